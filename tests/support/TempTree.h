@@ -1,0 +1,38 @@
+#pragma once
+
+// Temporary folders for tests. A TempTree is a fresh private folder that is removed with
+// everything in it when the object goes out of scope; helpers create files and folders in
+// it by relative path. Paths are byte strings, as everywhere the program touches the file
+// system, so names that are not valid UTF-8 can be made too.
+
+#include <string>
+#include <string_view>
+
+namespace tallyra::test {
+
+// Creates a new folder with mode 0700 under $TMPDIR (or /tmp) and returns its path.
+std::string MakePrivateTempFolder(std::string_view prefix);
+
+class TempTree {
+public:
+  TempTree();
+  ~TempTree();
+  TempTree(const TempTree&) = delete;
+  TempTree& operator=(const TempTree&) = delete;
+
+  // The root folder, without a trailing "/".
+  const std::string& Root() const { return FRoot; }
+  // Root() + "/" + relative.
+  std::string Path(std::string_view relative) const;
+  // Writes a file with the given content, creating missing parent folders; returns its path.
+  std::string WriteFile(std::string_view relative, std::string_view content);
+  // Creates a folder and its missing parents; returns its path.
+  std::string MakeFolder(std::string_view relative);
+  // Reads a whole file; an empty text when it cannot be read.
+  std::string ReadFile(std::string_view relative) const;
+
+private:
+  std::string FRoot;
+};
+
+} // namespace tallyra::test
