@@ -14,6 +14,8 @@ std::int64_t NearestDiv(std::int64_t a, std::int64_t b) {
   return a < 0 ? (a - b / 2) / b : (a + b / 2) / b;
 }
 
-std::uint32_t TickDifference(std::uint32_t Now, std::uint32_t Start) { return Now - Start; }
+std::uint32_t TickDifference(std::uint32_t Now, std::uint32_t Start) {
+  return Now - Start;
+}
 
 } // namespace tallyra

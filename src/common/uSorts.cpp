@@ -79,6 +79,8 @@ void SortIndexMerge(std::int32_t* Index, std::int64_t Count, const TIndexCompare
     std::vector<std::int32_t>().swap(MergeBuffer);
 }
 
-std::int64_t MergeBufferCapacity() { return static_cast<std::int64_t>(MergeBuffer.capacity()); }
+std::int64_t MergeBufferCapacity() {
+  return static_cast<std::int64_t>(MergeBuffer.capacity());
+}
 
 } // namespace tallyra

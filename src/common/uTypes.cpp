@@ -10,7 +10,9 @@ namespace tallyra {
 
 bool GrowCapacity(std::int64_t length, std::int64_t& needed) {
   if (length < needed) {
-    needed = needed <= 8 ? 8 : static_cast<std::int64_t>(std::bit_ceil(static_cast<std::uint64_t>(needed)));
+    needed = needed <= 8
+                 ? 8
+                 : static_cast<std::int64_t>(std::bit_ceil(static_cast<std::uint64_t>(needed)));
     return true;
   }
   return length > needed && needed == 0;
@@ -76,6 +78,8 @@ QDateTime QDateTimeFromDateTime(TDateTime value) {
   return QDateTime(date, QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
 }
 
-TDateTime Now() { return DateTimeFromQDateTime(QDateTime::currentDateTime()); }
+TDateTime Now() {
+  return DateTimeFromQDateTime(QDateTime::currentDateTime());
+}
 
 } // namespace tallyra

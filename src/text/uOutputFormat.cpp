@@ -7,8 +7,8 @@
 #include <QTime>
 
 #include <array>
-#include <clocale>
 #include <climits>
+#include <clocale>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -33,9 +33,13 @@ std::optional<TLocaleFormats>& CurrentFormats() {
 
 TTranslateHook TranslateWords = nullptr;
 
-QString Translated(const QString& text) { return TranslateWords ? TranslateWords(text) : text; }
+QString Translated(const QString& text) {
+  return TranslateWords ? TranslateWords(text) : text;
+}
 
-bool IsExtreme(std::int64_t value) { return value == Int64Min || value == Int64Max; }
+bool IsExtreme(std::int64_t value) {
+  return value == Int64Min || value == Int64Max;
+}
 
 std::uint64_t Magnitude(std::int64_t value) {
   return value < 0 ? ~static_cast<std::uint64_t>(value) + 1 : static_cast<std::uint64_t>(value);
@@ -81,9 +85,13 @@ const TLocaleFormats& LocaleFormats() {
   return *CurrentFormats();
 }
 
-void SetLocaleFormats(const TLocaleFormats& formats) { CurrentFormats() = formats; }
+void SetLocaleFormats(const TLocaleFormats& formats) {
+  CurrentFormats() = formats;
+}
 
-void SetOutputTranslation(TTranslateHook hook) { TranslateWords = hook; }
+void SetOutputTranslation(TTranslateHook hook) {
+  TranslateWords = hook;
+}
 
 QString GroupingText(const char* cGrouping) {
   if (!cGrouping || *cGrouping == '\0')
@@ -324,8 +332,8 @@ QString SizeToText(std::int64_t Bytes, TOutputFormat Format) {
   return Bytes < 0 ? QLatin1Char('-') + text : text;
 }
 
-void SplitMs(std::uint64_t Ms, std::uint32_t& Hours, std::uint32_t& Minutes,
-             std::uint32_t& Seconds, std::uint32_t& Milliseconds) {
+void SplitMs(std::uint64_t Ms, std::uint32_t& Hours, std::uint32_t& Minutes, std::uint32_t& Seconds,
+             std::uint32_t& Milliseconds) {
   if (Ms >= 1000ULL * 4294967295ULL) {
     Hours = 999;
     Minutes = 59;
@@ -447,8 +455,7 @@ QString FormatMasked(const QString& Mask, std::int64_t Value) {
       const bool filler = next < 0;
       QChar c = filler ? QLatin1Char('0') : digits.at(next);
       --next;
-      if (m == QLatin1Char('#') && c == QLatin1Char('0') &&
-          (inFraction ? !digitWritten : filler))
+      if (m == QLatin1Char('#') && c == QLatin1Char('0') && (inFraction ? !digitWritten : filler))
         c = QLatin1Char(' ');
       else
         digitWritten = true;

@@ -77,8 +77,8 @@ QString FloatToText(long double Value, TOutputFormat Format = ofIO);
 QString SizeToText(std::int64_t Bytes, TOutputFormat Format = ofIO);
 
 // Splits milliseconds into parts; from 4294967295000 ms on the parts are 999:59:59.999.
-void SplitMs(std::uint64_t Ms, std::uint32_t& Hours, std::uint32_t& Minutes,
-             std::uint32_t& Seconds, std::uint32_t& Milliseconds);
+void SplitMs(std::uint64_t Ms, std::uint32_t& Hours, std::uint32_t& Minutes, std::uint32_t& Seconds,
+             std::uint32_t& Milliseconds);
 
 // A duration in the given layout with 0..3 fraction digits (negative: trailing zeros
 // dropped).

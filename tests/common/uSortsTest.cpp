@@ -17,8 +17,7 @@ std::vector<std::int32_t> Identity(std::size_t n) {
 TEST(SortIndexQuick, OrdersByKeyForAwkwardInputs) {
   std::mt19937 random(7);
   const std::vector<std::vector<int>> inputs = {
-      {}, {5}, {2, 1}, {1, 1, 1, 1}, {5, 4, 3, 2, 1}, {1, 2, 3, 4, 5}, {3, 1, 3, 1, 3, 1},
-      [&] {
+      {}, {5}, {2, 1}, {1, 1, 1, 1}, {5, 4, 3, 2, 1}, {1, 2, 3, 4, 5}, {3, 1, 3, 1, 3, 1}, [&] {
         std::vector<int> v(5000);
         for (int& x : v)
           x = static_cast<int>(random() % 50);

@@ -1,5 +1,7 @@
 #include "common/uTypes.h"
 
+#include "support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 namespace tallyra {
@@ -12,9 +14,17 @@ TEST(GrowCapacity, GrowsToNextPowerOfTwoOfAtLeastEight) {
     std::int64_t after;
   };
   const Case cases[] = {
-      {0, 1, true, 8},   {0, 8, true, 8},     {8, 9, true, 16},   {8, 8, false, 8},
-      {16, 9, false, 9}, {0, 0, false, 0},    {5, 0, true, 0},    {16, 17, true, 32},
-      {32, 33, true, 64}, {100, 129, true, 256}, {1 << 20, (1 << 20) + 1, true, 1 << 21},
+      {0, 1, true, 8},
+      {0, 8, true, 8},
+      {8, 9, true, 16},
+      {8, 8, false, 8},
+      {16, 9, false, 9},
+      {0, 0, false, 0},
+      {5, 0, true, 0},
+      {16, 17, true, 32},
+      {32, 33, true, 64},
+      {100, 129, true, 256},
+      {1 << 20, (1 << 20) + 1, true, 1 << 21},
   };
   for (const Case& c : cases) {
     std::int64_t needed = c.needed;
