@@ -1,6 +1,7 @@
 cmake_minimum_required(VERSION 3.22)
 # Fails when a unit of the widget-free layers includes a Gui or Widgets header.
-# Widget-side units that live in the same folders are listed in WIDGET_SIDE.
+# Widget-side units that live in the same folders are listed in WIDGET_SIDE. The shell's
+# project information (app/uProjectInfo) is widget-free and may be included everywhere.
 set(CORE_FOLDERS common text log storage cmdline i18n sound engine)
 set(WIDGET_SIDE uMsgDlg uRWComponents uFormTranslation uSounds uWavePlayer)
 set(FORBIDDEN "#include[ \t]*[<\"](QtGui|QtWidgets|QtMultimedia|QWidget|QApplication|QGuiApplication|QPainter|QImage|QColor|QFont|QPixmap|QMessageBox|QDialog|controls/|graphics/|main/|app/)")
@@ -13,6 +14,8 @@ foreach(folder IN LISTS CORE_FOLDERS)
       continue()
     endif()
     file(STRINGS "${f}" hits REGEX "${FORBIDDEN}")
+    # The project information is widget-free and shared by every layer.
+    list(FILTER hits EXCLUDE REGEX "app/uProjectInfo\\.h")
     if(hits)
       list(APPEND FAILED "${f}: ${hits}")
     endif()
