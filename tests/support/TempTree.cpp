@@ -1,10 +1,13 @@
 #include "support/TempTree.h"
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace tallyra::test {
@@ -65,6 +68,51 @@ std::string TempTree::ReadFile(std::string_view relative) const {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+namespace {
+
+void Check(int result, const char* what, const std::string& path) {
+  if (result != 0)
+    throw std::runtime_error(std::string(what) + " failed for " + path);
+}
+
+void MakeParents(const std::string& path) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+}
+
+} // namespace
+
+std::string TempTree::MakeSymlink(std::string_view relative, std::string_view target) {
+  const std::string path = Path(relative);
+  MakeParents(path);
+  Check(symlink(std::string(target).c_str(), path.c_str()), "symlink", path);
+  return path;
+}
+
+std::string TempTree::MakeFifo(std::string_view relative) {
+  const std::string path = Path(relative);
+  MakeParents(path);
+  Check(mkfifo(path.c_str(), 0600), "mkfifo", path);
+  return path;
+}
+
+std::string TempTree::MakeHardLink(std::string_view existing, std::string_view relative) {
+  const std::string path = Path(relative);
+  MakeParents(path);
+  Check(link(Path(existing).c_str(), path.c_str()), "link", path);
+  return path;
+}
+
+void TempTree::SetMode(std::string_view relative, unsigned mode) {
+  const std::string path = Path(relative);
+  Check(chmod(path.c_str(), static_cast<mode_t>(mode)), "chmod", path);
+}
+
+void TempTree::SetModificationTime(std::string_view relative, long long seconds) {
+  const std::string path = Path(relative);
+  const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(seconds), 0}};
+  Check(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), "utimensat", path);
 }
 
 } // namespace tallyra::test

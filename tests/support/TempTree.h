@@ -31,6 +31,20 @@ public:
   // Reads a whole file; an empty text when it cannot be read.
   std::string ReadFile(std::string_view relative) const;
 
+  // The awkward entries a walk must survive. Each creates missing parent folders, throws
+  // when the system call fails, and returns the new entry's path.
+
+  // A symbolic link holding target (taken as it is, relative or absolute).
+  std::string MakeSymlink(std::string_view relative, std::string_view target);
+  // A named pipe (FIFO).
+  std::string MakeFifo(std::string_view relative);
+  // A second name for the existing file.
+  std::string MakeHardLink(std::string_view existing, std::string_view relative);
+  // chmod; 0 makes a file unreadable and a folder unlistable (except for root).
+  void SetMode(std::string_view relative, unsigned mode);
+  // The last-write time, in seconds since 1970.
+  void SetModificationTime(std::string_view relative, long long seconds);
+
 private:
   std::string FRoot;
 };

@@ -1,0 +1,289 @@
+#include "engine/uDrives.h"
+
+#include "common/uMath.h"
+#include "text/uOutputFormat.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
+namespace tallyra {
+
+namespace {
+
+constexpr std::array<std::string_view, 24> PseudoFileSystems{
+    "proc",      "sysfs",    "cgroup",          "cgroup2",    "devpts",
+    "mqueue",    "debugfs",  "tracefs",         "securityfs", "pstore",
+    "bpf",       "configfs", "fusectl",         "autofs",     "binfmt_misc",
+    "hugetlbfs", "efivarfs", "devtmpfs",        "rpc_pipefs", "nsfs",
+    "selinuxfs", "nfsd",     "fuse.gvfsd-fuse", "fuse.portal"};
+
+constexpr std::array<std::string_view, 20> RemoteFileSystems{
+    "nfs",   "nfs4",   "cifs",        "smb3",      "smbfs",          "sshfs",    "fuse.sshfs",
+    "9p",    "afs",    "ceph",        "glusterfs", "fuse.glusterfs", "davfs",    "fuse.davfs2",
+    "ncpfs", "lustre", "fuse.rclone", "fuse.s3fs", "coda",           "fuse.ceph"};
+
+template <std::size_t N>
+bool OneOf(const std::array<std::string_view, N>& List, std::string_view Item) {
+  return std::find(List.begin(), List.end(), Item) != List.end();
+}
+
+std::string ReadFirstLine(const std::string& FileName) {
+  std::ifstream in(FileName);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+bool Exists(const std::string& Path) {
+  struct stat info {};
+  return stat(Path.c_str(), &info) == 0;
+}
+
+// Whether the kernel marks the block device removable: its own "removable" attribute, or
+// for a partition that of the disk it lies on (the parent folder in the device tree).
+bool IsRemovableDevice(const std::string& Device, const std::string& BlockClassFolder) {
+  if (Device.rfind("/dev/", 0) != 0)
+    return false;
+  std::string device = Device;
+  if (char* real = realpath(Device.c_str(), nullptr)) {
+    device = real;
+    std::free(real);
+  }
+  const std::string name = device.substr(device.rfind('/') + 1);
+  const std::string folder = BlockClassFolder + "/" + name;
+  if (Exists(folder + "/removable"))
+    return ReadFirstLine(folder + "/removable") == "1";
+  if (!Exists(folder + "/partition"))
+    return false;
+  char* real = realpath(folder.c_str(), nullptr);
+  if (real == nullptr)
+    return false;
+  std::string parent = real;
+  std::free(real);
+  parent.erase(parent.rfind('/'));
+  return ReadFirstLine(parent + "/removable") == "1";
+}
+
+int Compare(std::int64_t A, std::int64_t B) {
+  return A < B ? -1 : (A > B ? 1 : 0);
+}
+
+} // namespace
+
+QString DriveTypeText(std::uint8_t DriveType) {
+  switch (DriveType) {
+  case dtUnknown:
+    return QStringLiteral("Unknown");
+  case dtNoRootDir:
+    return QStringLiteral("No root dir");
+  case dtRemovable:
+    return QStringLiteral("Removable");
+  case dtFixed:
+    return QStringLiteral("Fixed");
+  case dtRemote:
+    return QStringLiteral("Remote");
+  case dtCDROM:
+    return QStringLiteral("CD/DVD");
+  case dtRamDisk:
+    return QStringLiteral("Ramdisk");
+  default:
+    return {};
+  }
+}
+
+bool IsPseudoFileSystem(std::string_view FileSystem) {
+  return OneOf(PseudoFileSystems, FileSystem);
+}
+
+std::string DecodeMountField(std::string_view Field) {
+  std::string result;
+  result.reserve(Field.size());
+  for (std::size_t i = 0; i < Field.size(); ++i) {
+    if (Field[i] == '\\' && i + 3 < Field.size()) {
+      const std::string_view digits = Field.substr(i + 1, 3);
+      if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '7'; })) {
+        result += static_cast<char>(((digits[0] - '0') << 6) | ((digits[1] - '0') << 3) |
+                                    (digits[2] - '0'));
+        i += 3;
+        continue;
+      }
+    }
+    result += Field[i];
+  }
+  return result;
+}
+
+std::vector<TMountEntry> ReadMounts(const std::string& MountsFile) {
+  std::vector<TMountEntry> mounts;
+  std::ifstream in(MountsFile);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string device;
+    std::string mountPoint;
+    std::string fileSystem;
+    if (!(fields >> device >> mountPoint >> fileSystem))
+      continue;
+    if (IsPseudoFileSystem(fileSystem))
+      continue;
+    mounts.push_back(
+        {DecodeMountField(device), DecodeMountField(mountPoint), DecodeMountField(fileSystem)});
+  }
+  return mounts;
+}
+
+std::uint8_t DriveTypeOf(const TMountEntry& Mount, const std::string& BlockClassFolder) {
+  if (Mount.MountPoint.empty() || Mount.MountPoint.front() != '/')
+    return dtNoRootDir;
+  if (OneOf(RemoteFileSystems, Mount.FileSystem))
+    return dtRemote;
+  if (Mount.FileSystem == "iso9660" || Mount.FileSystem == "udf")
+    return dtCDROM;
+  if (Mount.FileSystem == "tmpfs" || Mount.FileSystem == "ramfs")
+    return dtRamDisk;
+  if (IsRemovableDevice(Mount.Device, BlockClassFolder))
+    return dtRemovable;
+  return dtFixed;
+}
+
+TDriveInfo GetDriveInfo(const TMountEntry& Mount, const TDriveSources& Sources) {
+  TDriveInfo info;
+  info.DriveLetter = Mount.MountPoint;
+  info.FileSystem = Mount.FileSystem;
+  info.Device = Mount.Device;
+  info.DriveType = DriveTypeOf(Mount, Sources.BlockClassFolder);
+  switch (info.DriveType) {
+  case dtNoRootDir:
+  case dtRemovable:
+  case dtCDROM:
+    break;
+  default: {
+    struct statvfs fs {};
+    std::uint64_t freeBlocks = 0;
+    std::uint64_t totalBlocks = 0;
+    if (statvfs(Mount.MountPoint.c_str(), &fs) == 0) {
+      const std::uint64_t block = fs.f_frsize != 0 ? fs.f_frsize : fs.f_bsize;
+      info.ClusterSize = block <= UINT32_MAX ? static_cast<std::uint32_t>(block) : 0;
+      freeBlocks = fs.f_bavail;
+      totalBlocks = fs.f_blocks;
+    }
+    info.FreeSpace = static_cast<std::int64_t>(info.ClusterSize * freeBlocks);
+    info.DriveSize = static_cast<std::int64_t>(info.ClusterSize * totalBlocks);
+    break;
+  }
+  }
+  if (info.ClusterSize == 0) {
+    switch (info.DriveType) {
+    case dtUnknown:
+    case dtFixed:
+    case dtRemote:
+      info.ClusterSize = 4096;
+      break;
+    case dtRemovable:
+      info.ClusterSize = 512;
+      break;
+    case dtCDROM:
+      info.ClusterSize = 2048;
+      break;
+    default:
+      break;
+    }
+  }
+  return info;
+}
+
+std::vector<TDriveInfo> ReadDriveTable(const TDriveSources& Sources) {
+  std::vector<TDriveInfo> table;
+  for (const TMountEntry& mount : ReadMounts(Sources.MountsFile)) {
+    TDriveInfo info = GetDriveInfo(mount, Sources);
+    if (info.DriveType != dtNoRootDir)
+      table.push_back(std::move(info));
+  }
+  return table;
+}
+
+std::int32_t FindDriveRow(const std::vector<TDriveInfo>& Drives, std::string_view Path) {
+  std::int32_t best = -1;
+  std::size_t bestLength = 0;
+  for (std::size_t i = 0; i < Drives.size(); ++i) {
+    std::string_view mount = Drives[i].DriveLetter;
+    while (mount.size() > 1 && mount.back() == '/')
+      mount.remove_suffix(1);
+    const bool contains =
+        mount == "/" || (Path.substr(0, mount.size()) == mount &&
+                         (Path.size() == mount.size() || Path[mount.size()] == '/'));
+    if (contains && (best < 0 || mount.size() >= bestLength)) {
+      best = static_cast<std::int32_t>(i);
+      bestLength = mount.size();
+    }
+  }
+  return best;
+}
+
+QString DriveCellText(const TDriveInfo& Drive, int Column) {
+  switch (Column) {
+  case 0:
+    return PathText(Drive.DriveLetter);
+  case 1:
+    return NumToText(static_cast<std::int64_t>(Drive.ClusterSize), 0, ofDisplay) +
+           QStringLiteral(" B");
+  case 2:
+    return NumToText(static_cast<std::int64_t>(Drive.ClusterSize / 512), 0, ofDisplay);
+  case 3:
+    return NumToText(CeilLog2(Drive.ClusterSize), ofDisplay);
+  case 4:
+    return DriveTypeText(Drive.DriveType);
+  case 5:
+  case 6: {
+    const std::int64_t value = Column == 5 ? Drive.FreeSpace : Drive.DriveSize;
+    return value == -1 ? QStringLiteral("Unknown") : SizeToText(value, ofDisplay);
+  }
+  default:
+    return {};
+  }
+}
+
+int CompareDriveRows(const TDriveInfo& A, const TDriveInfo& B, int Column) {
+  switch (Column) {
+  case 0: {
+    const int order = A.DriveLetter.compare(B.DriveLetter);
+    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+  }
+  case 1:
+  case 2:
+  case 3:
+    return Compare(A.ClusterSize, B.ClusterSize);
+  case 4:
+    return Compare(A.DriveType, B.DriveType);
+  case 5:
+    return Compare(A.FreeSpace, B.FreeSpace);
+  case 6:
+    return Compare(A.DriveSize, B.DriveSize);
+  default:
+    return 0;
+  }
+}
+
+TColor HueColor(std::int32_t V) {
+  const std::int32_t v = ((V % 1530) + 1530) % 1530;
+  auto c = [](std::int32_t x) { return static_cast<std::uint8_t>(x); };
+  if (v <= 255)
+    return Rgb(255, c(v), 0);
+  if (v <= 510)
+    return Rgb(c(510 - v), 255, 0);
+  if (v <= 765)
+    return Rgb(0, 255, c(v - 510));
+  if (v <= 1020)
+    return Rgb(0, c(1020 - v), 255);
+  if (v <= 1275)
+    return Rgb(c(v - 1020), 0, 255);
+  return Rgb(255, 0, c(1530 - v));
+}
+
+} // namespace tallyra

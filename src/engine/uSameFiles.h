@@ -1,0 +1,164 @@
+#pragma once
+
+// The building blocks of same-file detection: the identity of a file, the records of the
+// candidate list and of the Same Files rows, the row store that keeps every group
+// contiguous, the index that finds candidates by size, the set of file identities already
+// met, the checksums, and the reader through which detection opens and reads files.
+//
+// Callers may rely on: row order is group by group in the order groups were made, and
+// within a group the first file and then its copies in the order found; candidates of one
+// size come out of the index in the order they were added.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tallyra {
+
+// One file on one device, whatever path reached it (hard links, overlapping search paths,
+// bind mounts all give the same identity).
+struct TFileId {
+  std::uint64_t Device = 0;
+  std::uint64_t Inode = 0;
+
+  friend bool operator==(const TFileId&, const TFileId&) = default;
+};
+
+// Bytes per block of the checksum and the comparison; also the size of each scan buffer.
+inline constexpr std::uint32_t ScanBufferSize = 131072;
+// The checksum value that means "not computed yet".
+inline constexpr std::uint32_t ChecksumUnknown = 0xFFFFFFFFu;
+
+// Sum modulo 2^32 of the Count div 4 little-endian 32-bit words at Data; 0 below 4 bytes.
+[[nodiscard]] std::uint32_t BlockChecksum(const std::byte* Data, std::uint32_t Count);
+
+// A file of the run that was not found to be a copy of an earlier one.
+struct TSameFile {
+  std::string Name;   // full path
+  std::int32_t Time;  // last-write time, packed DOS form
+  std::int32_t Group; // -1 while no copy was found, else the number of its group
+  std::uint32_t Checksum;
+  std::int64_t Size;
+  TFileId Id;
+  std::int32_t NextSameSize; // next entry of the same size in list order, -1 at the end
+};
+
+// One row of the Same Files list.
+struct TSame {
+  std::int64_t FileSize; // the size on the first row of a group, -1 on the others
+  std::int32_t Group;    // from 0, in the order groups were found
+  bool Deleted;          // the user deleted this file
+  std::string FileName;  // full path
+  TFileId Id;
+};
+
+// The Same Files rows. A group is made with its first two rows and grows by appending a
+// copy at its end; rows are reached by their index in display order (group by group) in
+// logarithmic time, so inserting into an early group never moves the rows behind it.
+class TSameRows {
+public:
+  // Number of rows (SameRowCount).
+  [[nodiscard]] std::int32_t Count() const { return FCount; }
+  [[nodiscard]] std::int32_t GroupCount() const {
+    return static_cast<std::int32_t>(FGroups.size());
+  }
+
+  // The row at display index Row (0 .. Count - 1).
+  [[nodiscard]] TSame& operator[](std::int32_t Row);
+  [[nodiscard]] const TSame& operator[](std::int32_t Row) const;
+
+  // Makes a new group of First and Copy at the end and returns its number.
+  std::int32_t AddGroup(TSame First, TSame Copy);
+  // Appends a copy at the end of the group.
+  void AddToGroup(std::int32_t Group, TSame Copy);
+  // Rows of one group, and the display index of its first row.
+  [[nodiscard]] std::int32_t GroupRowCount(std::int32_t Group) const;
+  [[nodiscard]] std::int32_t GroupFirstRow(std::int32_t Group) const;
+
+  void Clear();
+
+private:
+  void Locate(std::int32_t Row, std::int32_t& Group, std::int32_t& Offset) const;
+  void TreeAdd(std::int32_t Group, std::int32_t Delta);
+  [[nodiscard]] std::int32_t Prefix(std::int32_t GroupEnd) const; // rows of groups < GroupEnd
+
+  std::vector<std::vector<TSame>> FGroups;
+  std::vector<std::int32_t> FTree; // Fenwick tree of the row counts, 1-based
+  std::int32_t FCount = 0;
+};
+
+// Candidates by size: for each size the first and the last entry of SameFileList with it;
+// the entries chain on through TSameFile::NextSameSize. Open addressing, no node per entry.
+class TSizeIndex {
+public:
+  // The first entry of this size, -1 when there is none.
+  [[nodiscard]] std::int32_t First(std::int64_t Size) const;
+  // Records that entry Index (appended last to List) has Size.
+  void Add(std::int64_t Size, std::int32_t Index, std::vector<TSameFile>& List);
+  void Clear();
+
+private:
+  struct TSlot {
+    std::int64_t Size = -1; // -1: free
+    std::int32_t First = -1;
+    std::int32_t Last = -1;
+  };
+  [[nodiscard]] std::size_t Find(std::int64_t Size) const;
+  void Grow();
+
+  std::vector<TSlot> FSlots;
+  std::size_t FUsed = 0;
+};
+
+// A set of file identities. Open addressing, no node per entry.
+class TFileIdSet {
+public:
+  [[nodiscard]] bool Contains(const TFileId& Id) const;
+  void Add(const TFileId& Id);
+  void Clear();
+
+private:
+  [[nodiscard]] std::size_t Find(const TFileId& Id) const;
+  void Grow();
+
+  std::vector<TFileId> FSlots;
+  std::vector<std::uint8_t> FFilled;
+  std::size_t FUsed = 0;
+};
+
+// A regular file opened for one sequential read, the way same-file detection reads: with
+// Ask, a failed open or read is put to the user as a Retry/Ignore question (Retry repeats
+// the call) and a short read is warned about, as the buffered file does; without Ask the
+// same failures only return false, for reads made ahead of their turn. Open, block reads
+// and close are logged at debug level. Symbolic links and anything but regular files are
+// never opened. The file closes when the object ends.
+class TScanFile {
+public:
+  // Keeps a reference to Path, which must outlive the object.
+  explicit TScanFile(const std::string& Path) : FPath(Path) {}
+  explicit TScanFile(std::string&&) = delete;
+  ~TScanFile() { Close(); }
+  TScanFile(const TScanFile&) = delete;
+  TScanFile& operator=(const TScanFile&) = delete;
+
+  [[nodiscard]] bool Open(bool Ask);
+  // Reads exactly Count bytes at the current position.
+  [[nodiscard]] bool ReadBlock(std::byte* Buffer, std::uint32_t Count, bool Ask);
+  // Back to the first byte.
+  [[nodiscard]] bool Rewind(bool Ask);
+  // Opens the file, or rewinds it when it is open already.
+  [[nodiscard]] bool OpenAtStart(bool Ask) { return IsOpen() ? Rewind(Ask) : Open(Ask); }
+  void Close();
+  [[nodiscard]] bool IsOpen() const { return FHandle >= 0; }
+  [[nodiscard]] const std::string& Path() const { return FPath; }
+
+private:
+  [[nodiscard]] bool Retry(int ErrorCode, bool Ask) const;
+
+  const std::string& FPath;
+  int FHandle = -1;
+  std::int64_t FPos = 0;
+};
+
+} // namespace tallyra

@@ -1,0 +1,108 @@
+#pragma once
+
+// The result model of a scan: the scan flags, RunState, the result arrays with their
+// counts, the counters of one run, the statistics kept across runs and the drive table.
+// There is one model, owned by the engine (TEngine derives from it); views and printers
+// read it through a const reference and never copy it.
+//
+// Every growable array keeps its count apart from its length and grows by GrowCapacity;
+// only the first Count entries are results. Paths are file-system bytes, held in full.
+
+#include "common/uTypes.h"
+#include "engine/uDrives.h"
+#include "engine/uSameFiles.h"
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace tallyra {
+
+enum TRunState : std::uint8_t {
+  rsIdle,
+  rsRunning,
+  rsPaused,
+  rsStop,  // the user asked to stop the scan
+  rsClose, // the user closed the window during a scan; it closes when the scan has ended
+  rsRenameWait,
+  rsRenameSkip,
+  rsRenameStop,
+  rsRenameOne,
+  rsRenameAll
+};
+
+// The copies of the ten toggles that a run reads; the defaults are those of the options
+// file.
+struct TScanFlags {
+  bool SubDirs = true;
+  bool SameFiles = true;
+  bool DateTime = true; // on: equal sizes are compared whatever their time stamps
+  bool EmptyFiles = true;
+  bool EmptyDirs = true;
+  bool SortDirs = true;
+  bool Access = true;
+  bool Read = true;
+  bool DOSNames = false;
+  bool IlleagalNames = false;
+};
+
+// One row of the Sort Folders list: a folder of level 2 (a direct subfolder of a search
+// path) and what lies in and below it.
+struct TFolder {
+  std::int64_t Sectors = 0; // occupied bytes: (clusters of its files + its subfolders) x cluster
+  std::int64_t Size = 0;    // sum of the lengths of its counted files
+  std::string Folder;       // full path with a trailing "/"
+};
+
+// SmallestSize before any file was met: greater than every size.
+inline constexpr std::int64_t NoSmallestSize = std::numeric_limits<std::int64_t>::max();
+
+struct TScanModel {
+  TScanFlags Flags;
+  TRunState RunState = rsIdle;
+
+  // Results. SameFileList and its index live only during a run.
+  std::vector<TSameFile> SameFileList;
+  std::int32_t SameFileCount = 0;
+  TSameRows SameRows;                    // SameRowCount is SameRows.Count()
+  std::vector<std::uint32_t> GroupSizes; // files of each group not yet deleted
+  std::int32_t GroupCount = 0;
+  std::vector<TFolder> FolderRows;
+  std::int32_t FolderRowCount = 0;
+  TFileNames BadNames; // full paths of files with bad names
+  std::int32_t BadNameCount = 0;
+  TArrayOfString Logs;
+  std::int32_t LogCount = 0;
+  TFileNames EmptyFiles; // full paths, in the order found
+  std::int32_t EmptyFileCount = 0;
+  TFileNames EmptyDirs; // full paths with a trailing "/", in the order found
+  std::int32_t EmptyDirCount = 0;
+
+  // Counters of one run.
+  std::int64_t FolderCount = 0; // search paths taken plus every folder entry met
+  std::int64_t FileCount = 0;   // files that passed the type mask
+  std::int64_t TotalSize = 0;
+  std::int64_t TotalClusters = 0; // clusters of the counted non-empty files
+  std::int64_t SmallestSize = NoSmallestSize;
+  std::int64_t LargestSize = 0;
+  std::int64_t SameFileTotal = 0; // copies found, less those deleted since
+  std::int64_t SameClusters = 0;  // clusters taken by those copies
+  std::uint32_t FolderLevel = 0;  // a search path is level 1
+  std::uint32_t MaxFolderLevel = 0;
+  std::uint32_t ScanClusterSize = 4096; // of the search path being walked
+  std::int32_t ScanClusterBits = 12;    // CeilLog2(ScanClusterSize)
+  std::uint32_t StartTick = 0;          // millisecond tick at the start of the run
+
+  // Statistics across runs (stored with the main window's settings).
+  std::uint32_t ProcessCount = 0; // runs made
+  std::int64_t ProcessTime = 0;   // milliseconds spent in runs
+  std::uint32_t SameFilesDeleted = 0;
+  std::uint32_t EmptyFilesDeleted = 0;
+  std::uint32_t EmptyDirsDeleted = 0;
+
+  // One row per mounted file system; rebuilt by RefreshDrives, edited by the cluster view.
+  std::vector<TDriveInfo> DriveTable;
+};
+
+} // namespace tallyra

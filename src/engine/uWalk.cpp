@@ -1,0 +1,243 @@
+#include "engine/uWalk.h"
+
+#include "engine/uSameFiles.h"
+#include "text/uCharset.h"
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tallyra {
+
+namespace {
+
+bool IsUpper(char C) {
+  return C >= 'A' && C <= 'Z';
+}
+
+bool IsLower(char C) {
+  return C >= 'a' && C <= 'z';
+}
+
+char FoldAscii(char C) {
+  return IsUpper(C) ? static_cast<char>(C - 'A' + 'a') : C;
+}
+
+// The name part of a path: everything after its last "/".
+std::size_t NameStart(std::string_view Path) {
+  const std::size_t slash = Path.rfind('/');
+  return slash == std::string_view::npos ? 0 : slash + 1;
+}
+
+bool AllBytesAllowed(std::string_view Name) {
+  for (const char c : Name)
+    if (static_cast<unsigned char>(c) >= 0x80 || !IsAllowedNameChar(static_cast<char16_t>(c)))
+      return false;
+  return true;
+}
+
+std::string ReplaceIllegalChars(std::string_view Name) {
+  QString text =
+      ConvertToAscii(QString::fromUtf8(Name.data(), static_cast<qsizetype>(Name.size())));
+  for (QChar& c : text)
+    if (!IsAllowedNameChar(c.unicode()))
+      c = QLatin1Char('_');
+  const QByteArray bytes = text.toUtf8();
+  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+} // namespace
+
+std::string NiceCaseBytes(std::string_view Name) {
+  std::string result(Name);
+  for (const char c : Name)
+    if (IsLower(c))
+      return result;
+  bool keepCapital = true;
+  for (char& c : result) {
+    if (c == '.') {
+      keepCapital = false;
+    } else if (!IsUpper(c)) {
+      keepCapital = true;
+    } else if (keepCapital) {
+      keepCapital = false;
+    } else {
+      c = FoldAscii(c);
+    }
+  }
+  return result;
+}
+
+QString NiceCase(const QString& Name) {
+  const QByteArray bytes = Name.toUtf8();
+  const std::string result =
+      NiceCaseBytes(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  return QString::fromUtf8(result.data(), static_cast<qsizetype>(result.size()));
+}
+
+bool IsAllowedNameChar(char16_t C) {
+  if ((C >= u'0' && C <= u'9') || (C >= u'A' && C <= u'Z') || (C >= u'a' && C <= u'z'))
+    return true;
+  if (C == 0x00A0 || C == 0x00B4)
+    return true;
+  return C < 0x80 && std::strchr(" !#$%&'()+,-.;=@[]^_`{}~", static_cast<char>(C)) != nullptr &&
+         C != 0;
+}
+
+std::string ProposeName(std::string_view FullPath, bool DOSNames, bool IlleagalNames) {
+  const std::size_t start = NameStart(FullPath);
+  std::string result(FullPath);
+  if (DOSNames)
+    result.replace(start, std::string::npos, NiceCaseBytes(FullPath.substr(start)));
+  if (IlleagalNames) {
+    const std::string_view name = std::string_view(result).substr(start);
+    if (!AllBytesAllowed(name))
+      result.replace(start, std::string::npos, ReplaceIllegalChars(name));
+  }
+  return result;
+}
+
+TTypeMask::TTypeMask(const QStringList& Lines) {
+  FExtensions.reserve(static_cast<std::size_t>(Lines.size()));
+  for (const QString& line : Lines) {
+    const QByteArray bytes = line.toUtf8();
+    std::string extension(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    for (char& c : extension)
+      c = FoldAscii(c);
+    FExtensions.push_back(std::move(extension));
+  }
+}
+
+bool TTypeMask::Takes(std::string_view Name) const {
+  if (TakesAll())
+    return true;
+  const std::size_t dot = Name.rfind('.');
+  if (dot == std::string_view::npos)
+    return false;
+  const std::string_view extension = Name.substr(dot + 1);
+  for (const std::string& line : FExtensions) {
+    if (line.size() != extension.size())
+      continue;
+    bool equal = true;
+    for (std::size_t i = 0; i < line.size() && equal; ++i)
+      equal = FoldAscii(extension[i]) == line[i];
+    if (equal)
+      return true;
+  }
+  return false;
+}
+
+std::int32_t PackDosTime(std::int64_t UnixSeconds) {
+  const auto seconds = static_cast<time_t>(UnixSeconds);
+  tm local{};
+  if (localtime_r(&seconds, &local) == nullptr)
+    local.tm_year = UnixSeconds < 0 ? 0 : 300;
+  const int year = local.tm_year + 1900;
+  std::uint32_t date = 0;
+  std::uint32_t time = 0;
+  if (year < 1980) {
+    date = (1u << 5) | 1u;
+  } else if (year > 2107) {
+    date = (127u << 9) | (12u << 5) | 31u;
+    time = (23u << 11) | (59u << 5) | 29u;
+  } else {
+    date = (static_cast<std::uint32_t>(year - 1980) << 9) |
+           (static_cast<std::uint32_t>(local.tm_mon + 1) << 5) |
+           static_cast<std::uint32_t>(local.tm_mday);
+    // A leap second (tm_sec 60) stays in the last 2-second step of the minute.
+    const int halfSeconds = local.tm_sec / 2 > 29 ? 29 : local.tm_sec / 2;
+    time = (static_cast<std::uint32_t>(local.tm_hour) << 11) |
+           (static_cast<std::uint32_t>(local.tm_min) << 5) |
+           static_cast<std::uint32_t>(halfSeconds);
+  }
+  return static_cast<std::int32_t>((date << 16) | time);
+}
+
+TFolderListing::TFolderListing(int Handle, int OpenError) : FError(OpenError) {
+  if (Handle < 0)
+    return;
+  FDir = fdopendir(Handle);
+  if (FDir == nullptr) {
+    FError = errno;
+    close(Handle);
+  }
+}
+
+TFolderListing::~TFolderListing() {
+  if (FDir != nullptr)
+    closedir(FDir);
+}
+
+int TFolderListing::Handle() const {
+  return FDir != nullptr ? dirfd(FDir) : -1;
+}
+
+bool TFolderListing::Next(const char*& Name, TEntryKind& Kind) {
+  if (FDir == nullptr || FError != 0)
+    return false;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(FDir);
+    if (entry == nullptr) {
+      FError = errno;
+      return false;
+    }
+    const char* name = entry->d_name;
+    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+      continue;
+    Name = name;
+    switch (entry->d_type) {
+    case DT_DIR:
+      Kind = ekFolder;
+      break;
+    case DT_REG:
+      Kind = ekFile;
+      break;
+    case DT_UNKNOWN:
+      Kind = ekUnknown;
+      break;
+    default:
+      Kind = ekOther;
+      break;
+    }
+    return true;
+  }
+}
+
+TEntryKind EntryKindOfMode(unsigned Mode) {
+  if (S_ISDIR(Mode))
+    return ekFolder;
+  if (S_ISREG(Mode))
+    return ekFile;
+  return ekOther;
+}
+
+int CheckAccess(int FolderHandle, const char* Name, bool Read, std::byte* Buffer) {
+  // O_NONBLOCK: a FIFO that took the file's place since the listing must not block us.
+  const int handle =
+      openat(FolderHandle, Name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
+  if (handle < 0)
+    return errno;
+  int error = 0;
+  if (Read) {
+    (void)fcntl(handle, F_SETFL, O_RDONLY);
+    (void)posix_fadvise(handle, 0, 0, POSIX_FADV_SEQUENTIAL);
+    for (;;) {
+      const ssize_t n = read(handle, Buffer, ScanBufferSize);
+      if (n > 0)
+        continue;
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n < 0)
+        error = errno;
+      break;
+    }
+  }
+  close(handle);
+  return error;
+}
+
+} // namespace tallyra

@@ -1,0 +1,852 @@
+#include "engine/uEngine.h"
+
+#include "support/FakeScanView.h"
+#include "support/QtPrinters.h"
+#include "support/Reporting.h"
+#include "support/TempTree.h"
+#include "text/uOutputFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <sched.h>
+#include <set>
+#include <string>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace tallyra {
+namespace {
+
+using test::FakeScanView;
+using test::RecordingLog;
+using test::ScriptedResponder;
+using test::TempTree;
+
+// Fixture trees are walked in the order of their search paths; within one folder the file
+// system decides the order, so tests that depend on the order of meeting files give each
+// file its own search path.
+class EngineTest : public ::testing::Test {
+protected:
+  void Scan(std::vector<std::string> Paths) {
+    View.Paths = std::move(Paths);
+    Engine.StartScan();
+  }
+
+  [[nodiscard]] std::string P(std::string_view relative) const { return Tree.Path(relative); }
+
+  [[nodiscard]] std::vector<std::string> RowNames() const {
+    std::vector<std::string> names;
+    for (std::int32_t i = 0; i < Engine.SameRows.Count(); ++i)
+      names.push_back(Engine.SameRows[i].FileName);
+    return names;
+  }
+
+  [[nodiscard]] QStringList Logs() const {
+    QStringList lines;
+    for (std::int32_t i = 0; i < Engine.LogCount; ++i)
+      lines << Engine.Logs[static_cast<std::size_t>(i)];
+    return lines;
+  }
+
+  // The Logs lines with the time of each "Same" line cut out: "Same true a; b".
+  [[nodiscard]] QStringList LogsWithoutTimes() const {
+    QStringList lines = Logs();
+    for (QString& line : lines) {
+      if (!line.startsWith(QStringLiteral("Same ")))
+        continue;
+      const qsizetype afterAnswer = line.indexOf(QLatin1Char(' '), 5);
+      const qsizetype afterTime = line.indexOf(QLatin1Char(' '), afterAnswer + 1);
+      line.remove(afterAnswer, afterTime - afterAnswer);
+    }
+    return lines;
+  }
+
+  [[nodiscard]] static QString T(const std::string& path) { return QString::fromStdString(path); }
+
+  [[nodiscard]] static std::vector<std::string> Lines(const TFileNames& array, std::int32_t count) {
+    return {array.begin(), array.begin() + count};
+  }
+
+  TempTree Tree;
+  FakeScanView View;
+  TEngine Engine{View};
+  ScriptedResponder Dialog; // answers no question: nothing may block
+};
+
+// --- run driver ---
+
+TEST_F(EngineTest, AnEmptyPathListWalksNothingButIsCounted) {
+  Scan({"", ";only a comment"});
+  EXPECT_EQ(Engine.FolderCount, 0);
+  EXPECT_EQ(Engine.ProcessCount, 1u);
+  EXPECT_EQ(Engine.RunState, rsIdle);
+  EXPECT_EQ(View.EndSounds, 1);
+  EXPECT_EQ(View.Captions[TScanLabel::PanelProcessCount], QStringLiteral("1"));
+  ASSERT_FALSE(View.Cursors.empty());
+  EXPECT_EQ(View.Cursors.front(), TScanCursor::crAppStart);
+  EXPECT_EQ(View.Cursors.back(), TScanCursor::crDefault);
+}
+
+TEST_F(EngineTest, ACommentIsCutOffAndATrailingSlashMakesNoDifference) {
+  Tree.WriteFile("data/a.txt", "abc");
+  Scan({P("data") + ";old files"});
+  EXPECT_EQ(Engine.FolderCount, 1);
+  EXPECT_EQ(Engine.FileCount, 1);
+  EXPECT_EQ(Engine.LogCount, 0);
+  Scan({P("data"), P("data") + "/"});
+  EXPECT_EQ(Engine.FolderCount, 2);
+  EXPECT_EQ(Engine.FileCount, 2);
+  EXPECT_EQ(Engine.ProcessCount, 2u);
+}
+
+TEST_F(EngineTest, ASearchPathThatDoesNotExistGivesOneLogsLineAndIsCounted) {
+  const std::string missing = P("missing");
+  Scan({missing});
+  ASSERT_EQ(Engine.LogCount, 1);
+  EXPECT_TRUE(Logs()[0].startsWith(QStringLiteral("Error Code 2 - "))) << Logs()[0].toStdString();
+  EXPECT_TRUE(Logs()[0].endsWith(QStringLiteral(" - ") + T(missing + "/")));
+  EXPECT_EQ(Engine.FolderCount, 1);
+  EXPECT_EQ(Engine.FileCount, 0);
+  EXPECT_EQ(Engine.EmptyDirCount, 0);
+  EXPECT_EQ(View.RowCounts[TScanList::DViewLogs], 1);
+}
+
+TEST_F(EngineTest, ASearchPathThatIsAFileCannotBeListed) {
+  const std::string file = Tree.WriteFile("plain.txt", "x");
+  Scan({file});
+  ASSERT_EQ(Engine.LogCount, 1);
+  EXPECT_TRUE(Logs()[0].startsWith(QStringLiteral("Error Code 20 - ")));
+  EXPECT_EQ(Engine.FileCount, 0);
+}
+
+TEST_F(EngineTest, ClearResultsEmptiesTheModelButKeepsRunStatistics) {
+  Tree.WriteFile("d/a", "same");
+  Tree.WriteFile("d/b", "same");
+  Tree.WriteFile("d/e", "");
+  Scan({P("missing"), P("d")});
+  ASSERT_GT(Engine.LogCount, 0);
+  ASSERT_EQ(Engine.SameRows.Count(), 2);
+  const std::size_t logLength = Engine.Logs.size();
+  Engine.ClearResults();
+  EXPECT_EQ(Engine.LogCount, 0);
+  EXPECT_EQ(Engine.Logs.size(), logLength);
+  EXPECT_EQ(Engine.SameRows.Count(), 0);
+  EXPECT_EQ(Engine.GroupCount, 0);
+  EXPECT_EQ(Engine.EmptyFileCount, 0);
+  EXPECT_TRUE(View.EmptyFileLines.empty());
+  EXPECT_EQ(Engine.FolderCount, 0);
+  EXPECT_EQ(Engine.SmallestSize, NoSmallestSize);
+  EXPECT_EQ(Engine.ProcessCount, 1u);
+  EXPECT_EQ(View.RowCounts[TScanList::DViewS], 0);
+  EXPECT_EQ(View.Captions[TScanLabel::PanelSmallestFileSize], QString());
+  EXPECT_EQ(View.Edits[TScanEdit::EditSD], QString());
+}
+
+// --- clusters ---
+
+struct ClusterCase {
+  std::size_t Size;
+  std::int64_t Clusters;
+};
+
+TEST_F(EngineTest, AFileTakesTheWholeClustersItNeeds) {
+  const std::vector<ClusterCase> cases = {{1, 1}, {4096, 1}, {4097, 2}, {3 * 4096 + 1, 4}};
+  for (const ClusterCase& c : cases) {
+    const std::string folder = "c" + std::to_string(c.Size);
+    Tree.WriteFile(folder + "/f", std::string(c.Size, 'x'));
+    Scan({P(folder)});
+    EXPECT_EQ(Engine.ScanClusterSize, 4096u);
+    EXPECT_EQ(Engine.TotalClusters, c.Clusters) << c.Size;
+  }
+}
+
+TEST_F(EngineTest, TheDriveTableGivesTheClusterSizeOfTheLongestMountPoint) {
+  Tree.WriteFile("d/f", std::string(9000, 'x'));
+  TDriveInfo root;
+  root.DriveLetter = "/";
+  root.ClusterSize = 1024;
+  TDriveInfo here = root;
+  char* real = realpath(Tree.Root().c_str(), nullptr);
+  ASSERT_NE(real, nullptr);
+  here.DriveLetter = real;
+  free(real);
+  here.ClusterSize = 8192;
+  Engine.DriveTable = {here, root};
+  Scan({P("d")});
+  EXPECT_EQ(Engine.ScanClusterSize, 8192u);
+  EXPECT_EQ(Engine.ScanClusterBits, 13);
+  EXPECT_EQ(Engine.TotalClusters, 2);
+  Engine.DriveTable[0].ClusterSize = 0; // a row without a size falls back to 4096
+  Scan({P("d")});
+  EXPECT_EQ(Engine.ScanClusterSize, 4096u);
+}
+
+TEST_F(EngineTest, AStaticClusterSizeCountsInWholePowersOfTwo) {
+  Tree.WriteFile("d/f", std::string(3001, 'x'));
+  View.Toggles[stStaticCluster] = true;
+  View.StaticText = QStringLiteral("3000");
+  Scan({P("d")});
+  EXPECT_EQ(Engine.ScanClusterSize, 3000u);
+  EXPECT_EQ(Engine.ScanClusterBits, 12);
+  EXPECT_EQ(Engine.TotalClusters, 1);
+  EXPECT_EQ(Engine.StatFigures().FilesUsed, 3000);
+}
+
+TEST_F(EngineTest, ARefusedStaticClusterEndsTheRunAfterItsFinalSteps) {
+  Tree.WriteFile("d/f", "x");
+  View.Toggles[stStaticCluster] = true;
+  View.StaticText = QStringLiteral("0");
+  View.Paths = {P("d")};
+  EXPECT_THROW(Engine.StartScan(), EStaticClusterError);
+  EXPECT_EQ(Engine.FolderCount, 1);
+  EXPECT_EQ(Engine.FileCount, 0);
+  EXPECT_EQ(Engine.ProcessCount, 1u);
+  EXPECT_EQ(Engine.RunState, rsIdle);
+  EXPECT_EQ(View.EndSounds, 0);
+  EXPECT_EQ(View.Cursors.back(), TScanCursor::crDefault);
+}
+
+struct StaticTextCase {
+  const char* Text;
+  std::uint32_t Size; // 0: refused
+};
+
+TEST(ReadStaticClusterSize, ReadsWholeNumbersAndRefusesZeroAndOutOfRange) {
+  const TLocaleFormats saved = LocaleFormats();
+  TLocaleFormats formats;
+  formats.ThousandSep = QStringLiteral(",");
+  SetLocaleFormats(formats);
+  const std::vector<StaticTextCase> cases = {
+      {"4096", 4096},   {"4,096", 4096}, {" 512 ", 512}, {"", 2048}, {"MAX", 65536},
+      {"65536", 65536}, {"1", 1},        {"0", 0},       {"MIN", 0}, {"65537", 0},
+      {"-4", 0},        {"abc", 0},      {"4k", 0},
+  };
+  for (const StaticTextCase& c : cases) {
+    if (c.Size == 0) {
+      EXPECT_THROW((void)ReadStaticClusterSize(QString::fromUtf8(c.Text), 2048),
+                   EStaticClusterError)
+          << c.Text;
+    } else {
+      EXPECT_EQ(ReadStaticClusterSize(QString::fromUtf8(c.Text), 2048), c.Size) << c.Text;
+    }
+  }
+  SetLocaleFormats(saved);
+}
+
+// --- walk ---
+
+TEST_F(EngineTest, AFolderHoldingOnlyAnEmptySubfolderListsOnlyTheSubfolder) {
+  Tree.MakeFolder("root/sub");
+  Scan({P("root")});
+  EXPECT_EQ(Engine.FolderCount, 2);
+  EXPECT_EQ(Lines(Engine.EmptyDirs, Engine.EmptyDirCount),
+            std::vector<std::string>{P("root/sub/")});
+  EXPECT_EQ(View.EmptyDirLines, std::vector<std::string>{P("root/sub/")});
+  EXPECT_EQ(Engine.MaxFolderLevel, 2u);
+  EXPECT_EQ(Engine.FolderLevel, 0u);
+  EXPECT_EQ(View.Captions[TScanLabel::PanelNSD], QStringLiteral("1"));
+  EXPECT_EQ(View.Captions[TScanLabel::PanelFolderLevel], QStringLiteral("2"));
+  EXPECT_EQ(View.Edits[TScanEdit::EditFolderLevelName], T(P("root/sub/")));
+}
+
+TEST_F(EngineTest, WithoutSubfoldersTheyAreCountedButNotEntered) {
+  Tree.WriteFile("root/a/x.txt", "x");
+  Tree.MakeFolder("root/b");
+  Tree.WriteFile("root/f.txt", "f");
+  View.Toggles[stSubDirs] = false;
+  Scan({P("root")});
+  EXPECT_EQ(Engine.FolderCount, 3);
+  EXPECT_EQ(Engine.FileCount, 1);
+  EXPECT_EQ(Engine.FolderRowCount, 0);
+  EXPECT_EQ(Engine.EmptyDirCount, 0);
+  EXPECT_EQ(Engine.MaxFolderLevel, 1u);
+}
+
+TEST_F(EngineTest, EmptyFilesAreListedOnlyWhenAskedAndTakeNoClusters) {
+  Tree.WriteFile("d/empty", "");
+  View.Toggles[stEmptyFiles] = false;
+  Scan({P("d")});
+  EXPECT_EQ(Engine.FileCount, 1);
+  EXPECT_EQ(Engine.EmptyFileCount, 0);
+  EXPECT_EQ(Engine.TotalClusters, 0);
+  EXPECT_EQ(Engine.SmallestSize, NoSmallestSize);
+  EXPECT_EQ(Engine.EmptyDirCount, 0);
+  View.Toggles[stEmptyFiles] = true;
+  Scan({P("d")});
+  EXPECT_EQ(Lines(Engine.EmptyFiles, Engine.EmptyFileCount),
+            std::vector<std::string>{P("d/empty")});
+  EXPECT_EQ(View.EmptyFileLines, std::vector<std::string>{P("d/empty")});
+  EXPECT_EQ(View.Captions[TScanLabel::PanelNEF], QStringLiteral("1"));
+  EXPECT_EQ(View.Colors[TScanLabel::PanelNEF], clRed);
+}
+
+TEST_F(EngineTest, TheTypeMaskDecidesWhichFilesCount) {
+  Tree.WriteFile("d/a.TXT", "a");
+  Tree.WriteFile("d/b.doc", "b");
+  Tree.WriteFile("d/c.text", "c");
+  Tree.WriteFile("d/d", "d");
+  Tree.WriteFile("d/other/e.jpg", "e");
+  View.Masks = {QStringLiteral("txt"), QStringLiteral("DOC")};
+  Scan({P("d")});
+  EXPECT_EQ(Engine.FileCount, 2);
+  EXPECT_EQ(Engine.TotalSize, 2);
+  // A folder holding only files the mask leaves out counts as empty.
+  EXPECT_EQ(Lines(Engine.EmptyDirs, Engine.EmptyDirCount), std::vector<std::string>{P("d/other/")});
+}
+
+TEST_F(EngineTest, DosNamesAreReportedWithTheirProposalBeforeTheMask) {
+  Tree.WriteFile("d/README.TXT", "r");
+  Tree.WriteFile("d/Readme2.TXT", "r");
+  Tree.WriteFile("d/123.45", "n");
+  View.Toggles[stDOSNames] = true;
+  View.Masks = {QStringLiteral("doc")};
+  Scan({P("d")});
+  EXPECT_EQ(Engine.FileCount, 0);
+  ASSERT_EQ(Engine.BadNameCount, 1);
+  EXPECT_EQ(Engine.BadNames[0], P("d/README.TXT"));
+  EXPECT_EQ(Engine.ProposeName(Engine.BadNames[0]), P("d/Readme.txt"));
+  EXPECT_EQ(View.RowCounts[TScanList::DViewBadNames], 1);
+}
+
+TEST_F(EngineTest, IllegalNamesAreReportedWithAsciiProposals) {
+  Tree.WriteFile("d/\xC5\xBDlut\xC3\xBD k\xC5\xAF\xC5\x88.txt", "1");
+  Tree.WriteFile("d/a\xC2\xAB"
+                 "b\xC2\xBB.txt",
+                 "2");
+  Tree.WriteFile("d/bad\xFF.bin", "3");
+  Tree.WriteFile("d/fine name (1).txt", "4");
+  View.Toggles[stIlleagalNames] = true;
+  Scan({P("d")});
+  ASSERT_EQ(Engine.BadNameCount, 3);
+  std::set<std::string> proposals;
+  for (std::int32_t i = 0; i < Engine.BadNameCount; ++i)
+    proposals.insert(Engine.ProposeName(Engine.BadNames[static_cast<std::size_t>(i)]));
+  EXPECT_EQ(proposals,
+            (std::set<std::string>{P("d/Zluty kun.txt"), P("d/a_b_.txt"), P("d/bad_.bin")}));
+}
+
+TEST_F(EngineTest, TheFirstOfTheSmallestFilesAndTheLargestFileAreShown) {
+  Tree.WriteFile("p1/small", std::string(10, 's'));
+  Tree.WriteFile("p1/empty", "");
+  Tree.WriteFile("p2/small", std::string(10, 't'));
+  Tree.WriteFile("p2/large", std::string(5000, 'l'));
+  Scan({P("p1"), P("p2")});
+  EXPECT_EQ(Engine.SmallestSize, 10);
+  EXPECT_EQ(View.Edits[TScanEdit::EditSmallestFileName], T(P("p1/small")));
+  EXPECT_EQ(View.Captions[TScanLabel::PanelSmallestFileSize], SizeToText(10, ofDisplay));
+  EXPECT_EQ(Engine.LargestSize, 5000);
+  EXPECT_EQ(View.Edits[TScanEdit::EditLargestFileName], T(P("p2/large")));
+  EXPECT_EQ(View.Captions[TScanLabel::PanelLargestFileSize], SizeToText(5000, ofDisplay));
+}
+
+TEST_F(EngineTest, EveryDirectSubfolderOfASearchPathGetsAFolderRow) {
+  Tree.WriteFile("root/top.txt", std::string(7, 't'));
+  Tree.WriteFile("root/x/f", std::string(100, 'f'));
+  Tree.WriteFile("root/x/y/g", std::string(5000, 'g'));
+  Tree.MakeFolder("root/z");
+  Scan({P("root")});
+  ASSERT_EQ(Engine.FolderRowCount, 2);
+  EXPECT_EQ(View.RowCounts[TScanList::DViewSortFolders], 2);
+  EXPECT_EQ(View.Captions[TScanLabel::PanelSort], QStringLiteral("2"));
+  for (std::int32_t i = 0; i < 2; ++i) {
+    const TFolder& row = Engine.FolderRows[static_cast<std::size_t>(i)];
+    if (row.Folder == P("root/x/")) {
+      // Clusters of f (1) and g (2) plus one for the subfolder y.
+      EXPECT_EQ(row.Sectors, 4 * 4096);
+      EXPECT_EQ(row.Size, 5100);
+    } else {
+      EXPECT_EQ(row.Folder, P("root/z/"));
+      EXPECT_EQ(row.Sectors, 0);
+      EXPECT_EQ(row.Size, 0);
+    }
+  }
+}
+
+TEST_F(EngineTest, SymbolicLinksAreNeverFollowedAndMakeTheirFolderNotEmpty) {
+  Tree.MakeSymlink("root/sub/up", "..");
+  Tree.MakeSymlink("root/self", ".");
+  Tree.MakeSymlink("root/deep/abs", Tree.Path("root"));
+  Tree.MakeSymlink("root/dangling", "nowhere");
+  Tree.WriteFile("target.txt", "outside");
+  Tree.MakeSymlink("root/file-link", "../target.txt");
+  Scan({P("root")});
+  EXPECT_EQ(Engine.FolderCount, 3);
+  EXPECT_EQ(Engine.FileCount, 0);
+  EXPECT_EQ(Engine.EmptyDirCount, 0);
+  EXPECT_EQ(Engine.LogCount, 0);
+}
+
+TEST_F(EngineTest, AFifoMakesItsFolderNotEmptyAndIsNeverOpened) {
+  Tree.MakeFifo("root/pipe");
+  Tree.MakeFifo("root/sub/pipe");
+  Scan({P("root")});
+  EXPECT_EQ(Engine.FolderCount, 2);
+  EXPECT_EQ(Engine.FileCount, 0);
+  EXPECT_EQ(Engine.EmptyDirCount, 0);
+  EXPECT_EQ(Engine.LogCount, 0);
+}
+
+TEST_F(EngineTest, AnUnreadableFileIsLoggedAndStaysCounted) {
+  Tree.WriteFile("d/secret", "abc");
+  Tree.SetMode("d/secret", 0);
+  Scan({P("d")});
+  EXPECT_EQ(Engine.FileCount, 1);
+  EXPECT_EQ(Engine.TotalClusters, 1);
+  if (geteuid() == 0)
+    GTEST_SKIP() << "root reads files whatever their mode";
+  ASSERT_EQ(Engine.LogCount, 1);
+  EXPECT_TRUE(Logs()[0].startsWith(QStringLiteral("Error Code 13 - ")));
+  EXPECT_TRUE(Logs()[0].endsWith(QStringLiteral(" - ") + T(P("d/secret"))));
+  View.Toggles[stAccess] = false;
+  Scan({P("d")});
+  EXPECT_EQ(Engine.LogCount, 0);
+}
+
+TEST_F(EngineTest, AnUnlistableFolderIsLoggedAndNotListedAsEmpty) {
+  Tree.MakeFolder("root/closed");
+  Tree.SetMode("root/closed", 0);
+  Scan({P("root")});
+  EXPECT_EQ(Engine.FolderCount, 2);
+  if (geteuid() == 0)
+    GTEST_SKIP() << "root lists folders whatever their mode";
+  ASSERT_EQ(Engine.LogCount, 1);
+  EXPECT_TRUE(Logs()[0].startsWith(QStringLiteral("Error Code 13 - ")));
+  EXPECT_TRUE(Logs()[0].endsWith(T(P("root/closed/"))));
+  EXPECT_EQ(Engine.EmptyDirCount, 0);
+}
+
+TEST_F(EngineTest, NamesThatAreNotUtf8KeepTheirBytes) {
+  Tree.WriteFile("d/e\xFF\xFE", "");
+  Tree.MakeFolder("d/f\xFF");
+  Tree.WriteFile("p1/x\xFF"
+                 "1",
+                 "copy");
+  Tree.WriteFile("p2/x\xFF"
+                 "2",
+                 "copy");
+  Scan({P("d"), P("p1"), P("p2")});
+  EXPECT_EQ(Lines(Engine.EmptyFiles, Engine.EmptyFileCount),
+            std::vector<std::string>{P("d/e\xFF\xFE")});
+  EXPECT_EQ(Lines(Engine.EmptyDirs, Engine.EmptyDirCount), std::vector<std::string>{P("d/f\xFF/")});
+  EXPECT_EQ(RowNames(), (std::vector<std::string>{P("p1/x\xFF"
+                                                    "1"),
+                                                  P("p2/x\xFF"
+                                                    "2")}));
+  EXPECT_TRUE(Logs().last().endsWith(QStringLiteral("x\uFFFD2; ") + T(P("p1/")) +
+                                     QStringLiteral("x\uFFFD1")));
+}
+
+// --- pause, stop, close ---
+
+class RunControlTest : public EngineTest {
+protected:
+  void SetUp() override {
+    for (const char* name : {"s1", "s2", "s3"})
+      Tree.WriteFile(std::string("root/") + name + "/f", name);
+    Tree.WriteFile("other/largest", std::string(9999, 'o'));
+    View.Paths = {P("root"), P("other")};
+  }
+};
+
+TEST_F(RunControlTest, StopEndsTheScanAndKeepsWhatWasFound) {
+  View.OnServe = [this](int serving) {
+    if (serving == 1)
+      Engine.RunState = rsStop;
+  };
+  Engine.StartScan();
+  EXPECT_EQ(Engine.FileCount, 1);
+  EXPECT_NE(Engine.LargestSize, 9999); // the second search path was not walked
+  EXPECT_EQ(Engine.RunState, rsIdle);
+  EXPECT_EQ(Engine.ProcessCount, 1u);
+  EXPECT_EQ(View.EndSounds, 0);
+  EXPECT_EQ(View.Closes, 0);
+  EXPECT_EQ(Engine.FolderLevel, 0u);
+}
+
+TEST_F(RunControlTest, PauseWaitsInFortyMillisecondStepsUntilContinued) {
+  View.OnServe = [this](int serving) {
+    if (serving == 1)
+      Engine.RunState = rsPaused;
+    if (serving == 4)
+      Engine.RunState = rsRunning;
+  };
+  Engine.StartScan();
+  EXPECT_EQ(View.Sleeps, (std::vector<std::uint32_t>{40, 40, 40}));
+  EXPECT_EQ(Engine.FileCount, 4);
+  EXPECT_EQ(Engine.LargestSize, 9999);
+  EXPECT_EQ(View.EndSounds, 1);
+}
+
+TEST_F(RunControlTest, CloseEndsTheScanAndThenClosesTheWindow) {
+  View.OnServe = [this](int serving) {
+    if (serving == 2)
+      Engine.RunState = rsClose;
+  };
+  Engine.StartScan();
+  EXPECT_EQ(Engine.FileCount, 2);
+  EXPECT_EQ(View.Closes, 1);
+  EXPECT_EQ(Engine.RunState, rsIdle);
+  EXPECT_EQ(View.EndSounds, 0);
+  EXPECT_GE(View.ButtonRefreshes, 2);
+}
+
+// --- same files ---
+
+TEST_F(EngineTest, ThreeCopiesFormOneGroupInTheOrderMet) {
+  for (const char* name : {"a", "b", "c"})
+    Tree.WriteFile(std::string(name) + "/f", std::string(5000, 'x'));
+  Scan({P("a"), P("b"), P("c")});
+  ASSERT_EQ(RowNames(), (std::vector<std::string>{P("a/f"), P("b/f"), P("c/f")}));
+  EXPECT_EQ(Engine.SameRows[0].FileSize, 5000);
+  EXPECT_EQ(Engine.SameRows[1].FileSize, -1);
+  EXPECT_EQ(Engine.SameRows[2].FileSize, -1);
+  EXPECT_EQ(Engine.GroupCount, 1);
+  EXPECT_EQ(Engine.GroupSizes[0], 3u);
+  EXPECT_EQ(Engine.SameFileTotal, 2);
+  EXPECT_EQ(Engine.SameClusters, 4);
+  EXPECT_EQ(View.RowCounts[TScanList::DViewS], 3);
+  EXPECT_EQ(View.Captions[TScanLabel::PanelNSam], QStringLiteral("2"));
+  EXPECT_EQ(View.Captions[TScanLabel::PanelSSam], SizeToText(4 * 4096, ofDisplay));
+  EXPECT_EQ(Engine.SameFileCount, 0); // the candidate list lives only during the run
+}
+
+TEST_F(EngineTest, TheLogsTraceEveryComparison) {
+  for (const char* name : {"a", "b", "c"})
+    Tree.WriteFile(std::string(name) + "/f", "content");
+  Scan({P("a"), P("b"), P("c")});
+  const QString a = T(P("a/f"));
+  const QString b = T(P("b/f"));
+  const QString c = T(P("c/f"));
+  EXPECT_EQ(
+      LogsWithoutTimes(),
+      (QStringList{QStringLiteral("Creating checksum ") + b,
+                   QStringLiteral("Creating checksum ") + a, QStringLiteral("Real comparation"),
+                   QStringLiteral("Same true ") + b + QStringLiteral("; ") + a,
+                   QStringLiteral("Creating checksum ") + c, QStringLiteral("Real comparation"),
+                   QStringLiteral("Same true ") + c + QStringLiteral("; ") + a}));
+}
+
+TEST_F(EngineTest, InterleavedGroupsStayContiguous) {
+  const std::vector<std::pair<const char*, const char*>> files = {
+      {"a", "XXXX"}, {"b", "YYYY"}, {"c", "XXXX"}, {"d", "YYYY"}, {"e", "XXXX"}};
+  std::vector<std::string> paths;
+  for (const auto& [name, content] : files) {
+    Tree.WriteFile(std::string(name) + "/f", content);
+    paths.push_back(P(name));
+  }
+  Scan(paths);
+  EXPECT_EQ(RowNames(),
+            (std::vector<std::string>{P("a/f"), P("c/f"), P("e/f"), P("b/f"), P("d/f")}));
+  std::vector<std::int32_t> groups;
+  for (std::int32_t i = 0; i < Engine.SameRows.Count(); ++i)
+    groups.push_back(Engine.SameRows[i].Group);
+  EXPECT_EQ(groups, (std::vector<std::int32_t>{0, 0, 0, 1, 1}));
+  EXPECT_EQ(Engine.SameRows[3].FileSize, 4);
+  EXPECT_EQ(Engine.GroupSizes, (std::vector<std::uint32_t>{3, 2, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(EngineTest, EqualChecksumsWithDifferentBytesAreNotGrouped) {
+  Tree.WriteFile("a/f", "AAAABBBB");
+  Tree.WriteFile("b/f", "BBBBAAAA");
+  Scan({P("a"), P("b")});
+  EXPECT_EQ(Engine.SameRows.Count(), 0);
+  const QStringList logs = LogsWithoutTimes();
+  ASSERT_EQ(logs.size(), 4);
+  EXPECT_EQ(logs[2], QStringLiteral("Real comparation"));
+  EXPECT_EQ(logs[3],
+            QStringLiteral("Same false ") + T(P("b/f")) + QStringLiteral("; ") + T(P("a/f")));
+}
+
+TEST_F(EngineTest, FilesOfOneToThreeBytesAlwaysGoToTheByteComparison) {
+  for (const std::string& content : {std::string("a"), std::string("ab"), std::string("abc")}) {
+    Tree.WriteFile("one/f", content);
+    Tree.WriteFile("two/f", content == "a" ? "b" : content.substr(0, content.size() - 1) + "z");
+    Scan({P("one"), P("two")});
+    EXPECT_TRUE(Logs().contains(QStringLiteral("Real comparation"))) << content;
+    EXPECT_EQ(Engine.SameRows.Count(), 0) << content;
+  }
+}
+
+TEST_F(EngineTest, WithDateTimeOffOnlyFilesWithTheSameTimeStampAreCompared) {
+  Tree.WriteFile("a/f", "copy");
+  Tree.WriteFile("b/f", "copy");
+  Tree.SetModificationTime("a/f", 1'600'000'000);
+  Tree.SetModificationTime("b/f", 1'600'000'100);
+  View.Toggles[stDateTime] = false;
+  Scan({P("a"), P("b")});
+  EXPECT_EQ(Engine.SameRows.Count(), 0);
+  EXPECT_EQ(Engine.LogCount, 0);
+  Tree.SetModificationTime("b/f", 1'600'000'001); // the same 2-second step
+  Scan({P("a"), P("b")});
+  EXPECT_EQ(Engine.SameRows.Count(), 2);
+  Tree.SetModificationTime("b/f", 1'600'000'100);
+  View.Toggles[stDateTime] = true;
+  Scan({P("a"), P("b")});
+  EXPECT_EQ(Engine.SameRows.Count(), 2);
+}
+
+TEST_F(EngineTest, WithoutSameFilesNothingIsCompared) {
+  Tree.WriteFile("a/f", "copy");
+  Tree.WriteFile("b/f", "copy");
+  View.Toggles[stSameFiles] = false;
+  Scan({P("a"), P("b")});
+  EXPECT_EQ(Engine.SameRows.Count(), 0);
+  EXPECT_EQ(Engine.LogCount, 0);
+}
+
+TEST_F(EngineTest, HardLinksAreNeverGroupedWithEachOther) {
+  Tree.WriteFile("a/f", "content");
+  Tree.MakeHardLink("a/f", "a2/f");
+  Tree.WriteFile("c/f", "content");
+  Scan({P("a"), P("a2"), P("c")});
+  EXPECT_EQ(RowNames(), (std::vector<std::string>{P("a/f"), P("c/f")}));
+  for (const QString& line : Logs())
+    EXPECT_FALSE(line.contains(T(P("a2/f")))) << line.toStdString();
+  // Met after the group was made, the second name is not added to it either.
+  Scan({P("c"), P("a"), P("a2")});
+  EXPECT_EQ(RowNames(), (std::vector<std::string>{P("c/f"), P("a/f")}));
+  EXPECT_EQ(Engine.SameFileTotal, 1);
+  EXPECT_EQ(Engine.FileCount, 3);
+}
+
+TEST_F(EngineTest, OverlappingSearchPathsDoNotGroupAFileWithItself) {
+  Tree.WriteFile("root/sub/f", "content");
+  Tree.WriteFile("root/g", "content");
+  Scan({P("root"), P("root/sub")});
+  EXPECT_EQ(Engine.SameRows.Count(), 2);
+  EXPECT_EQ(Engine.SameFileTotal, 1);
+  EXPECT_EQ(Engine.GroupSizes[0], 2u);
+  EXPECT_EQ(Engine.FileCount, 3);
+}
+
+TEST_F(EngineTest, APathListedTwiceDoesNotGroupAFileWithItself) {
+  Tree.WriteFile("d/single", "alone");
+  Tree.WriteFile("d/a", "pair");
+  Tree.WriteFile("d/b", "pair");
+  Scan({P("d"), P("d")});
+  EXPECT_EQ(Engine.SameRows.Count(), 2);
+  EXPECT_EQ(Engine.SameFileTotal, 1);
+  EXPECT_EQ(Engine.FileCount, 6);
+}
+
+// A bind mount shows the same files under a second path. Mounting needs a private mount
+// namespace, so the scan runs in a child process; where namespaces are not allowed, the
+// test is skipped.
+TEST_F(EngineTest, ABindMountDoesNotGroupAFileWithItself) {
+  Tree.WriteFile("src/a", "pair");
+  Tree.WriteFile("src/b", "pair");
+  Tree.MakeFolder("view");
+  constexpr int Unsupported = 77;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const uid_t uid = geteuid();
+    if (unshare(uid == 0 ? CLONE_NEWNS : (CLONE_NEWUSER | CLONE_NEWNS)) != 0)
+      _exit(Unsupported);
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount(P("src").c_str(), P("view").c_str(), nullptr, MS_BIND, nullptr) != 0)
+      _exit(Unsupported);
+    FakeScanView view;
+    TEngine engine(view);
+    view.Paths = {P("src"), P("view")};
+    engine.StartScan();
+    _exit(engine.FileCount == 4 && engine.SameRows.Count() == 2 && engine.SameFileTotal == 1 ? 0
+                                                                                             : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == Unsupported)
+    GTEST_SKIP() << "no private mount namespace here";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// --- CompareFiles ---
+
+class CompareFilesTest : public EngineTest {
+protected:
+  void SetUp() override { Engine.ClearResults(); }
+
+  [[nodiscard]] int Reads() const {
+    int reads = 0;
+    for (const QString& line : Log.At(mlDebug))
+      reads += line.startsWith(QStringLiteral("Reading ")) ? 1 : 0;
+    return reads;
+  }
+
+  RecordingLog Log;
+};
+
+TEST_F(CompareFilesTest, APairOfCopiesIsReadOnce) {
+  const std::string content(3 * ScanBufferSize, 'q');
+  for (const char* name : {"a", "b", "c"})
+    Tree.WriteFile(std::string(name) + "/f", content);
+  Scan({P("a"), P("b"), P("c")});
+  ASSERT_EQ(Engine.SameRows.Count(), 3);
+  // b and a for their checksums, compared in the same pass; then c with a alongside.
+  EXPECT_EQ(Reads(), 12);
+}
+
+TEST_F(CompareFilesTest, AFileThatDiffersEarlyCostsOneBlockOfTheOther) {
+  std::string content(3 * ScanBufferSize, 'q');
+  Tree.WriteFile("x/f", content);
+  content[0] = 'y';
+  Tree.WriteFile("y/f", content);
+  content[0] = 'z';
+  Tree.WriteFile("z/f", content);
+  Scan({P("x"), P("y"), P("z")});
+  EXPECT_EQ(Engine.SameRows.Count(), 0);
+  // y and x in full for both checksums; z in full with one block of x; z against y needs
+  // no read, both checksums being known.
+  EXPECT_EQ(Reads(), 6 + 3 + 1);
+  EXPECT_EQ(Engine.LogCount, 3 + 2 + 1);
+}
+
+TEST_F(CompareFilesTest, DifferentSizesAnswerFalseWithoutAnyLine) {
+  std::uint32_t sum1 = ChecksumUnknown;
+  std::uint32_t sum2 = ChecksumUnknown;
+  EXPECT_FALSE(Engine.CompareFiles("/x", "/y", sum1, 2, 3, sum2));
+  EXPECT_EQ(Engine.LogCount, 0);
+}
+
+TEST_F(CompareFilesTest, KnownChecksumsThatDifferNeedNoRead) {
+  std::uint32_t sum1 = 1;
+  std::uint32_t sum2 = 2;
+  EXPECT_FALSE(Engine.CompareFiles(P("missing1"), P("missing2"), sum1, 9, 9, sum2));
+  ASSERT_EQ(Engine.LogCount, 1);
+  EXPECT_TRUE(Logs()[0].startsWith(QStringLiteral("Same false ")));
+  EXPECT_TRUE(Dialog.Requests.empty());
+}
+
+TEST_F(CompareFilesTest, KnownEqualChecksumsGoStraightToTheByteComparison) {
+  const std::string a = Tree.WriteFile("a", "same bytes");
+  const std::string b = Tree.WriteFile("b", "same bytes");
+  std::uint32_t sum1 = 7;
+  std::uint32_t sum2 = 7;
+  EXPECT_TRUE(Engine.CompareFiles(a, b, sum1, 10, 10, sum2));
+  EXPECT_EQ(LogsWithoutTimes(),
+            (QStringList{QStringLiteral("Real comparation"),
+                         QStringLiteral("Same true ") + T(a) + QStringLiteral("; ") + T(b)}));
+  EXPECT_EQ(sum1, 7u);
+  EXPECT_EQ(Reads(), 2);
+}
+
+TEST_F(CompareFilesTest, AnUnopenableOtherFileGetsItsQuestionInItsOwnTurn) {
+  const std::string a = Tree.WriteFile("a", "abcdefgh");
+  const std::string gone = P("gone");
+  std::uint32_t sum1 = ChecksumUnknown;
+  std::uint32_t sum2 = ChecksumUnknown;
+  EXPECT_FALSE(Engine.CompareFiles(a, gone, sum1, 8, 8, sum2));
+  EXPECT_EQ(LogsWithoutTimes(),
+            (QStringList{QStringLiteral("Creating checksum ") + T(a),
+                         QStringLiteral("Creating checksum ") + T(gone),
+                         QStringLiteral("Same false ") + T(a) + QStringLiteral("; ") + T(gone)}));
+  EXPECT_EQ(sum1, 0x64636261u + 0x68676665u);
+  EXPECT_EQ(sum2, ChecksumUnknown);
+  ASSERT_EQ(Dialog.Requests.size(), 1u);
+  EXPECT_EQ(Dialog.Requests[0].Params, QStringList{T(gone)});
+}
+
+TEST_F(CompareFilesTest, AnUnopenableFirstFileEndsThePairAtOnce) {
+  const std::string b = Tree.WriteFile("b", "abcdefgh");
+  const std::string gone = P("gone");
+  std::uint32_t sum1 = ChecksumUnknown;
+  std::uint32_t sum2 = ChecksumUnknown;
+  EXPECT_FALSE(Engine.CompareFiles(gone, b, sum1, 8, 8, sum2));
+  EXPECT_EQ(LogsWithoutTimes(),
+            (QStringList{QStringLiteral("Creating checksum ") + T(gone),
+                         QStringLiteral("Same false ") + T(gone) + QStringLiteral("; ") + T(b)}));
+  EXPECT_EQ(sum1, ChecksumUnknown);
+  EXPECT_EQ(sum2, ChecksumUnknown);
+  EXPECT_EQ(Dialog.Requests.size(), 1u);
+  EXPECT_EQ(Reads(), 0);
+}
+
+TEST_F(CompareFilesTest, AFileShorterThanListedFailsWithOneWarning) {
+  const std::string a = Tree.WriteFile("a", "abcdefgh");
+  const std::string b = Tree.WriteFile("b", "abcd");
+  std::uint32_t sum1 = ChecksumUnknown;
+  std::uint32_t sum2 = ChecksumUnknown;
+  EXPECT_FALSE(Engine.CompareFiles(a, b, sum1, 8, 8, sum2));
+  EXPECT_EQ(LogsWithoutTimes(),
+            (QStringList{QStringLiteral("Creating checksum ") + T(a),
+                         QStringLiteral("Creating checksum ") + T(b),
+                         QStringLiteral("Same false ") + T(a) + QStringLiteral("; ") + T(b)}));
+  EXPECT_EQ(Log.At(mlWarning).size(), 1);
+  // The checksum reached before the failed read stays.
+  EXPECT_EQ(sum2, 0u);
+}
+
+// --- Stat page ---
+
+TEST_F(EngineTest, StatFiguresOfThreeOneByteFilesInOneFolder) {
+  for (const char* name : {"a", "b", "c"})
+    Tree.WriteFile(std::string("d/") + name, name);
+  Scan({P("d")});
+  const TStatFigures f = Engine.StatFigures();
+  EXPECT_EQ(f.FilesUsed, 12288);
+  EXPECT_EQ(f.FoldersUsed, 4096);
+  EXPECT_EQ(f.AllCount, 4);
+  EXPECT_EQ(f.AllClusters, 4);
+  EXPECT_EQ(f.AllUsed, 16384);
+  EXPECT_EQ(f.FilesRatio, 2);
+  EXPECT_EQ(f.AllRatio, 2);
+  EXPECT_EQ(f.FilesPerFolder, 300);
+  EXPECT_EQ(f.Average, 1);
+
+  auto caption = [this](TScanLabel label) { return View.Captions[label]; };
+  auto countAndSize = [](std::int64_t value) {
+    return NumToText(value, 0, ofDisplay) + QStringLiteral(" (") + SizeToText(value, ofDisplay) +
+           QStringLiteral(")");
+  };
+  EXPECT_EQ(caption(TScanLabel::PanelF1), QStringLiteral("3"));
+  EXPECT_EQ(caption(TScanLabel::PanelF2), QStringLiteral("3"));
+  EXPECT_EQ(caption(TScanLabel::PanelF3), countAndSize(12288));
+  EXPECT_EQ(caption(TScanLabel::PanelD1), QStringLiteral("1"));
+  EXPECT_EQ(caption(TScanLabel::PanelD2), QStringLiteral("1"));
+  EXPECT_EQ(caption(TScanLabel::PanelD3), countAndSize(4096));
+  EXPECT_EQ(caption(TScanLabel::PanelA1), QStringLiteral("4"));
+  EXPECT_EQ(caption(TScanLabel::PanelA2), QStringLiteral("4"));
+  EXPECT_EQ(caption(TScanLabel::PanelA3), countAndSize(16384));
+  EXPECT_EQ(caption(TScanLabel::PanelS0), countAndSize(3));
+  EXPECT_EQ(caption(TScanLabel::PanelPF), QStringLiteral("0.02%"));
+  EXPECT_EQ(View.Colors[TScanLabel::PanelPF], clRed);
+  EXPECT_EQ(caption(TScanLabel::PanelNFD), QStringLiteral("0.02%"));
+  EXPECT_EQ(caption(TScanLabel::PanelPD), QStringLiteral("3.00"));
+  EXPECT_EQ(View.Colors[TScanLabel::PanelPD], Rgb(255, 76, 0));
+  EXPECT_EQ(caption(TScanLabel::PanelAverageFileSize), SizeToText(1, ofDisplay));
+  EXPECT_EQ(caption(TScanLabel::PanelNED), QStringLiteral("0"));
+  EXPECT_EQ(View.Colors[TScanLabel::PanelNED], clBtnFace);
+}
+
+TEST_F(EngineTest, WithoutFilesOrFoldersTheRatiosAreEmpty) {
+  Engine.ClearResults();
+  const TStatFigures f = Engine.StatFigures();
+  EXPECT_FALSE(f.FilesRatio.has_value());
+  EXPECT_FALSE(f.AllRatio.has_value());
+  EXPECT_FALSE(f.FilesPerFolder.has_value());
+  EXPECT_EQ(f.Average, 0);
+  EXPECT_EQ(View.Captions[TScanLabel::PanelPF], QString());
+  EXPECT_EQ(View.Colors[TScanLabel::PanelPF], clBtnFace);
+  EXPECT_EQ(View.Captions[TScanLabel::PanelPD], QString());
+  EXPECT_EQ(View.Colors[TScanLabel::PanelPD], clBtnFace);
+}
+
+TEST_F(EngineTest, RatioColoursRunFromRedAtHalfToGreenAtFull) {
+  // A file of 3072 bytes in one 4096-byte cluster: 75.00 %, yellow.
+  Tree.WriteFile("d/f", std::string(3072, 'x'));
+  Scan({P("d")});
+  EXPECT_EQ(View.Captions[TScanLabel::PanelPF], QStringLiteral("75.00%"));
+  EXPECT_EQ(View.Colors[TScanLabel::PanelPF], Rgb(255, 255, 0));
+  Tree.WriteFile("d/f", std::string(4096, 'x'));
+  Scan({P("d")});
+  EXPECT_EQ(View.Captions[TScanLabel::PanelPF], QStringLiteral("100.00%"));
+  EXPECT_EQ(View.Colors[TScanLabel::PanelPF], Rgb(0, 255, 0));
+}
+
+} // namespace
+} // namespace tallyra

@@ -1,0 +1,229 @@
+#include "engine/uSameFiles.h"
+
+#include "support/QtPrinters.h"
+#include "support/Reporting.h"
+#include "support/TempTree.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace tallyra {
+namespace {
+
+using test::RecordingLog;
+using test::ScriptedResponder;
+using test::TempTree;
+
+std::uint32_t ChecksumOf(const std::string& bytes) {
+  return BlockChecksum(reinterpret_cast<const std::byte*>(bytes.data()),
+                       static_cast<std::uint32_t>(bytes.size()));
+}
+
+struct ChecksumCase {
+  std::string Bytes;
+  std::uint32_t Sum;
+};
+
+TEST(BlockChecksum, SumsLittleEndianWordsAndLeavesOutTheLastOneToThreeBytes) {
+  const std::vector<ChecksumCase> cases = {
+      {"", 0},
+      {"a", 0},
+      {"abc", 0},
+      {std::string("\x01\x00\x00\x00", 4), 1},
+      {std::string("\x01\x02\x03\x04", 4), 0x04030201u},
+      {std::string("\x01\x00\x00\x00\x02\x00\x00\x00", 8), 3},
+      {std::string("\x01\x00\x00\x00\xFF\xFF\xFF", 7), 1},
+      // The sum wraps around modulo 2^32.
+      {std::string("\xFF\xFF\xFF\xFF\x02\x00\x00\x00", 8), 1},
+  };
+  for (const ChecksumCase& c : cases)
+    EXPECT_EQ(ChecksumOf(c.Bytes), c.Sum) << c.Bytes.size() << " bytes";
+}
+
+TEST(BlockChecksum, IgnoresTheOrderOfWords) {
+  EXPECT_EQ(ChecksumOf("AAAABBBB"), ChecksumOf("BBBBAAAA"));
+  EXPECT_NE(ChecksumOf("AAAABBBB"), ChecksumOf("AAAABBBC"));
+}
+
+TSame Row(int group, const std::string& name) {
+  return TSame{-1, group, false, name, TFileId{}};
+}
+
+TEST(TSameRows, KeepsEveryGroupContiguousWhenCopiesArriveInterleaved) {
+  TSameRows rows;
+  EXPECT_EQ(rows.AddGroup(Row(0, "a"), Row(0, "c")), 0);
+  EXPECT_EQ(rows.AddGroup(Row(1, "b"), Row(1, "d")), 1);
+  rows.AddToGroup(0, Row(0, "e"));
+  ASSERT_EQ(rows.Count(), 5);
+  std::vector<std::string> names;
+  for (std::int32_t i = 0; i < rows.Count(); ++i)
+    names.push_back(rows[i].FileName);
+  EXPECT_EQ(names, (std::vector<std::string>{"a", "c", "e", "b", "d"}));
+  EXPECT_EQ(rows.GroupFirstRow(1), 3);
+  EXPECT_EQ(rows.GroupRowCount(0), 3);
+  rows[3].Deleted = true;
+  EXPECT_TRUE(rows[3].Deleted);
+  EXPECT_THROW((void)rows[5], std::out_of_range);
+  rows.Clear();
+  EXPECT_EQ(rows.Count(), 0);
+  EXPECT_EQ(rows.GroupCount(), 0);
+}
+
+// The row store must give exactly the rows of the plain algorithm, which inserts a copy
+// after the last row of its group and moves the rows behind it.
+TEST(TSameRows, MatchesTheFlatListOfThePlainAlgorithm) {
+  std::mt19937 random(20261215);
+  TSameRows rows;
+  std::vector<std::string> flat;
+  std::vector<std::size_t> lastRow; // per group, index in flat
+  for (int step = 0; step < 3000; ++step) {
+    const std::string name = std::to_string(step);
+    if (lastRow.empty() || random() % 3 == 0) {
+      const auto group = static_cast<std::int32_t>(lastRow.size());
+      rows.AddGroup(Row(group, name + "a"), Row(group, name + "b"));
+      flat.push_back(name + "a");
+      flat.push_back(name + "b");
+      lastRow.push_back(flat.size() - 1);
+    } else {
+      const std::size_t group = random() % lastRow.size();
+      rows.AddToGroup(static_cast<std::int32_t>(group), Row(static_cast<int>(group), name));
+      const std::size_t at = lastRow[group] + 1;
+      flat.insert(flat.begin() + static_cast<std::ptrdiff_t>(at), name);
+      for (std::size_t& last : lastRow)
+        if (last >= at)
+          ++last;
+      lastRow[group] = at;
+    }
+  }
+  ASSERT_EQ(rows.Count(), static_cast<std::int32_t>(flat.size()));
+  for (std::int32_t i = 0; i < rows.Count(); ++i)
+    ASSERT_EQ(rows[i].FileName, flat[static_cast<std::size_t>(i)]) << "row " << i;
+}
+
+TEST(TSizeIndex, ChainsTheEntriesOfOneSizeInListOrder) {
+  std::vector<TSameFile> list;
+  TSizeIndex index;
+  EXPECT_EQ(index.First(10), -1);
+  // Enough sizes to make the table grow several times.
+  for (std::int32_t i = 0; i < 1000; ++i) {
+    list.push_back(TSameFile{std::to_string(i), 0, -1, ChecksumUnknown, 1 + i % 300, {}, -1});
+    index.Add(list.back().Size, i, list);
+  }
+  for (std::int64_t size : {1, 17, 300}) {
+    std::vector<std::int32_t> chain;
+    for (std::int32_t k = index.First(size); k >= 0;
+         k = list[static_cast<std::size_t>(k)].NextSameSize)
+      chain.push_back(k);
+    std::vector<std::int32_t> expected;
+    for (std::int32_t i = 0; i < 1000; ++i)
+      if (list[static_cast<std::size_t>(i)].Size == size)
+        expected.push_back(i);
+    EXPECT_EQ(chain, expected) << "size " << size;
+  }
+  EXPECT_EQ(index.First(301), -1);
+  index.Clear();
+  EXPECT_EQ(index.First(1), -1);
+}
+
+TEST(TFileIdSet, HoldsWhatWasAdded) {
+  TFileIdSet set;
+  EXPECT_FALSE(set.Contains({1, 2}));
+  for (std::uint64_t i = 0; i < 500; ++i)
+    set.Add({i % 3, i});
+  set.Add({0, 0});
+  for (std::uint64_t i = 0; i < 500; ++i)
+    EXPECT_TRUE(set.Contains({i % 3, i}));
+  EXPECT_FALSE(set.Contains({1, 0}));
+  EXPECT_FALSE(set.Contains({7, 501}));
+  set.Clear();
+  EXPECT_FALSE(set.Contains({0, 0}));
+}
+
+class TScanFileTest : public ::testing::Test {
+protected:
+  TempTree Tree;
+  RecordingLog Log;
+  ScriptedResponder Dialog;
+};
+
+TEST_F(TScanFileTest, ReadsBlocksRewindsAndLogsAtDebugLevel) {
+  const std::string path = Tree.WriteFile("a.bin", "0123456789");
+  TScanFile file(path);
+  std::byte buffer[16];
+  ASSERT_TRUE(file.Open(true));
+  ASSERT_TRUE(file.ReadBlock(buffer, 4, true));
+  EXPECT_EQ(std::memcmp(buffer, "0123", 4), 0);
+  ASSERT_TRUE(file.ReadBlock(buffer, 6, true));
+  EXPECT_EQ(std::memcmp(buffer, "456789", 6), 0);
+  ASSERT_TRUE(file.OpenAtStart(true));
+  ASSERT_TRUE(file.ReadBlock(buffer, 2, true));
+  EXPECT_EQ(std::memcmp(buffer, "01", 2), 0);
+  file.Close();
+  EXPECT_FALSE(file.IsOpen());
+  const QStringList debug = Log.At(mlDebug);
+  ASSERT_EQ(debug.size(), 5);
+  EXPECT_EQ(debug[0], QStringLiteral("Opening for Read Only ") + QString::fromStdString(path));
+  EXPECT_EQ(debug[1], QStringLiteral("Reading 4 bytes from ") + QString::fromStdString(path));
+  EXPECT_EQ(debug[4], QStringLiteral("Closing ") + QString::fromStdString(path));
+  EXPECT_TRUE(Dialog.Requests.empty());
+}
+
+TEST_F(TScanFileTest, AShortReadIsWarnedAboutOnlyWhenAsked) {
+  const std::string path = Tree.WriteFile("short.bin", "abc");
+  TScanFile file(path);
+  std::byte buffer[16];
+  ASSERT_TRUE(file.Open(false));
+  EXPECT_FALSE(file.ReadBlock(buffer, 8, false));
+  EXPECT_TRUE(Dialog.Requests.empty());
+  ASSERT_TRUE(file.Rewind(true));
+  EXPECT_FALSE(file.ReadBlock(buffer, 8, true));
+  ASSERT_EQ(Log.At(mlWarning).size(), 1);
+  EXPECT_TRUE(Log.At(mlWarning)[0].startsWith(QStringLiteral("Reading only '3 bytes'/'8 bytes'")));
+}
+
+TEST_F(TScanFileTest, AFailedOpenIsAQuestionOnlyWhenAskedAndRetryRepeatsIt) {
+  const std::string path = Tree.Path("later.bin");
+  TScanFile file(path);
+  EXPECT_FALSE(file.Open(false));
+  EXPECT_TRUE(Dialog.Requests.empty());
+
+  // The first answer is Retry; the file appears before the second attempt.
+  int questions = 0;
+  SetDialogResponder([&](const TDialogRequest& request) {
+    ++questions;
+    EXPECT_TRUE(request.Retry);
+    Tree.WriteFile("later.bin", "x");
+    return 0; // "&Retry"
+  });
+  EXPECT_TRUE(file.Open(true));
+  EXPECT_EQ(questions, 1);
+  SetDialogResponder({});
+  EXPECT_EQ(Log.At(mlError).size(), 1);
+}
+
+TEST_F(TScanFileTest, IgnoreEndsTheOpenWithFalse) {
+  Dialog.Push(QStringLiteral("&Ignore"));
+  const std::string path = Tree.Path("missing.bin");
+  TScanFile file(path);
+  EXPECT_FALSE(file.Open(true));
+  ASSERT_EQ(Dialog.Requests.size(), 1u);
+  EXPECT_EQ(Dialog.Requests[0].Params, QStringList{QString::fromStdString(path)});
+}
+
+TEST_F(TScanFileTest, NeverOpensASymbolicLinkOrAFifo) {
+  Tree.WriteFile("target.bin", "data");
+  const std::string link = Tree.MakeSymlink("link.bin", "target.bin");
+  const std::string fifo = Tree.MakeFifo("pipe");
+  TScanFile linked(link);
+  EXPECT_FALSE(linked.Open(false));
+  TScanFile piped(fifo);
+  EXPECT_FALSE(piped.Open(false));
+  EXPECT_FALSE(piped.IsOpen());
+}
+
+} // namespace
+} // namespace tallyra

@@ -1,0 +1,244 @@
+#include "engine/uWalk.h"
+
+#include "engine/uSameFiles.h"
+#include "support/QtPrinters.h"
+#include "support/TempTree.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
+#include <map>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace tallyra {
+namespace {
+
+using test::TempTree;
+
+struct TextCase {
+  const char* In;
+  const char* Out;
+};
+
+TEST(NiceCase, TurnsAllUppercaseNamesIntoProperCase) {
+  const std::vector<TextCase> cases = {
+      {"README.TXT", "Readme.txt"},
+      {"MY_FILE.DOC", "My_File.doc"},
+      {"A1B2", "A1B2"},
+      {"123.45", "123.45"},
+      {"Readme.TXT", "Readme.TXT"},
+      {"readme.txt", "readme.txt"},
+      {"", ""},
+      {"ABC DEF", "Abc Def"},
+      {".PROFILE", ".profile"},
+      {"X.Y.Z", "X.y.z"},
+      {"ŽLUŤ.TXT", "ŽLuŤ.txt"},
+  };
+  for (const TextCase& c : cases) {
+    EXPECT_EQ(NiceCase(QString::fromUtf8(c.In)), QString::fromUtf8(c.Out)) << c.In;
+    EXPECT_EQ(NiceCaseBytes(c.In), c.Out) << c.In;
+  }
+}
+
+TEST(NiceCaseBytes, PassesBytesThatAreNotUtf8) {
+  EXPECT_EQ(NiceCaseBytes("AB\xFF"
+                          "CD.TXT"),
+            "Ab\xFF"
+            "Cd.txt");
+}
+
+TEST(IsAllowedNameChar, AllowsTheListedCharactersOnly) {
+  for (const char16_t c : std::u16string(u" !#$%&'()+,-.09;=@AZaz[]^_`{}~\u00A0\u00B4"))
+    EXPECT_TRUE(IsAllowedNameChar(c)) << static_cast<int>(c);
+  for (const char16_t c : std::u16string(u"\"*/:<>?\\|\u007F\u00E9\u00AB\uFFFD\u0001\u001F"))
+    EXPECT_FALSE(IsAllowedNameChar(c)) << static_cast<int>(c);
+  EXPECT_FALSE(IsAllowedNameChar(0));
+}
+
+struct ProposalCase {
+  const char* Path;
+  bool DOSNames;
+  bool IlleagalNames;
+  const char* Proposal;
+};
+
+TEST(ProposeName, ChangesOnlyTheFileNameByTheFlags) {
+  const std::vector<ProposalCase> cases = {
+      {"/d/README.TXT", true, false, "/d/Readme.txt"},
+      {"/d/Readme.TXT", true, false, "/d/Readme.TXT"},
+      {"/d/README.TXT", false, false, "/d/README.TXT"},
+      {"/d/README.TXT", false, true, "/d/README.TXT"},
+      {"/d/\xC5\xBDlut\xC3\xBD k\xC5\xAF\xC5\x88.txt", false, true, "/d/Zluty kun.txt"},
+      {"/d/a\xC2\xAB"
+       "b\xC2\xBB.txt",
+       false, true, "/d/a_b_.txt"},
+      {"/d/what?.txt", false, true, "/d/what_.txt"},
+      {"/d/a:b|c.txt", true, true, "/d/a_b_c.txt"},
+      {"/d/A*B.TXT", true, true, "/d/A_B.txt"},
+      // The folder part is never changed, whatever it holds.
+      {"/ÜBER?/README.TXT", true, true, "/ÜBER?/Readme.txt"},
+      {"NOFOLDER.TXT", true, false, "Nofolder.txt"},
+      // Bytes that are not UTF-8 survive the DOS rule and are illegal characters.
+      {"/d/AB\xFF.TXT", true, false, "/d/Ab\xFF.txt"},
+      {"/d/a\xFF"
+       "b.txt",
+       false, true, "/d/a_b.txt"},
+  };
+  for (const ProposalCase& c : cases)
+    EXPECT_EQ(ProposeName(c.Path, c.DOSNames, c.IlleagalNames), c.Proposal) << c.Path;
+}
+
+struct MaskCase {
+  const char* Name;
+  bool Taken;
+};
+
+TEST(TTypeMask, TakesExtensionsInAnyAsciiCase) {
+  const TTypeMask mask(QStringList{QStringLiteral("txt"), QStringLiteral("DOC")});
+  const std::vector<MaskCase> cases = {
+      {"a.TXT", true},     {"b.doc", true},     {"c.text", false}, {"d", false},
+      {"e.tar.txt", true}, {"f.txt.gz", false}, {".txt", true},    {"g.", false},
+  };
+  for (const MaskCase& c : cases)
+    EXPECT_EQ(mask.Takes(c.Name), c.Taken) << c.Name;
+}
+
+TEST(TTypeMask, AnEmptyLineTakesNamesEndingWithADotAndNoLinesTakeAll) {
+  const TTypeMask dotted(QStringList{QString()});
+  EXPECT_TRUE(dotted.Takes("a."));
+  EXPECT_FALSE(dotted.Takes("a"));
+  EXPECT_FALSE(dotted.Takes("a.b"));
+  const TTypeMask all;
+  EXPECT_TRUE(all.TakesAll());
+  EXPECT_TRUE(all.Takes("anything"));
+  EXPECT_FALSE(dotted.TakesAll());
+}
+
+std::int64_t LocalSeconds(int year, int month, int day, int hour, int minute, int second) {
+  tm t{};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_sec = second;
+  t.tm_isdst = -1;
+  return static_cast<std::int64_t>(mktime(&t));
+}
+
+std::int32_t Dos(int year, int month, int day, int hour, int minute, int halfSeconds) {
+  const std::uint32_t date = (static_cast<std::uint32_t>(year - 1980) << 9) |
+                             (static_cast<std::uint32_t>(month) << 5) |
+                             static_cast<std::uint32_t>(day);
+  const std::uint32_t time = (static_cast<std::uint32_t>(hour) << 11) |
+                             (static_cast<std::uint32_t>(minute) << 5) |
+                             static_cast<std::uint32_t>(halfSeconds);
+  return static_cast<std::int32_t>((date << 16) | time);
+}
+
+TEST(PackDosTime, PacksLocalTimeInTwoSecondSteps) {
+  EXPECT_EQ(PackDosTime(LocalSeconds(2024, 5, 7, 13, 45, 31)), Dos(2024, 5, 7, 13, 45, 15));
+  EXPECT_EQ(PackDosTime(LocalSeconds(2024, 5, 7, 13, 45, 30)), Dos(2024, 5, 7, 13, 45, 15));
+  EXPECT_EQ(PackDosTime(LocalSeconds(1980, 1, 1, 0, 0, 0)), Dos(1980, 1, 1, 0, 0, 0));
+  EXPECT_EQ(PackDosTime(LocalSeconds(2100, 12, 31, 23, 59, 59)), Dos(2100, 12, 31, 23, 59, 29));
+}
+
+TEST(PackDosTime, ClampsTimesOutside1980To2107) {
+  EXPECT_EQ(PackDosTime(0), Dos(1980, 1, 1, 0, 0, 0));
+  EXPECT_EQ(PackDosTime(LocalSeconds(1979, 12, 31, 23, 59, 59)), Dos(1980, 1, 1, 0, 0, 0));
+  EXPECT_EQ(PackDosTime(LocalSeconds(2108, 1, 1, 0, 0, 0)), Dos(2107, 12, 31, 23, 59, 29));
+}
+
+std::map<std::string, TEntryKind> ListAll(const std::string& folder, int* error = nullptr) {
+  const int handle = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  TFolderListing listing(handle, handle < 0 ? errno : 0);
+  std::map<std::string, TEntryKind> entries;
+  const char* name = nullptr;
+  TEntryKind kind = ekUnknown;
+  while (listing.Next(name, kind))
+    entries[name] = kind;
+  if (error)
+    *error = listing.Error();
+  return entries;
+}
+
+TEST(TFolderListing, TellsFoldersFilesAndOtherEntriesApartWithoutDots) {
+  TempTree tree;
+  tree.WriteFile("file.txt", "x");
+  tree.MakeFolder("sub");
+  tree.MakeSymlink("link", "sub");
+  tree.MakeFifo("pipe");
+  int error = -1;
+  const auto entries = ListAll(tree.Root(), &error);
+  EXPECT_EQ(error, 0);
+  ASSERT_EQ(entries.size(), 4u);
+  // A file system that does not fill in the type gives ekUnknown; the walk asks then.
+  auto is = [&](const char* name, TEntryKind kind) {
+    const TEntryKind got = entries.at(name);
+    return got == kind || got == ekUnknown;
+  };
+  EXPECT_TRUE(is("file.txt", ekFile));
+  EXPECT_TRUE(is("sub", ekFolder));
+  EXPECT_TRUE(is("link", ekOther));
+  EXPECT_TRUE(is("pipe", ekOther));
+}
+
+TEST(TFolderListing, ReportsTheErrorOfAFolderThatCouldNotBeOpened) {
+  TFolderListing listing(-1, ENOENT);
+  const char* name = nullptr;
+  TEntryKind kind = ekUnknown;
+  EXPECT_FALSE(listing.Next(name, kind));
+  EXPECT_EQ(listing.Error(), ENOENT);
+  EXPECT_EQ(listing.Handle(), -1);
+}
+
+TEST(EntryKindOfMode, MapsFileTypes) {
+  EXPECT_EQ(EntryKindOfMode(S_IFDIR | 0755), ekFolder);
+  EXPECT_EQ(EntryKindOfMode(S_IFREG | 0644), ekFile);
+  EXPECT_EQ(EntryKindOfMode(S_IFLNK | 0777), ekOther);
+  EXPECT_EQ(EntryKindOfMode(S_IFIFO | 0600), ekOther);
+  EXPECT_EQ(EntryKindOfMode(S_IFCHR | 0600), ekOther);
+}
+
+class CheckAccessTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    FHandle = open(Tree.Root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(FHandle, 0);
+  }
+  void TearDown() override { close(FHandle); }
+
+  TempTree Tree;
+  int FHandle = -1;
+  std::unique_ptr<std::byte[]> Buffer = std::make_unique<std::byte[]>(ScanBufferSize);
+};
+
+TEST_F(CheckAccessTest, ReadsAReadableFileToItsEnd) {
+  Tree.WriteFile("big.bin", std::string(3 * ScanBufferSize + 5, 'q'));
+  EXPECT_EQ(CheckAccess(FHandle, "big.bin", true, Buffer.get()), 0);
+  EXPECT_EQ(CheckAccess(FHandle, "big.bin", false, Buffer.get()), 0);
+}
+
+TEST_F(CheckAccessTest, GivesTheErrorCodeOfAFailedOpen) {
+  EXPECT_EQ(CheckAccess(FHandle, "missing", true, Buffer.get()), ENOENT);
+  Tree.WriteFile("target", "x");
+  Tree.MakeSymlink("link", "target");
+  EXPECT_EQ(CheckAccess(FHandle, "link", true, Buffer.get()), ELOOP);
+}
+
+TEST_F(CheckAccessTest, GivesPermissionDeniedForAnUnreadableFile) {
+  Tree.WriteFile("secret", "x");
+  Tree.SetMode("secret", 0);
+  if (geteuid() == 0)
+    GTEST_SKIP() << "root reads files whatever their mode";
+  EXPECT_EQ(CheckAccess(FHandle, "secret", false, Buffer.get()), EACCES);
+}
+
+} // namespace
+} // namespace tallyra
