@@ -1,0 +1,171 @@
+#include "cli/uScanOptions.h"
+
+#include <array>
+
+namespace tallyra {
+
+namespace {
+
+struct TToggleOption {
+  const char* Key; // the options-file key in lower case
+  bool TScanFlags::*Flag;
+  const char* Help;
+};
+
+const std::array<TToggleOption, 10> Toggles = {{
+    {"subdirs", &TScanFlags::SubDirs, "walk subfolders"},
+    {"samefiles", &TScanFlags::SameFiles, "find files with the same content"},
+    {"datetime", &TScanFlags::DateTime,
+     "compare equal sizes whatever their time stamps (off: only equal time stamps)"},
+    {"emptyfiles", &TScanFlags::EmptyFiles, "list files of length 0"},
+    {"emptydirs", &TScanFlags::EmptyDirs, "list folders in which nothing was counted"},
+    {"sortdirs", &TScanFlags::SortDirs, "size of every direct subfolder of each path"},
+    {"access", &TScanFlags::Access, "open every counted file for reading"},
+    {"read", &TScanFlags::Read, "read every opened file to its end"},
+    {"dosnames", &TScanFlags::DOSNames, "report all-uppercase DOS names"},
+    {"illeagalnames", &TScanFlags::IlleagalNames,
+     "report names with characters outside the safe set (also --illegalnames)"},
+}};
+
+bool SetToggle(const std::string& name, bool value, TScanFlags& flags) {
+  const std::string key = name == "illegalnames" ? "illeagalnames" : name;
+  for (const TToggleOption& toggle : Toggles) {
+    if (key == toggle.Key) {
+      flags.*toggle.Flag = value;
+      return true;
+    }
+  }
+  return false;
+}
+
+// "--name=value" or "--name value".
+bool TakeValue(const std::vector<std::string>& args, std::size_t& i, const std::string& arg,
+               const std::string& name, std::string& value) {
+  const std::string prefix = "--" + name;
+  if (arg == prefix) {
+    if (i + 1 >= args.size())
+      return false;
+    value = args[++i];
+    return true;
+  }
+  if (arg.rfind(prefix + "=", 0) == 0) {
+    value = arg.substr(prefix.size() + 1);
+    return true;
+  }
+  return false;
+}
+
+} // namespace
+
+bool ParseScanOptions(const std::vector<std::string>& Args, TScanOptions& Options, QString& Error) {
+  bool onlyPaths = false;
+  for (std::size_t i = 0; i < Args.size(); ++i) {
+    const std::string& arg = Args[i];
+    if (onlyPaths || arg.size() < 2 || arg[0] != '-') {
+      Options.Paths.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      onlyPaths = true;
+      continue;
+    }
+    if (arg == "--help" || arg == "-h") {
+      Options.Help = true;
+      continue;
+    }
+    if (arg == "--version") {
+      Options.Version = true;
+      continue;
+    }
+    if (arg == "--no-progress") {
+      Options.Progress = false;
+      continue;
+    }
+    std::string value;
+    if (TakeValue(Args, i, arg, "format", value)) {
+      if (value == "text")
+        Options.Output = TOutputKind::Text;
+      else if (value == "json")
+        Options.Output = TOutputKind::Json;
+      else if (value == "csv")
+        Options.Output = TOutputKind::Csv;
+      else if (value == "fdupes")
+        Options.Output = TOutputKind::Fdupes;
+      else {
+        Error = QStringLiteral("unknown format '%1' (text, json, csv or fdupes)")
+                    .arg(QString::fromStdString(value));
+        return false;
+      }
+      continue;
+    }
+    if (TakeValue(Args, i, arg, "mask", value)) {
+      for (const QString& ext : QString::fromStdString(value).split(QLatin1Char(','))) {
+        QString e = ext.trimmed();
+        if (e.startsWith(QLatin1Char('.')))
+          e.remove(0, 1);
+        Options.Mask << e;
+      }
+      continue;
+    }
+    if (TakeValue(Args, i, arg, "static-cluster", value)) {
+      Options.StaticCluster = true;
+      Options.StaticClusterText = QString::fromStdString(value);
+      continue;
+    }
+    if (arg.rfind("--no-", 0) == 0 && SetToggle(arg.substr(5), false, Options.Flags))
+      continue;
+    if (arg.rfind("--", 0) == 0 && SetToggle(arg.substr(2), true, Options.Flags))
+      continue;
+    if (arg == "--format" || arg == "--mask" || arg == "--static-cluster")
+      Error = QStringLiteral("%1 needs a value").arg(QString::fromStdString(arg));
+    else
+      Error = QStringLiteral("unknown option '%1'").arg(QString::fromStdString(arg));
+    return false;
+  }
+  if (Options.Paths.empty() && !Options.Help && !Options.Version) {
+    Error = QStringLiteral("no search path given");
+    return false;
+  }
+  return true;
+}
+
+QString ScanUsage() {
+  QString text = QStringLiteral(
+      "Usage: tallyra-scan [options] PATH...\n"
+      "\n"
+      "Scans the folder trees below each PATH and prints what they hold: groups of files\n"
+      "with the same content, empty files and folders, cluster statistics, the size of each\n"
+      "direct subfolder, bad file names with proposed names, and every entry that could not\n"
+      "be read. Symbolic links are never followed; a file reached twice (hard link, bind\n"
+      "mount, overlapping paths) is never grouped with itself.\n"
+      "\n"
+      "Checks (each as --KEY to turn on, --no-KEY to turn off; default in brackets):\n");
+  const TScanFlags defaults;
+  for (const TToggleOption& toggle : Toggles)
+    text += QStringLiteral("  --%1 %2[%3] %4\n")
+                .arg(QString::fromLatin1(toggle.Key))
+                .arg(QString(), 16 - static_cast<int>(qstrlen(toggle.Key)))
+                .arg(defaults.*toggle.Flag ? QStringLiteral("on") : QStringLiteral("off"))
+                .arg(QString::fromLatin1(toggle.Help));
+  text += QStringLiteral(
+      "\n"
+      "Other options:\n"
+      "  --mask EXT[,EXT...]   count only files with these extensions (no dot; default all)\n"
+      "  --static-cluster EXPR use this cluster size (0 < size <= 65536; an expression such\n"
+      "                        as 4096 or 2*2048) instead of each file system's block size\n"
+      "  --format FORMAT       text (default), json, csv, or fdupes (groups of paths\n"
+      "                        separated by blank lines, raw bytes, for comparison with\n"
+      "                        fdupes and jdupes)\n"
+      "  --no-progress         no progress line on standard error\n"
+      "  --help, --version\n"
+      "\n"
+      "Paths in text, json and csv output: a backslash is written as \\\\, and each byte\n"
+      "that is a control character or not part of valid UTF-8 as \\xHH, so every name can\n"
+      "be turned back into its bytes.\n"
+      "\n"
+      "Exit status: 0 done, 1 done but some files or folders could not be read,\n"
+      "2 bad usage (including a refused static cluster size).\n");
+  return text;
+}
+
+} // namespace tallyra

@@ -1,0 +1,38 @@
+#pragma once
+
+// The command line of the headless scanner: which checks a scan makes, the type mask, the
+// static cluster size, the output format and the search paths. Parsing is pure so that it
+// can be tested; main() turns the result into a run.
+
+#include "engine/uScanModel.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <string>
+#include <vector>
+
+namespace tallyra {
+
+enum class TOutputKind { Text, Json, Csv, Fdupes };
+
+struct TScanOptions {
+  TScanFlags Flags;           // defaults of the options file
+  bool StaticCluster = false; // --static-cluster given
+  QString StaticClusterText;  // its expression
+  QStringList Mask;           // extensions without the dot; empty = all files
+  TOutputKind Output = TOutputKind::Text;
+  std::vector<std::string> Paths; // search paths as the shell passed them (raw bytes)
+  bool Help = false;
+  bool Version = false;
+  bool Progress = true; // a progress line on standard error when it is a terminal
+};
+
+// Parses argv (without the program name). On a usage error returns false and sets Error.
+[[nodiscard]] bool ParseScanOptions(const std::vector<std::string>& Args, TScanOptions& Options,
+                                    QString& Error);
+
+// The --help text.
+[[nodiscard]] QString ScanUsage();
+
+} // namespace tallyra

@@ -1,0 +1,28 @@
+#pragma once
+
+// The result pages of a finished scan as text for a terminal or a script: plain text,
+// JSON, CSV, or the fdupes listing of duplicate groups. Printers only read the model.
+
+#include "cli/uScanOptions.h"
+#include "engine/uEngine.h"
+
+#include <QString>
+
+#include <cstdio>
+#include <string>
+
+namespace tallyra {
+
+// A path as reversible text: "\" becomes "\\", every control character and every byte that
+// is not part of valid UTF-8 becomes "\xHH"; everything else stays as it is.
+[[nodiscard]] QString EscapePathText(const std::string& Path);
+// The bytes of an escaped path text (the inverse of EscapePathText).
+[[nodiscard]] std::string UnescapePathText(const QString& Text);
+
+// Number of Logs lines that report an entry that could not be listed, opened or read.
+[[nodiscard]] std::int32_t UnreadableCount(const TEngine& Engine);
+
+// The whole report in the chosen form, as the bytes to write to standard output.
+[[nodiscard]] std::string ScanReport(const TEngine& Engine, TOutputKind Kind);
+
+} // namespace tallyra

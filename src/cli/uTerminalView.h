@@ -1,0 +1,42 @@
+#pragma once
+
+// The scan view of the headless scanner: it answers the run's questions from the command
+// line and shows progress as one line on standard error when that is a terminal.
+
+#include "cli/uScanOptions.h"
+#include "engine/uScanModel.h"
+#include "engine/uScanView.h"
+
+#include <QElapsedTimer>
+
+namespace tallyra {
+
+class TTerminalView final : public TScanView {
+public:
+  TTerminalView(const TScanOptions& Options, bool ShowProgress);
+
+  // The model whose counters the progress line shows; set once the engine exists.
+  void SetModel(const TScanModel* Model) { FModel = Model; }
+
+  [[nodiscard]] bool ToggleDown(TScanToggle Toggle) const override;
+  [[nodiscard]] QString StaticClusterText() const override;
+  [[nodiscard]] TFileNames SearchPathLines() const override;
+  [[nodiscard]] QStringList TypeMaskLines() const override;
+
+  void SetEditText(TScanEdit Edit, const QString& Text) override;
+  void ServeEvents() override;
+  // Clears the progress line at the end of a run.
+  void InitButtons() override;
+
+private:
+  void ShowProgress(bool Force);
+
+  const TScanOptions& FOptions;
+  const TScanModel* FModel = nullptr;
+  bool FShowProgress;
+  bool FLineShown = false;
+  QString FCurrentFolder;
+  QElapsedTimer FLastShown;
+};
+
+} // namespace tallyra

@@ -1,0 +1,60 @@
+#include "cli/uScanOptions.h"
+
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace tallyra {
+namespace {
+
+TEST(ParseScanOptions, TogglesDefaultAsTheOptionsFileAndFlipByKey) {
+  TScanOptions o;
+  QString error;
+  ASSERT_TRUE(ParseScanOptions({"--no-access", "--no-read", "--dosnames", "--no-subdirs",
+                                "--illegalnames", "--no-datetime", "/data"},
+                               o, error))
+      << error.toStdString();
+  EXPECT_FALSE(o.Flags.Access);
+  EXPECT_FALSE(o.Flags.Read);
+  EXPECT_TRUE(o.Flags.DOSNames);
+  EXPECT_FALSE(o.Flags.SubDirs);
+  EXPECT_TRUE(o.Flags.IlleagalNames);
+  EXPECT_FALSE(o.Flags.DateTime);
+  EXPECT_TRUE(o.Flags.SameFiles);
+  EXPECT_TRUE(o.Flags.SortDirs);
+  EXPECT_EQ(o.Paths, std::vector<std::string>{"/data"});
+}
+
+TEST(ParseScanOptions, ValuesMaskFormatAndRawPaths) {
+  TScanOptions o;
+  QString error;
+  const std::string odd = "we\xff ird;name";
+  ASSERT_TRUE(ParseScanOptions({"--mask", "txt,.DOC", "--format=fdupes", "--static-cluster",
+                                "2*2048", "--", "--not-an-option", odd},
+                               o, error));
+  EXPECT_EQ(o.Mask, (QStringList{QStringLiteral("txt"), QStringLiteral("DOC")}));
+  EXPECT_EQ(o.Output, TOutputKind::Fdupes);
+  EXPECT_TRUE(o.StaticCluster);
+  EXPECT_EQ(o.StaticClusterText, QStringLiteral("2*2048"));
+  EXPECT_EQ(o.Paths, (std::vector<std::string>{"--not-an-option", odd}));
+}
+
+TEST(ParseScanOptions, UsageErrorsAreReported) {
+  const std::vector<std::vector<std::string>> bad = {
+      {}, {"--format", "xml", "/a"}, {"--format"}, {"--nope", "/a"}, {"--no-help", "/a"}};
+  for (const auto& args : bad) {
+    TScanOptions o;
+    QString error;
+    EXPECT_FALSE(ParseScanOptions(args, o, error)) << args.size();
+    EXPECT_FALSE(error.isEmpty());
+  }
+  TScanOptions help;
+  QString error;
+  EXPECT_TRUE(ParseScanOptions({"--help"}, help, error));
+  EXPECT_TRUE(help.Help);
+  EXPECT_TRUE(ScanUsage().contains(QStringLiteral("--dosnames")));
+  EXPECT_TRUE(ScanUsage().contains(QStringLiteral("[off]")));
+}
+
+} // namespace
+} // namespace tallyra
