@@ -147,7 +147,7 @@ void TEngine::FinishRun(bool Completed) {
   SameFileList = {};
   SameFileCount = 0;
   FSizeIndex.Clear();
-  FCopyIds.Clear();
+  FSeenIds.Clear();
   ++ProcessCount;
   Caption(TScanLabel::PanelProcessCount, Count(ProcessCount));
   ProcessTime += TickDifference(TickCount(), StartTick);
@@ -365,33 +365,29 @@ void TEngine::AddFolderRow() {
 
 void TEngine::DetectSame(const std::string& Path, std::int64_t Size, std::int32_t Time,
                          const TFileId& Id) {
-  const std::int32_t first = FSizeIndex.First(Size);
-  if (SeenBefore(first, Id))
+  // A file met before in this run under any path (same device and inode: hard links,
+  // overlapping or repeated search paths, bind mounts) is already an entry of the list or
+  // a recorded copy. It is not examined again: that would group it with itself.
+  if (FSeenIds.Contains(Id))
     return;
+  FSeenIds.Add(Id);
   std::uint32_t checksum1 = ChecksumUnknown;
-  for (std::int32_t k = first; k >= 0; k = SameFileList[static_cast<std::size_t>(k)].NextSameSize) {
-    TSameFile& entry = SameFileList[static_cast<std::size_t>(k)];
-    if (!Flags.DateTime && entry.Time != Time)
+  for (TCandidate& candidate : FSizeIndex.Candidates(Size)) {
+    if (!Flags.DateTime && candidate.Time != Time)
       continue;
-    if (CompareFiles(Path, entry.Name, checksum1, entry.Size, Size, entry.Checksum)) {
+    if (!TraceKnownMismatches && checksum1 != ChecksumUnknown &&
+        candidate.Checksum != ChecksumUnknown && candidate.Checksum != checksum1)
+      continue;
+    TSameFile& entry = SameFileList[static_cast<std::size_t>(candidate.Index)];
+    const bool same = CompareFiles(Path, entry.Name, checksum1, entry.Size, Size, entry.Checksum);
+    candidate.Checksum = entry.Checksum;
+    if (same) {
       RecordCopy(entry, Path, Size, Id);
       return;
     }
   }
-  AppendGrow(SameFileList, SameFileCount, TSameFile{Path, Time, -1, checksum1, Size, Id, -1});
-  FSizeIndex.Add(Size, SameFileCount - 1, SameFileList);
-}
-
-// A file met before in this run under any path (same device and inode) is either an entry
-// of the candidate list, and then among the entries of its size, or a recorded copy. It
-// is not examined again: that would group it with itself.
-bool TEngine::SeenBefore(std::int32_t First, const TFileId& Id) const {
-  if (FCopyIds.Contains(Id))
-    return true;
-  for (std::int32_t k = First; k >= 0; k = SameFileList[static_cast<std::size_t>(k)].NextSameSize)
-    if (SameFileList[static_cast<std::size_t>(k)].Id == Id)
-      return true;
-  return false;
+  AppendGrow(SameFileList, SameFileCount, TSameFile{Path, Time, -1, checksum1, Size, Id});
+  FSizeIndex.Add(Size, TCandidate{SameFileCount - 1, checksum1, Time});
 }
 
 void TEngine::RecordCopy(TSameFile& Entry, const std::string& Path, std::int64_t Size,
@@ -405,7 +401,6 @@ void TEngine::RecordCopy(TSameFile& Entry, const std::string& Path, std::int64_t
     SameRows.AddToGroup(Entry.Group, TSame{-1, Entry.Group, false, Path, Id});
     ++GroupSizes[static_cast<std::size_t>(Entry.Group)];
   }
-  FCopyIds.Add(Id);
   ++SameFileTotal;
   SameClusters += (Size - 1) / ScanClusterSize + 1;
   FView.SetRowCount(TScanList::DViewS, SameRows.Count());
@@ -432,8 +427,11 @@ bool TEngine::CompareFiles(const std::string& Name1, const std::string& Name2,
 // file 1 if unknown, then that of file 2 if unknown, then, when they agree, a comparison
 // of both from the start. The bytes are read fewer times: while a checksum is computed,
 // the other file is read alongside and compared block by block, so a pair of copies is read
-// once and a pair that differs early costs one block of the other file. The other file is
-// read without questions; if it fails, its turn in the plain order comes again with them.
+// once. When both checksums are unknown, both files are read in full anyway. When only one
+// is, reading the other is a bet on a copy: it is made for files of more than one block,
+// where a copy would otherwise cost a second full read, and it stops at the first block
+// that differs. The other file is read without questions; if that fails, its turn in the
+// plain order comes again with them.
 bool TEngine::ComparePair(TScanFile& File1, TScanFile& File2, std::int64_t Size,
                           std::uint32_t& Checksum1, std::uint32_t& Checksum2) {
   const bool need1 = Checksum1 == ChecksumUnknown;
@@ -447,7 +445,8 @@ bool TEngine::ComparePair(TScanFile& File1, TScanFile& File2, std::int64_t Size,
     AddLog(QStringLiteral("Creating checksum ") + PathText(primary.Path()));
     if (!primary.Open(true))
       return false;
-    (void)other.Open(false);
+    if (otherSum || Size > static_cast<std::int64_t>(ScanBufferSize))
+      (void)other.Open(false);
     const TPass pass = ReadAlong(primary, primaryBuffer, other, otherBuffer, Size, otherSum);
     (need1 ? Checksum1 : Checksum2) = pass.PrimarySum;
     if (!pass.PrimaryRead)

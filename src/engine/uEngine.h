@@ -120,7 +120,6 @@ private:
   [[nodiscard]] bool AfterEntry();
   void AddFolderRow();
   void RecordCopy(TSameFile& Entry, const std::string& Path, std::int64_t Size, const TFileId& Id);
-  [[nodiscard]] bool SeenBefore(std::int32_t First, const TFileId& Id) const;
   [[nodiscard]] bool ComparePair(TScanFile& File1, TScanFile& File2, std::int64_t Size,
                                  std::uint32_t& Checksum1, std::uint32_t& Checksum2);
   [[nodiscard]] TPass ReadAlong(TScanFile& Primary, std::byte* PrimaryBuffer, TScanFile& Other,
@@ -137,7 +136,7 @@ private:
   std::unique_ptr<std::byte[]> FBuffer2;
   TTypeMask FMask;
   TSizeIndex FSizeIndex;
-  TFileIdSet FCopyIds; // identities of the files recorded as copies in this run
+  TFileIdSet FSeenIds; // identities of the files handed to detection in this run
   std::string FPath;   // the folder being listed, ending in "/"
   std::string FFilePath;
   std::int64_t FLevelTwoClusters = 0; // snapshot when a level-2 folder is entered

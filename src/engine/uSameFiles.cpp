@@ -122,23 +122,22 @@ constexpr std::size_t FirstCapacity = 64;
 
 } // namespace
 
-std::int32_t TSizeIndex::First(std::int64_t Size) const {
+std::span<TCandidate> TSizeIndex::Candidates(std::int64_t Size) {
   if (FSlots.empty())
-    return -1;
-  return FSlots[Find(Size)].First;
+    return {};
+  TSlot& slot = FSlots[Find(Size)];
+  return slot.Size < 0 ? std::span<TCandidate>() : std::span<TCandidate>(slot.Entries);
 }
 
-void TSizeIndex::Add(std::int64_t Size, std::int32_t Index, std::vector<TSameFile>& List) {
+void TSizeIndex::Add(std::int64_t Size, const TCandidate& Candidate) {
   if ((FUsed + 1) * 2 > FSlots.size())
     Grow();
   TSlot& slot = FSlots[Find(Size)];
   if (slot.Size < 0) {
-    slot = {Size, Index, Index};
+    slot.Size = Size;
     ++FUsed;
-  } else {
-    List[static_cast<std::size_t>(slot.Last)].NextSameSize = Index;
-    slot.Last = Index;
   }
+  slot.Entries.push_back(Candidate);
 }
 
 void TSizeIndex::Clear() {
@@ -156,54 +155,52 @@ std::size_t TSizeIndex::Find(std::int64_t Size) const {
 
 void TSizeIndex::Grow() {
   std::vector<TSlot> old = std::move(FSlots);
-  FSlots.assign(old.empty() ? FirstCapacity : old.size() * 2, TSlot{});
-  for (const TSlot& slot : old)
+  FSlots = std::vector<TSlot>(old.empty() ? FirstCapacity : old.size() * 2);
+  for (TSlot& slot : old)
     if (slot.Size >= 0)
-      FSlots[Find(slot.Size)] = slot;
+      FSlots[Find(slot.Size)] = std::move(slot);
 }
 
 bool TFileIdSet::Contains(const TFileId& Id) const {
-  return !FSlots.empty() && FFilled[Find(Id)] != 0;
+  if (Id == TFileId{})
+    return FHasZero;
+  return !FSlots.empty() && FSlots[Find(Id)] == Id;
 }
 
 void TFileIdSet::Add(const TFileId& Id) {
+  if (Id == TFileId{}) {
+    FHasZero = true;
+    return;
+  }
   if ((FUsed + 1) * 2 > FSlots.size())
     Grow();
-  const std::size_t i = Find(Id);
-  if (FFilled[i] == 0) {
-    FSlots[i] = Id;
-    FFilled[i] = 1;
+  TFileId& slot = FSlots[Find(Id)];
+  if (slot == TFileId{}) {
+    slot = Id;
     ++FUsed;
   }
 }
 
 void TFileIdSet::Clear() {
   FSlots = {};
-  FFilled = {};
   FUsed = 0;
+  FHasZero = false;
 }
 
 std::size_t TFileIdSet::Find(const TFileId& Id) const {
   const std::size_t mask = FSlots.size() - 1;
   std::size_t i = Spread(Id.Inode ^ (Id.Device * 0xC2B2AE3D27D4EB4Full)) & mask;
-  while (FFilled[i] != 0 && !(FSlots[i] == Id))
+  while (!(FSlots[i] == TFileId{}) && !(FSlots[i] == Id))
     i = (i + 1) & mask;
   return i;
 }
 
 void TFileIdSet::Grow() {
-  std::vector<TFileId> oldSlots = std::move(FSlots);
-  std::vector<std::uint8_t> oldFilled = std::move(FFilled);
-  const std::size_t capacity = oldSlots.empty() ? FirstCapacity : oldSlots.size() * 2;
-  FSlots.assign(capacity, TFileId{});
-  FFilled.assign(capacity, 0);
-  for (std::size_t i = 0; i < oldSlots.size(); ++i) {
-    if (oldFilled[i] != 0) {
-      const std::size_t j = Find(oldSlots[i]);
-      FSlots[j] = oldSlots[i];
-      FFilled[j] = 1;
-    }
-  }
+  std::vector<TFileId> old = std::move(FSlots);
+  FSlots.assign(old.empty() ? FirstCapacity : old.size() * 2, TFileId{});
+  for (const TFileId& id : old)
+    if (!(id == TFileId{}))
+      FSlots[Find(id)] = id;
 }
 
 // --- TScanFile ---

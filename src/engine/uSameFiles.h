@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,6 @@ struct TSameFile {
   std::uint32_t Checksum;
   std::int64_t Size;
   TFileId Id;
-  std::int32_t NextSameSize; // next entry of the same size in list order, -1 at the end
 };
 
 // One row of the Same Files list.
@@ -88,21 +88,30 @@ private:
   std::int32_t FCount = 0;
 };
 
-// Candidates by size: for each size the first and the last entry of SameFileList with it;
-// the entries chain on through TSameFile::NextSameSize. Open addressing, no node per entry.
+// What the candidate search looks at of a SameFileList entry, kept per size in one
+// contiguous array so that a long run of equal sizes is scanned without a cache miss per
+// entry. Checksum mirrors the entry's Checksum.
+struct TCandidate {
+  std::int32_t Index; // in SameFileList
+  std::uint32_t Checksum;
+  std::int32_t Time;
+};
+
+// Candidates by size: for each size the SameFileList entries of that size, in list order.
+// Open addressing over the sizes; one array per size, no node per entry.
 class TSizeIndex {
 public:
-  // The first entry of this size, -1 when there is none.
-  [[nodiscard]] std::int32_t First(std::int64_t Size) const;
-  // Records that entry Index (appended last to List) has Size.
-  void Add(std::int64_t Size, std::int32_t Index, std::vector<TSameFile>& List);
+  // The candidates of this size (empty when there are none). The span stays valid until
+  // the next Add or Clear.
+  [[nodiscard]] std::span<TCandidate> Candidates(std::int64_t Size);
+  // Appends an entry (the last of SameFileList) of this size.
+  void Add(std::int64_t Size, const TCandidate& Candidate);
   void Clear();
 
 private:
   struct TSlot {
     std::int64_t Size = -1; // -1: free
-    std::int32_t First = -1;
-    std::int32_t Last = -1;
+    std::vector<TCandidate> Entries;
   };
   [[nodiscard]] std::size_t Find(std::int64_t Size) const;
   void Grow();
@@ -111,7 +120,8 @@ private:
   std::size_t FUsed = 0;
 };
 
-// A set of file identities. Open addressing, no node per entry.
+// A set of file identities: open addressing over 16-byte slots, no node per entry. The
+// all-zero identity marks a free slot and is kept apart.
 class TFileIdSet {
 public:
   [[nodiscard]] bool Contains(const TFileId& Id) const;
@@ -123,8 +133,8 @@ private:
   void Grow();
 
   std::vector<TFileId> FSlots;
-  std::vector<std::uint8_t> FFilled;
   std::size_t FUsed = 0;
+  bool FHasZero = false;
 };
 
 // A regular file opened for one sequential read, the way same-file detection reads: with

@@ -61,6 +61,11 @@ inline constexpr std::int64_t NoSmallestSize = std::numeric_limits<std::int64_t>
 struct TScanModel {
   TScanFlags Flags;
   TRunState RunState = rsIdle;
+  // Not a toggle of the window. When on, every candidate of equal size is handed to
+  // CompareFiles, so a pair whose checksums are both known and differ still gets its
+  // "Same false" line in Logs; n different files of one size then give about n^2/2 lines.
+  // When off, such pairs are passed over without a line. The results are the same.
+  bool TraceKnownMismatches = true;
 
   // Results. SameFileList and its index live only during a run.
   std::vector<TSameFile> SameFileList;

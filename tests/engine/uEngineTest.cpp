@@ -589,6 +589,30 @@ TEST_F(EngineTest, WithDateTimeOffOnlyFilesWithTheSameTimeStampAreCompared) {
   EXPECT_EQ(Engine.SameRows.Count(), 2);
 }
 
+TEST_F(EngineTest, WithoutTracingKnownMismatchesOnlyPairsThatNeedReadingAreLogged) {
+  const std::vector<std::pair<const char*, const char*>> files = {
+      {"a", "XXXX"}, {"b", "YYYY"}, {"c", "ZZZZ"}, {"d", "YYYY"}};
+  std::vector<std::string> paths;
+  for (const auto& [name, content] : files) {
+    Tree.WriteFile(std::string(name) + "/f", content);
+    paths.push_back(P(name));
+  }
+  Scan(paths);
+  const std::vector<std::string> traced = RowNames();
+  // b-a: two checksums and "Same"; c-a: one checksum and "Same"; c-b: "Same"; d-a: one
+  // checksum and "Same"; d-b: "Real comparation" and "Same".
+  EXPECT_EQ(Engine.LogCount, 3 + 2 + 1 + 2 + 2);
+  Engine.TraceKnownMismatches = false;
+  Scan(paths);
+  EXPECT_EQ(RowNames(), traced);
+  // c-b, both checksums known and different, is passed over without a line.
+  const QString c = T(P("c/f"));
+  EXPECT_FALSE(
+      Logs().contains(QStringLiteral("Same false ") + c + QStringLiteral("; ") + T(P("b/f"))));
+  EXPECT_EQ(Engine.LogCount, 3 + 2 + 2 + 2);
+  EXPECT_EQ(Engine.SameRows.Count(), 2);
+}
+
 TEST_F(EngineTest, WithoutSameFilesNothingIsCompared) {
   Tree.WriteFile("a/f", "copy");
   Tree.WriteFile("b/f", "copy");
@@ -704,6 +728,16 @@ TEST_F(CompareFilesTest, AFileThatDiffersEarlyCostsOneBlockOfTheOther) {
   // no read, both checksums being known.
   EXPECT_EQ(Reads(), 6 + 3 + 1);
   EXPECT_EQ(Engine.LogCount, 3 + 2 + 1);
+}
+
+TEST_F(CompareFilesTest, ASmallFileIsNotReadAlongsideAKnownChecksum) {
+  Tree.WriteFile("x/f", "one content");
+  Tree.WriteFile("y/f", "two content");
+  Tree.WriteFile("z/f", "one content");
+  Scan({P("x"), P("y"), P("z")});
+  ASSERT_EQ(RowNames(), (std::vector<std::string>{P("x/f"), P("z/f")}));
+  // y and x together; z alone for its checksum, then z and x for the comparison.
+  EXPECT_EQ(Reads(), 2 + 1 + 2);
 }
 
 TEST_F(CompareFilesTest, DifferentSizesAnswerFalseWithoutAnyLine) {

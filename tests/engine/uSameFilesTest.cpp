@@ -104,29 +104,27 @@ TEST(TSameRows, MatchesTheFlatListOfThePlainAlgorithm) {
     ASSERT_EQ(rows[i].FileName, flat[static_cast<std::size_t>(i)]) << "row " << i;
 }
 
-TEST(TSizeIndex, ChainsTheEntriesOfOneSizeInListOrder) {
-  std::vector<TSameFile> list;
+TEST(TSizeIndex, GivesTheEntriesOfOneSizeInListOrder) {
   TSizeIndex index;
-  EXPECT_EQ(index.First(10), -1);
+  EXPECT_TRUE(index.Candidates(10).empty());
   // Enough sizes to make the table grow several times.
-  for (std::int32_t i = 0; i < 1000; ++i) {
-    list.push_back(TSameFile{std::to_string(i), 0, -1, ChecksumUnknown, 1 + i % 300, {}, -1});
-    index.Add(list.back().Size, i, list);
-  }
+  for (std::int32_t i = 0; i < 1000; ++i)
+    index.Add(1 + i % 300, TCandidate{i, static_cast<std::uint32_t>(i), 0});
   for (std::int64_t size : {1, 17, 300}) {
-    std::vector<std::int32_t> chain;
-    for (std::int32_t k = index.First(size); k >= 0;
-         k = list[static_cast<std::size_t>(k)].NextSameSize)
-      chain.push_back(k);
+    std::vector<std::int32_t> found;
+    for (const TCandidate& candidate : index.Candidates(size))
+      found.push_back(candidate.Index);
     std::vector<std::int32_t> expected;
     for (std::int32_t i = 0; i < 1000; ++i)
-      if (list[static_cast<std::size_t>(i)].Size == size)
+      if (1 + i % 300 == size)
         expected.push_back(i);
-    EXPECT_EQ(chain, expected) << "size " << size;
+    EXPECT_EQ(found, expected) << "size " << size;
   }
-  EXPECT_EQ(index.First(301), -1);
+  EXPECT_TRUE(index.Candidates(301).empty());
+  index.Candidates(17)[0].Checksum = 99;
+  EXPECT_EQ(index.Candidates(17)[0].Checksum, 99u);
   index.Clear();
-  EXPECT_EQ(index.First(1), -1);
+  EXPECT_TRUE(index.Candidates(1).empty());
 }
 
 TEST(TFileIdSet, HoldsWhatWasAdded) {
