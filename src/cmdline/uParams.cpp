@@ -76,7 +76,9 @@ void RegisterParam(const QString& Name, const QString& Description, TParamProced
   Params().push_back({name, Description, std::move(Procedure)});
 }
 
-void SetDefaultParamHooks(TDefaultParamHooks Hooks) { DefaultHooks = std::move(Hooks); }
+void SetDefaultParamHooks(TDefaultParamHooks Hooks) {
+  DefaultHooks = std::move(Hooks);
+}
 
 void RegisterDefaultParams() {
   RegisterParam(QStringLiteral("Help"), QStringLiteral("Displays this help dialog"),
@@ -135,31 +137,19 @@ void ReadParam(const QString& Param) {
     return;
 
   // An absolute path also starts with "/": an existing one is a path, not a switch.
-  const bool existingAbsolutePath = fileAllowed && param.startsWith(QLatin1Char('/')) &&
-                                    !PathResolver()(param).isEmpty();
-  if (!existingAbsolutePath &&
-      (param.front() == QLatin1Char('-') || param.front() == QLatin1Char('/'))) {
-    param.remove(0, 1);
-    if (param.isEmpty())
-      return;
-    fileAllowed = false;
-    numberAllowed = false;
-
+  const bool absolutePath = fileAllowed && param.size() > 1 && param.startsWith(QLatin1Char('/')) &&
+                            !PathResolver()(param).isEmpty();
+  if (!absolutePath) {
+    if (param.front() == QLatin1Char('-') || param.front() == QLatin1Char('/')) {
+      param.remove(0, 1);
+      if (param.isEmpty())
+        return;
+      fileAllowed = false;
+      numberAllowed = false;
+    }
     const QString upper = param.toUpper();
     for (const TParam& entry : Params()) {
       if (!upper.startsWith(entry.Name.toUpper()))
-        continue;
-      QString value = param.mid(entry.Name.size());
-      if (value.startsWith(QLatin1Char('=')))
-        value.remove(0, 1);
-      RemoveOuterQuotes(value);
-      Call(entry, value);
-      return;
-    }
-  } else if (!existingAbsolutePath) {
-    const QString upper = param.toUpper();
-    for (const TParam& entry : Params()) {
-      if (entry.Name.startsWith(QStringLiteral("--")) || !upper.startsWith(entry.Name.toUpper()))
         continue;
       QString value = param.mid(entry.Name.size());
       if (value.startsWith(QLatin1Char('=')))
@@ -192,7 +182,9 @@ QString ParamHelpText() {
   return text + QLatin1Char('.');
 }
 
-void ShowParamHelp() { Information(ParamHelpText()); }
+void ShowParamHelp() {
+  Information(ParamHelpText());
+}
 
 void ClearParams() {
   Params().clear();
