@@ -675,6 +675,7 @@ bool TFile::Truncate() {
   if (!Retry([&] { return ::ftruncate(FHandle, end) == 0; }))
     return false;
   FFileSize = FFilePos;
+  FBufEnd = std::min(FBufEnd, FFileSize - 1); // the window holds no bytes past the end
   return true;
 }
 

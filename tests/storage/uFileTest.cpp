@@ -260,6 +260,20 @@ TEST(TFileWrite, WritesInTheMiddleChangeOnlyTheirOwnBytes) {
   EXPECT_EQ(tree.ReadFile("f"), "01XY456Z89");
 }
 
+TEST(TFileWrite, TruncateEndsTheFileAtThePositionAlsoWithPendingLines) {
+  TempTree tree;
+  TFile file;
+  ASSERT_TRUE(file.Open(tree.Path("f"), fmRewrite, FILE_FLAG_NO_PREFIX));
+  EXPECT_TRUE(file.Writeln(QStringLiteral("first")));
+  EXPECT_TRUE(file.Writeln(QStringLiteral("second")));
+  ASSERT_TRUE(file.Seek(3));
+  EXPECT_TRUE(file.Truncate());
+  EXPECT_EQ(file.FileSize(), 3);
+  EXPECT_TRUE(file.Eof());
+  EXPECT_TRUE(file.Close());
+  EXPECT_EQ(tree.ReadFile("f"), "fir");
+}
+
 TEST(TFileWrite, FillWriteUsesBlocksOfAtMost128KiB) {
   TempTree tree;
   RecordingLog log;

@@ -132,6 +132,14 @@ TEST_F(PathsTest, AnOptionsFileBesideTheProgramMakesItPortable) {
   EXPECT_EQ(LogFileName, UserDataFolder + "Log/Tallyra.log");
 }
 
+TEST_F(PathsTest, TheProgramFileIsTheRunningExecutable) {
+  FinalizePaths();
+  InitPaths();
+  EXPECT_EQ(ExtractFileName(ProgramFileName), "tallyra_core_tests");
+  EXPECT_EQ(ProgramFolder, ExtractFilePath(ProgramFileName));
+  EXPECT_EQ(ProgramFolder.front(), '/');
+}
+
 TEST_F(PathsTest, InitPathsDoesNothingOnceTheNamesAreSet) {
   InitPaths(Tree.Path("elsewhere/prog"));
   EXPECT_EQ(ProgramFileName, ProgramFile);
