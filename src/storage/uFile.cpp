@@ -247,9 +247,11 @@ bool TFile::Open(const std::string& FileName, TFileMode Mode, std::uint32_t Flag
     FTempFileName = ExtractFilePath(FRealFileName) + "~" + ExtractFileName(FRealFileName);
     if (Exists(FTempFileName))
       (void)DeleteFileLogged(FTempFileName);
+    // Without a whole copy the commit would replace the file with a part of it.
     struct stat st {};
-    if (Mode == fmReadAndWrite && ::stat(FRealFileName.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-      (void)CopyFileLogged(FRealFileName, FTempFileName, false);
+    if (Mode == fmReadAndWrite && ::stat(FRealFileName.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        !CopyFileLogged(FRealFileName, FTempFileName, false))
+      return false;
   } else {
     FTempFileName = FRealFileName;
   }

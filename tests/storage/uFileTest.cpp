@@ -494,6 +494,19 @@ TEST(TFileProtection, ReadAndWriteWorksOnACopyOfTheFile) {
   EXPECT_EQ(tree.ReadFile("f"), "0123ab6789");
 }
 
+TEST(TFileProtection, ReadAndWriteIsRefusedWhenTheCopyCannotBeMade) {
+  TempTree tree;
+  const std::string path = tree.WriteFile("f", "0123456789");
+  (void)tree.MakeFolder("~f"); // nothing can be copied to where the copy belongs
+  ScriptedResponder dialog;
+  TFile file;
+  EXPECT_FALSE(file.Open(path, fmReadAndWrite));
+  EXPECT_FALSE(file.Opened());
+  EXPECT_EQ(tree.ReadFile("f"), "0123456789");
+  ASSERT_FALSE(dialog.Requests.empty());
+  EXPECT_TRUE(dialog.Requests.back().Text.contains(QStringLiteral("During copying file")));
+}
+
 TEST(TFileProtection, AForcedCloseLeavesTheRealFileAndTheCopy) {
   TempTree tree;
   const std::string path = tree.WriteFile("f.ini", "old");
