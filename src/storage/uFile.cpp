@@ -4,6 +4,7 @@
 #include "log/uMsg.h"
 #include "storage/uFiles.h"
 #include "text/uOutputFormat.h"
+#include "text/uStrings.h"
 
 #include <algorithm>
 #include <array>
@@ -135,9 +136,8 @@ void SyncFolder(const std::string& Folder) {
 } // namespace
 
 const QString& FileModeStr(TFileMode Mode) {
-  static const std::array<QString, FileModeCount> names = {
-      QStringLiteral("Read Only"), QStringLiteral("Rewrite"), QStringLiteral("Append"),
-      QStringLiteral("Read And Write")};
+  static const QStringList names =
+      EnumNamesSpaced({"fmReadOnly", "fmRewrite", "fmAppend", "fmReadAndWrite"});
   return names[Mode < FileModeCount ? Mode : fmReadOnly];
 }
 
