@@ -2,8 +2,8 @@
 
 #include "log/uLog.h"
 #include "log/uMsg.h"
+#include "storage/uFiles.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -29,14 +29,14 @@ int FileParamIndex = -1;
 int NumberParamIndex = -1;
 TDefaultParamHooks DefaultHooks;
 
-// Relative texts are looked up in the program's folder first, then in the current folder,
-// where a user of a shell means them.
+// A stored path expands against the program's folder; a relative text that names nothing
+// there is also looked up in the current folder, where a user of a shell means it.
 QString DefaultResolve(const QString& param) {
+  const std::string expanded = ExpandPath(param.toStdString());
+  if (FileExistsExpanded(expanded) || FolderExistsExpanded(expanded))
+    return QString::fromStdString(expanded);
   if (QDir::isAbsolutePath(param))
-    return QFileInfo::exists(param) ? param : QString();
-  const QString besideProgram = QDir(QCoreApplication::applicationDirPath()).filePath(param);
-  if (QFileInfo::exists(besideProgram))
-    return besideProgram;
+    return QString();
   const QString inCurrent = QDir::current().filePath(param);
   return QFileInfo::exists(inCurrent) ? inCurrent : QString();
 }
@@ -165,7 +165,7 @@ void ReadParam(const QString& Param) {
       Call(Params()[static_cast<std::size_t>(FileParamIndex)], param);
     else
       Warning(QStringLiteral("Command line file %1 not found."),
-              {QDir::cleanPath(QDir(QCoreApplication::applicationDirPath()).filePath(param))});
+              {PathToText(ExpandPath(param.toStdString()))});
   } else if (numberAllowed && !param.isEmpty() && param.front() >= QLatin1Char('0') &&
              param.front() <= QLatin1Char('9')) {
     Call(Params()[static_cast<std::size_t>(NumberParamIndex)], param);

@@ -1,5 +1,6 @@
 #include "cmdline/uParams.h"
 
+#include "storage/uFiles.h"
 #include "support/QtPrinters.h"
 #include "support/Reporting.h"
 #include "support/TempTree.h"
@@ -150,6 +151,38 @@ TEST_F(ParamsTest, BareNumbersReachTheNumberParameterOnlyWithoutAFileParameter) 
   ReadParam(QStringLiteral("-42")); // a switch is never a number
   EXPECT_EQ(Calls, QStringList{QStringLiteral("number:42")});
   EXPECT_EQ(Log.At(mlWarning).size(), 2);
+}
+
+} // namespace
+} // namespace tallyra
+
+namespace tallyra {
+namespace {
+
+TEST(ReadParamPaths, RelativePathsAreTakenFromTheProgramFolderThenTheCurrentOne) {
+  test::TempTree tree;
+  test::RecordingLog log;
+  const std::string savedProgram = ProgramFolder;
+  const QString savedCurrent = QDir::currentPath();
+  ProgramFolder = tree.MakeFolder("program") + "/";
+  tree.MakeFolder("program/beside");
+  tree.MakeFolder("work/here");
+  QDir::setCurrent(QString::fromStdString(tree.Path("work")));
+
+  ClearParams();
+  QStringList calls;
+  RegisterParam(QStringLiteral("--file"), QString(), [&](const QString& v) { calls << v; });
+  ReadParam(QStringLiteral("beside"));
+  ReadParam(QStringLiteral("here"));
+  ReadParam(QStringLiteral("nowhere"));
+  EXPECT_EQ(calls, (QStringList{QStringLiteral("beside"), QStringLiteral("here")}));
+  EXPECT_EQ(log.At(mlWarning), QStringList{QStringLiteral("Command line file '") +
+                                           QString::fromStdString(tree.Path("program/nowhere")) +
+                                           QStringLiteral("' not found.")});
+
+  ClearParams();
+  QDir::setCurrent(savedCurrent);
+  ProgramFolder = savedProgram;
 }
 
 } // namespace
