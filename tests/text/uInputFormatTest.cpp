@@ -3,6 +3,7 @@
 #include "support/QtPrinters.h"
 #include "support/Reporting.h"
 #include "text/uDParser.h"
+#include "text/uNamespace.h"
 #include "text/uOutputFormat.h"
 
 #include <gtest/gtest.h>
@@ -385,6 +386,24 @@ TEST(MalformedInput, ReadersReturnAndReportForRandomAndAdversarialTexts) {
   std::mt19937 random(20240611);
   for (int i = 0; i < 3000; ++i)
     (void)ReadWithEveryReader(RandomText(random));
+}
+
+TEST(MalformedInput, EveryLibraryFunctionTakesAnyArgumentsFromTheReader) {
+  RegisterAllFunctions();
+  const QStringList arguments = {QString(), QStringLiteral("0"), QStringLiteral("-3;0.5"),
+                                 QStringLiteral("1e4932;-1e4932;0"),
+                                 QStringLiteral("1/0;0-1/0;sqrt(0-1);7")};
+  for (const TFunction& function : MainFunctions().Functions()) {
+    QStringList texts = {QStringLiteral("0+") + function.Name,
+                         QStringLiteral("2 ") + function.Name + QStringLiteral(" 1e4000")};
+    for (const QString& args : arguments)
+      texts << QStringLiteral("0+") + function.Name + QLatin1Char('(') + args + QLatin1Char(')');
+    for (const QString& text : texts) {
+      TParserMessages messages;
+      const long double value = StrToValF(text, ifIO, &messages, -1e6L, 0, 1e6L);
+      EXPECT_TRUE(value >= -1e6L && value <= 1e6L) << text.toStdString();
+    }
+  }
 }
 
 } // namespace
