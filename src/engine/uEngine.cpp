@@ -2,6 +2,7 @@
 
 #include "common/uMath.h"
 #include "log/uMsg.h"
+#include "text/uInputFormat.h"
 #include "text/uOutputFormat.h"
 
 #include <algorithm>
@@ -38,29 +39,14 @@ std::int64_t ScaledShare(std::int64_t Part, std::int64_t Scale, std::int64_t Who
 } // namespace
 
 std::uint32_t ReadStaticClusterSize(const QString& Text, std::uint32_t Default) {
-  // Stands in for the expression reader: StrToValI(Text, ifDisplay, 0, Default, 65536, 1)
-  // without a message list, followed by the refusal of 0. It reads whole numbers only.
-  const QString text = Text.trimmed();
-  std::int64_t value = Default;
-  if (text.compare(QStringLiteral("MIN"), Qt::CaseInsensitive) == 0) {
-    value = 0;
-  } else if (text.compare(QStringLiteral("MAX"), Qt::CaseInsensitive) == 0) {
-    value = 65536;
-  } else if (!text.isEmpty()) {
-    QString digits = text;
-    if (!LocaleFormats().ThousandSep.isEmpty())
-      digits.remove(LocaleFormats().ThousandSep);
-    bool ok = false;
-    value = digits.toLongLong(&ok);
-    if (!ok)
-      throw EStaticClusterError(
-          QStringLiteral("Cluster size '%1' is not a whole number.").arg(Text).toStdString());
+  // The expression reader with 1 as its minimum: a size of 0 would make every cluster
+  // count a division by zero, so it is refused like any other value out of range.
+  try {
+    return static_cast<std::uint32_t>(
+        StrToValI(Text, ifDisplay, 1, static_cast<std::int32_t>(Default), 65536, 1, nullptr));
+  } catch (const EConvertError& e) {
+    throw EStaticClusterError(e.Text().toStdString());
   }
-  if (value < 1 || value > 65536)
-    throw EStaticClusterError(
-        (QStringLiteral("Value ") + NumToText(value) + QStringLiteral(" out of range 1..65536."))
-            .toStdString());
-  return static_cast<std::uint32_t>(value);
 }
 
 std::uint32_t TickCount() {

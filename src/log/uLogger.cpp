@@ -1,15 +1,14 @@
 #include "log/uLogger.h"
 
-#include <array>
+#include "text/uStrings.h"
 
 namespace tallyra {
 
 const QString& MessageLevelStr(TMessageLevel Level) {
   // The value names without their "ml", with a space before each inner capital.
-  static const std::array<QString, MessageLevelCount> names = {
-      QStringLiteral("Confirmation"), QStringLiteral("Debug"), QStringLiteral("Information"),
-      QStringLiteral("Warning"),      QStringLiteral("Error"), QStringLiteral("Fatal Error"),
-      QStringLiteral("None")};
+  static const QStringList names =
+      EnumNamesSpaced({"mlConfirmation", "mlDebug", "mlInformation", "mlWarning", "mlError",
+                       "mlFatalError", "mlNone"});
   return names[Level < MessageLevelCount ? Level : mlNone];
 }
 

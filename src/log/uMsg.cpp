@@ -1,6 +1,7 @@
 #include "log/uMsg.h"
 
 #include "log/uLog.h"
+#include "text/uStrings.h"
 
 #include <QMetaObject>
 
@@ -31,19 +32,7 @@ TDialogResponder& Responder() {
 }
 
 QString TrimmedSystemText(const char* text) {
-  // The blank set of the program's trim: NUL, TAB, LF, VT, CR and space.
-  QString result = QString::fromLocal8Bit(text);
-  auto blank = [](QChar c) {
-    return c == QChar(0) || c == QLatin1Char('\t') || c == QLatin1Char('\n') ||
-           c == QLatin1Char('\v') || c == QLatin1Char('\r') || c == QLatin1Char(' ');
-  };
-  qsizetype start = 0;
-  qsizetype end = result.size();
-  while (start < end && blank(result.at(start)))
-    ++start;
-  while (end > start && blank(result.at(end - 1)))
-    --end;
-  return result.mid(start, end - start);
+  return TrimBlanksF(QString::fromLocal8Bit(text));
 }
 
 } // namespace

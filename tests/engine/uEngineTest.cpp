@@ -215,15 +215,15 @@ struct StaticTextCase {
   std::uint32_t Size; // 0: refused
 };
 
-TEST(ReadStaticClusterSize, ReadsWholeNumbersAndRefusesZeroAndOutOfRange) {
+TEST(ReadStaticClusterSize, EvaluatesExpressionsAndRefusesZeroAndOutOfRange) {
   const TLocaleFormats saved = LocaleFormats();
   TLocaleFormats formats;
   formats.ThousandSep = QStringLiteral(",");
   SetLocaleFormats(formats);
   const std::vector<StaticTextCase> cases = {
-      {"4096", 4096},   {"4,096", 4096}, {" 512 ", 512}, {"", 2048}, {"MAX", 65536},
-      {"65536", 65536}, {"1", 1},        {"0", 0},       {"MIN", 0}, {"65537", 0},
-      {"-4", 0},        {"abc", 0},      {"4k", 0},
+      {"4096", 4096},   {"4,096", 4096}, {" 512 ", 512},   {"", 2048},     {"MAX", 65536},
+      {"65536", 65536}, {"1", 1},        {"0", 0},         {"MIN", 1},     {"65537", 0},
+      {"-4", 0},        {"abc", 0},      {"2*2048", 4096}, {"3000", 3000}, {"1/0", 0},
   };
   for (const StaticTextCase& c : cases) {
     if (c.Size == 0) {

@@ -1,0 +1,199 @@
+#include "cmdline/uParams.h"
+
+#include "log/uLog.h"
+#include "log/uMsg.h"
+#include "storage/uFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <exception>
+#include <vector>
+
+namespace tallyra {
+
+namespace {
+
+struct TParam {
+  QString Name;
+  QString Description;
+  TParamProcedure Procedure;
+};
+
+std::vector<TParam>& Params() {
+  static std::vector<TParam> params;
+  return params;
+}
+
+int FileParamIndex = -1;
+int NumberParamIndex = -1;
+TDefaultParamHooks DefaultHooks;
+
+// A stored path expands against the program's folder; a relative text that names nothing
+// there is also looked up in the current folder, where a user of a shell means it.
+QString DefaultResolve(const QString& param) {
+  const std::string expanded = ExpandPath(param.toStdString());
+  if (FileExistsExpanded(expanded) || FolderExistsExpanded(expanded))
+    return QString::fromStdString(expanded);
+  if (QDir::isAbsolutePath(param))
+    return QString();
+  const QString inCurrent = QDir::current().filePath(param);
+  return QFileInfo::exists(inCurrent) ? inCurrent : QString();
+}
+
+TParamPathResolver& PathResolver() {
+  static TParamPathResolver resolver = DefaultResolve;
+  return resolver;
+}
+
+void RemoveOuterQuotes(QString& text) {
+  if (text.startsWith(QLatin1Char('"')))
+    text.remove(0, 1);
+  if (text.endsWith(QLatin1Char('"')))
+    text.chop(1);
+}
+
+void Call(const TParam& param, const QString& value) {
+  try {
+    param.Procedure(value);
+  } catch (const std::exception& e) {
+    ReportException(e, "TParams");
+  } catch (...) {
+    ReportException(QStringLiteral("Unknown exception"), "TParams");
+  }
+}
+
+} // namespace
+
+void RegisterParam(const QString& Name, const QString& Description, TParamProcedure Procedure) {
+  const int index = static_cast<int>(Params().size());
+  if (Name == QStringLiteral("--file"))
+    FileParamIndex = index;
+  else if (Name == QStringLiteral("--number"))
+    NumberParamIndex = index;
+  QString name = Name;
+  name.remove(QLatin1Char(' '));
+  Params().push_back({name, Description, std::move(Procedure)});
+}
+
+void SetDefaultParamHooks(TDefaultParamHooks Hooks) {
+  DefaultHooks = std::move(Hooks);
+}
+
+void RegisterDefaultParams() {
+  RegisterParam(QStringLiteral("Help"), QStringLiteral("Displays this help dialog"),
+                [](const QString&) { ShowParamHelp(); });
+  RegisterParam(QStringLiteral("Minimized"), QStringLiteral("Minimizes application"),
+                [](const QString&) {
+                  if (DefaultHooks.Minimize)
+                    DefaultHooks.Minimize();
+                });
+  RegisterParam(QStringLiteral("Exit"), QStringLiteral("Exits program"), [](const QString&) {
+    if (DefaultHooks.Exit)
+      DefaultHooks.Exit();
+  });
+}
+
+void ReadCommandLine(const QString& CommandLine) {
+  MainLogAdd(QStringLiteral("Reading command line: ") + CommandLine, mlInformation);
+  QStringList tokens;
+  QString token;
+  bool quoted = false;
+  for (qsizetype i = 0; i < CommandLine.size(); ++i) {
+    const QChar c = CommandLine.at(i);
+    if (c == QLatin1Char('"'))
+      quoted = !quoted;
+    if (c == QLatin1Char(' ') && !quoted) {
+      tokens << token;
+      token.clear();
+    } else {
+      token += c;
+    }
+  }
+  if (!CommandLine.isEmpty())
+    tokens << token;
+  for (qsizetype i = 1; i < tokens.size(); ++i) {
+    if (tokens.at(i).size() >= 2)
+      ReadParam(tokens.at(i));
+  }
+}
+
+void ReadCommandArguments(const QStringList& Arguments) {
+  MainLogAdd(QStringLiteral("Reading command line: ") + Arguments.join(QLatin1Char(' ')),
+             mlInformation);
+  for (qsizetype i = 1; i < Arguments.size(); ++i) {
+    // The added quotes are the ones ReadParam removes, so the argument arrives as typed.
+    if (Arguments.at(i).size() >= 2)
+      ReadParam(QLatin1Char('"') + Arguments.at(i) + QLatin1Char('"'));
+  }
+}
+
+void ReadParam(const QString& Param) {
+  bool fileAllowed = FileParamIndex >= 0;
+  bool numberAllowed = NumberParamIndex >= 0;
+  QString param = Param;
+  RemoveOuterQuotes(param);
+  if (param.isEmpty())
+    return;
+
+  // An absolute path also starts with "/": an existing one is a path, not a switch.
+  const bool absolutePath = fileAllowed && param.size() > 1 && param.startsWith(QLatin1Char('/')) &&
+                            !PathResolver()(param).isEmpty();
+  if (!absolutePath) {
+    if (param.front() == QLatin1Char('-') || param.front() == QLatin1Char('/')) {
+      param.remove(0, 1);
+      if (param.isEmpty())
+        return;
+      fileAllowed = false;
+      numberAllowed = false;
+    }
+    const QString upper = param.toUpper();
+    for (const TParam& entry : Params()) {
+      if (!upper.startsWith(entry.Name.toUpper()))
+        continue;
+      QString value = param.mid(entry.Name.size());
+      if (value.startsWith(QLatin1Char('=')))
+        value.remove(0, 1);
+      RemoveOuterQuotes(value);
+      Call(entry, value);
+      return;
+    }
+  }
+
+  if (fileAllowed) {
+    if (!PathResolver()(param).isEmpty())
+      Call(Params()[static_cast<std::size_t>(FileParamIndex)], param);
+    else
+      Warning(QStringLiteral("Command line file %1 not found."),
+              {PathToText(ExpandPath(param.toStdString()))});
+  } else if (numberAllowed && !param.isEmpty() && param.front() >= QLatin1Char('0') &&
+             param.front() <= QLatin1Char('9')) {
+    Call(Params()[static_cast<std::size_t>(NumberParamIndex)], param);
+  } else {
+    Warning(QStringLiteral("Illegal %1 command line parameter."), {param});
+  }
+}
+
+QString ParamHelpText() {
+  QString text = QStringLiteral("Parameter\tDescription\n") + QString(78, QLatin1Char('-')) +
+                 QLatin1Char('\n');
+  for (const TParam& entry : Params())
+    text += entry.Name + QStringLiteral("\t\t") + entry.Description + QLatin1Char('\n');
+  return text + QLatin1Char('.');
+}
+
+void ShowParamHelp() {
+  Information(ParamHelpText());
+}
+
+void ClearParams() {
+  Params().clear();
+  FileParamIndex = -1;
+  NumberParamIndex = -1;
+}
+
+void SetParamPathResolver(TParamPathResolver Resolver) {
+  PathResolver() = Resolver ? std::move(Resolver) : TParamPathResolver(DefaultResolve);
+}
+
+} // namespace tallyra
