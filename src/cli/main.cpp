@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
   TTerminalView view(options, options.Progress && isatty(STDERR_FILENO));
   TEngine engine(view);
   view.SetModel(&engine);
+  engine.TraceKnownMismatches = options.Trace;
   engine.RefreshDrives();
   try {
     engine.StartScan();

@@ -81,6 +81,11 @@ bool ParseScanOptions(const std::vector<std::string>& Args, TScanOptions& Option
       Options.Progress = false;
       continue;
     }
+    if (arg == "--trace" || arg == "--no-trace") {
+      Options.Trace = arg == "--trace";
+      Options.TraceGiven = true;
+      continue;
+    }
     std::string value;
     if (TakeValue(Args, i, arg, "format", value)) {
       if (value == "text")
@@ -122,6 +127,8 @@ bool ParseScanOptions(const std::vector<std::string>& Args, TScanOptions& Option
       Error = QStringLiteral("unknown option '%1'").arg(QString::fromStdString(arg));
     return false;
   }
+  if (!Options.TraceGiven)
+    Options.Trace = Options.Output != TOutputKind::Fdupes;
   if (Options.Paths.empty() && !Options.Help && !Options.Version) {
     Error = QStringLiteral("no search path given");
     return false;
@@ -157,6 +164,10 @@ QString ScanUsage() {
       "                        separated by blank lines, raw bytes, for comparison with\n"
       "                        fdupes and jdupes)\n"
       "  --no-progress         no progress line on standard error\n"
+      "  --trace, --no-trace   log every compared pair in Logs, also pairs whose checksums\n"
+      "                        are already known to differ (n files of one size give about\n"
+      "                        n*n/2 lines); the results are the same either way\n"
+      "                        (default: on, off with --format fdupes)\n"
       "  --help, --version\n"
       "\n"
       "Paths in text, json and csv output: a backslash is written as \\\\, and each byte\n"

@@ -37,6 +37,13 @@ TEST(ParseScanOptions, ValuesMaskFormatAndRawPaths) {
   EXPECT_TRUE(o.StaticCluster);
   EXPECT_EQ(o.StaticClusterText, QStringLiteral("2*2048"));
   EXPECT_EQ(o.Paths, (std::vector<std::string>{"--not-an-option", odd}));
+  EXPECT_FALSE(o.Trace) << "the fdupes form prints no Logs";
+  TScanOptions traced;
+  ASSERT_TRUE(ParseScanOptions({"--format", "fdupes", "--trace", "/a"}, traced, error));
+  EXPECT_TRUE(traced.Trace);
+  TScanOptions text;
+  ASSERT_TRUE(ParseScanOptions({"/a"}, text, error));
+  EXPECT_TRUE(text.Trace);
 }
 
 TEST(ParseScanOptions, UsageErrorsAreReported) {
