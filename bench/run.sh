@@ -41,7 +41,8 @@ for tree in dups samesize small; do
     out="$WORK/$tree.$tool.txt"
     # shellcheck disable=SC2086
     ${CMD[$tool]} "$dir" >"$out" 2>/dev/null || true
-    mem=$( { /usr/bin/time -f "%M" ${CMD[$tool]} "$dir" >/dev/null 2>/dev/null; } 2>&1 | tail -1 || echo "?")
+    /usr/bin/time -f "%M" -o "$WORK/mem.txt" ${CMD[$tool]} "$dir" >/dev/null 2>&1 || true
+    mem=$(tail -1 "$WORK/mem.txt")
     json="$WORK/$tree.$tool.json"
     hyperfine --warmup 1 --runs 3 --export-json "$json" --style none "${CMD[$tool]} $dir >/dev/null" >/dev/null 2>&1
     mean=$(python3 -c "import json;print('%.3f'%json.load(open('$json'))['results'][0]['mean'])")

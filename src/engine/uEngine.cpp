@@ -60,8 +60,10 @@ std::uint32_t TickCount() {
 struct TEngine::TPass {
   bool PrimaryRead = true; // the primary file was read to its end
   std::uint32_t PrimarySum = 0;
+  std::uint64_t PrimaryDigest = FingerprintSeed;
   bool OtherRead = false; // the other file was read to its end too
   std::uint32_t OtherSum = 0;
+  std::uint64_t OtherDigest = FingerprintSeed;
   bool Differ = false;      // a block of the two differed
   bool ComparedAll = false; // every block was compared and equal
 };
@@ -358,22 +360,26 @@ void TEngine::DetectSame(const std::string& Path, std::int64_t Size, std::int32_
     return;
   FSeenIds.Add(Id);
   std::uint32_t checksum1 = ChecksumUnknown;
+  std::uint64_t fingerprint1 = FingerprintUnknown;
   for (TCandidate& candidate : FSizeIndex.Candidates(Size)) {
     if (!Flags.DateTime && candidate.Time != Time)
       continue;
-    if (!TraceKnownMismatches && checksum1 != ChecksumUnknown &&
-        candidate.Checksum != ChecksumUnknown && candidate.Checksum != checksum1)
+    if (!TraceKnownMismatches &&
+        KnownToDiffer(checksum1, fingerprint1, candidate.Checksum, candidate.Fingerprint))
       continue;
     TSameFile& entry = SameFileList[static_cast<std::size_t>(candidate.Index)];
-    const bool same = CompareFiles(Path, entry.Name, checksum1, entry.Size, Size, entry.Checksum);
+    const bool same = CompareFiles(Path, entry.Name, checksum1, entry.Size, Size, entry.Checksum,
+                                   fingerprint1, entry.Fingerprint);
     candidate.Checksum = entry.Checksum;
+    candidate.Fingerprint = entry.Fingerprint;
     if (same) {
       RecordCopy(entry, Path, Size, Id);
       return;
     }
   }
-  AppendGrow(SameFileList, SameFileCount, TSameFile{Path, Time, -1, checksum1, Size, Id});
-  FSizeIndex.Add(Size, TCandidate{SameFileCount - 1, checksum1, Time});
+  AppendGrow(SameFileList, SameFileCount,
+             TSameFile{Path, Time, -1, checksum1, Size, Id, fingerprint1});
+  FSizeIndex.Add(Size, TCandidate{SameFileCount - 1, checksum1, Time, fingerprint1});
 }
 
 void TEngine::RecordCopy(TSameFile& Entry, const std::string& Path, std::int64_t Size,
@@ -395,12 +401,22 @@ void TEngine::RecordCopy(TSameFile& Entry, const std::string& Path, std::int64_t
 bool TEngine::CompareFiles(const std::string& Name1, const std::string& Name2,
                            std::uint32_t& Checksum1, std::int64_t Size2, std::int64_t Size1,
                            std::uint32_t& Checksum2) {
+  std::uint64_t fingerprint1 = FingerprintUnknown;
+  std::uint64_t fingerprint2 = FingerprintUnknown;
+  return CompareFiles(Name1, Name2, Checksum1, Size2, Size1, Checksum2, fingerprint1, fingerprint2);
+}
+
+bool TEngine::CompareFiles(const std::string& Name1, const std::string& Name2,
+                           std::uint32_t& Checksum1, std::int64_t Size2, std::int64_t Size1,
+                           std::uint32_t& Checksum2, std::uint64_t& Fingerprint1,
+                           std::uint64_t& Fingerprint2) {
   if (Size1 != Size2)
     return false;
   const std::uint32_t start = TickCount();
   TScanFile file1(Name1);
   TScanFile file2(Name2);
-  const bool same = ComparePair(file1, file2, Size1, Checksum1, Checksum2);
+  const bool same =
+      ComparePair(file1, file2, Size1, Checksum1, Checksum2, Fingerprint1, Fingerprint2);
   file1.Close();
   file2.Close();
   AddLog(QStringLiteral("Same ") + (same ? QStringLiteral("true") : QStringLiteral("false")) +
@@ -418,8 +434,16 @@ bool TEngine::CompareFiles(const std::string& Name1, const std::string& Name2,
 // where a copy would otherwise cost a second full read, and it stops at the first block
 // that differs. The other file is read without questions; if that fails, its turn in the
 // plain order comes again with them.
+//
+// A checksum is made together with a digest of every byte; a pair whose digests differ is
+// answered false after its "Real comparation" line without reading the files again.
 bool TEngine::ComparePair(TScanFile& File1, TScanFile& File2, std::int64_t Size,
-                          std::uint32_t& Checksum1, std::uint32_t& Checksum2) {
+                          std::uint32_t& Checksum1, std::uint32_t& Checksum2,
+                          std::uint64_t& Fingerprint1, std::uint64_t& Fingerprint2) {
+  const auto digestsDiffer = [&] {
+    return Fingerprint1 != FingerprintUnknown && Fingerprint2 != FingerprintUnknown &&
+           Fingerprint1 != Fingerprint2;
+  };
   const bool need1 = Checksum1 == ChecksumUnknown;
   const bool need2 = Checksum2 == ChecksumUnknown;
   if (need1 || need2) {
@@ -435,19 +459,24 @@ bool TEngine::ComparePair(TScanFile& File1, TScanFile& File2, std::int64_t Size,
       (void)other.Open(false);
     const TPass pass = ReadAlong(primary, primaryBuffer, other, otherBuffer, Size, otherSum);
     (need1 ? Checksum1 : Checksum2) = pass.PrimarySum;
+    (need1 ? Fingerprint1 : Fingerprint2) =
+        pass.PrimaryRead ? FinishFingerprint(pass.PrimaryDigest) : FingerprintUnknown;
     if (!pass.PrimaryRead)
       return false;
     if (otherSum) {
       AddLog(QStringLiteral("Creating checksum ") + PathText(File2.Path()));
-      if (pass.OtherRead)
+      if (pass.OtherRead) {
         Checksum2 = pass.OtherSum;
-      else if (!File2.OpenAtStart(true) || !FileChecksum(File2, ScanBuffer2(), Size, Checksum2))
+        Fingerprint2 = FinishFingerprint(pass.OtherDigest);
+      } else if (!File2.OpenAtStart(true) ||
+                 !FileChecksum(File2, ScanBuffer2(), Size, Checksum2, Fingerprint2)) {
         return false;
+      }
     }
     if (Checksum1 != Checksum2)
       return false;
     AddLog(QStringLiteral("Real comparation"));
-    if (pass.Differ)
+    if (pass.Differ || digestsDiffer())
       return false;
     if (pass.ComparedAll)
       return true;
@@ -455,6 +484,8 @@ bool TEngine::ComparePair(TScanFile& File1, TScanFile& File2, std::int64_t Size,
     if (Checksum1 != Checksum2)
       return false;
     AddLog(QStringLiteral("Real comparation"));
+    if (digestsDiffer())
+      return false;
   }
   return ByteCompare(File1, File2, Size);
 }
@@ -472,13 +503,16 @@ TEngine::TPass TEngine::ReadAlong(TScanFile& Primary, std::byte* PrimaryBuffer, 
       return pass;
     }
     pass.PrimarySum ^= BlockChecksum(PrimaryBuffer, count);
+    pass.PrimaryDigest = FoldFingerprint(pass.PrimaryDigest, PrimaryBuffer, count);
     if (along) {
       if (!Other.ReadBlock(OtherBuffer, count, false)) {
         along = false;
         comparing = false;
       } else {
-        if (OtherSum)
+        if (OtherSum) {
           pass.OtherSum ^= BlockChecksum(OtherBuffer, count);
+          pass.OtherDigest = FoldFingerprint(pass.OtherDigest, OtherBuffer, count);
+        }
         if (comparing && std::memcmp(PrimaryBuffer, OtherBuffer, count) != 0) {
           comparing = false;
           pass.Differ = true;
@@ -494,16 +528,20 @@ TEngine::TPass TEngine::ReadAlong(TScanFile& Primary, std::byte* PrimaryBuffer, 
 }
 
 bool TEngine::FileChecksum(TScanFile& File, std::byte* Buffer, std::int64_t Size,
-                           std::uint32_t& Checksum) {
+                           std::uint32_t& Checksum, std::uint64_t& Fingerprint) {
   Checksum = 0;
+  Fingerprint = FingerprintUnknown;
+  std::uint64_t digest = FingerprintSeed;
   for (std::int64_t done = 0; done < Size;) {
     const auto count =
         static_cast<std::uint32_t>(std::min<std::int64_t>(Size - done, ScanBufferSize));
     if (!File.ReadBlock(Buffer, count, true))
       return false;
     Checksum ^= BlockChecksum(Buffer, count);
+    digest = FoldFingerprint(digest, Buffer, count);
     done += count;
   }
+  Fingerprint = FinishFingerprint(digest);
   return true;
 }
 

@@ -89,6 +89,12 @@ public:
   [[nodiscard]] bool CompareFiles(const std::string& Name1, const std::string& Name2,
                                   std::uint32_t& Checksum1, std::int64_t Size2, std::int64_t Size1,
                                   std::uint32_t& Checksum2);
+  // The same, with the digests that go with the checksums (FingerprintUnknown when not
+  // made): a pair whose digests differ is answered false without its byte comparison.
+  [[nodiscard]] bool CompareFiles(const std::string& Name1, const std::string& Name2,
+                                  std::uint32_t& Checksum1, std::int64_t Size2, std::int64_t Size1,
+                                  std::uint32_t& Checksum2, std::uint64_t& Fingerprint1,
+                                  std::uint64_t& Fingerprint2);
 
   // The Stat page figures of the counters now.
   [[nodiscard]] TStatFigures StatFigures() const;
@@ -121,11 +127,12 @@ private:
   void AddFolderRow();
   void RecordCopy(TSameFile& Entry, const std::string& Path, std::int64_t Size, const TFileId& Id);
   [[nodiscard]] bool ComparePair(TScanFile& File1, TScanFile& File2, std::int64_t Size,
-                                 std::uint32_t& Checksum1, std::uint32_t& Checksum2);
+                                 std::uint32_t& Checksum1, std::uint32_t& Checksum2,
+                                 std::uint64_t& Fingerprint1, std::uint64_t& Fingerprint2);
   [[nodiscard]] TPass ReadAlong(TScanFile& Primary, std::byte* PrimaryBuffer, TScanFile& Other,
                                 std::byte* OtherBuffer, std::int64_t Size, bool OtherSum);
   [[nodiscard]] bool FileChecksum(TScanFile& File, std::byte* Buffer, std::int64_t Size,
-                                  std::uint32_t& Checksum);
+                                  std::uint32_t& Checksum, std::uint64_t& Fingerprint);
   [[nodiscard]] bool ByteCompare(TScanFile& File1, TScanFile& File2, std::int64_t Size);
   void Caption(TScanLabel Label, const QString& Text);
   void CountCaption(TScanLabel Label, std::int64_t Count);

@@ -291,4 +291,19 @@ void TScanFile::Close() {
   FHandle = -1;
 }
 
+std::uint64_t FoldFingerprint(std::uint64_t Digest, const std::byte* Data, std::uint32_t Count) {
+  std::uint64_t h = Digest ^ (0x9E3779B97F4A7C15ull * (std::uint64_t{Count} + 1));
+  std::uint32_t i = 0;
+  for (; i + 8 <= Count; i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, Data + i, 8);
+    h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
+  }
+  std::uint64_t tail = std::uint64_t{Count - i} << 56;
+  std::memcpy(&tail, Data + i, Count - i);
+  h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
+  return h ^ (h >> 29);
+}
+
 } // namespace tallyra

@@ -34,6 +34,30 @@ inline constexpr std::uint32_t ChecksumUnknown = 0xFFFFFFFFu;
 // Sum modulo 2^32 of the Count div 4 little-endian 32-bit words at Data; 0 below 4 bytes.
 [[nodiscard]] std::uint32_t BlockChecksum(const std::byte* Data, std::uint32_t Count);
 
+// A 64-bit digest of every byte of a file, made in the same pass as its checksum (which
+// leaves out up to three final bytes and is 0 for every file below 4 bytes). Two files whose
+// digests differ cannot hold the same bytes, so their byte comparison is known to fail
+// without reading them; equal digests still go to the byte comparison.
+inline constexpr std::uint64_t FingerprintUnknown = 0; // not made, or its reading failed
+inline constexpr std::uint64_t FingerprintSeed = 0x243F6A8885A308D3ull;
+// Folds one block into a digest; blocks are taken from the start of the file as the
+// checksum takes them.
+[[nodiscard]] std::uint64_t FoldFingerprint(std::uint64_t Digest, const std::byte* Data,
+                                            std::uint32_t Count);
+// The digest of a file read to its end (never FingerprintUnknown).
+[[nodiscard]] constexpr std::uint64_t FinishFingerprint(std::uint64_t Digest) {
+  return Digest == FingerprintUnknown ? 1 : Digest;
+}
+// True when the checksums or digests of two files tell that their bytes differ.
+[[nodiscard]] constexpr bool KnownToDiffer(std::uint32_t Checksum1, std::uint64_t Fingerprint1,
+                                           std::uint32_t Checksum2, std::uint64_t Fingerprint2) {
+  if (Checksum1 == ChecksumUnknown || Checksum2 == ChecksumUnknown)
+    return false;
+  return Checksum1 != Checksum2 ||
+         (Fingerprint1 != FingerprintUnknown && Fingerprint2 != FingerprintUnknown &&
+          Fingerprint1 != Fingerprint2);
+}
+
 // A file of the run that was not found to be a copy of an earlier one.
 struct TSameFile {
   std::string Name;   // full path
@@ -42,6 +66,7 @@ struct TSameFile {
   std::uint32_t Checksum;
   std::int64_t Size;
   TFileId Id;
+  std::uint64_t Fingerprint; // known when Checksum is, unless the reading failed
 };
 
 // One row of the Same Files list.
@@ -90,11 +115,12 @@ private:
 
 // What the candidate search looks at of a SameFileList entry, kept per size in one
 // contiguous array so that a long run of equal sizes is scanned without a cache miss per
-// entry. Checksum mirrors the entry's Checksum.
+// entry. Checksum and Fingerprint mirror the entry's.
 struct TCandidate {
   std::int32_t Index; // in SameFileList
   std::uint32_t Checksum;
   std::int32_t Time;
+  std::uint64_t Fingerprint;
 };
 
 // Candidates by size: for each size the SameFileList entries of that size, in list order.

@@ -571,6 +571,28 @@ TEST_F(EngineTest, FilesOfOneToThreeBytesAlwaysGoToTheByteComparison) {
   }
 }
 
+TEST_F(EngineTest, DigestsSettleTinyFilesWithoutAnotherReadingAndKeepTheLines) {
+  // Every file below 4 bytes has the checksum 0; the digest made in the same pass tells
+  // their bytes apart. The traced Logs lines stay those of the plain algorithm.
+  const std::vector<std::pair<const char*, const char*>> files = {
+      {"a", "abc"}, {"b", "abd"}, {"c", "abe"}, {"d", "abc"}};
+  std::vector<std::string> paths;
+  for (const auto& [name, content] : files) {
+    Tree.WriteFile(std::string(name) + "/f", content);
+    paths.push_back(P(name));
+  }
+  Scan(paths);
+  EXPECT_EQ(RowNames(), (std::vector<std::string>{P("a/f"), P("d/f")}));
+  // b-a: two checksums, "Real comparation", "Same"; c-a: one checksum, "Real comparation",
+  // "Same"; c-b: "Real comparation", "Same"; d-a: one checksum, "Real comparation", "Same".
+  EXPECT_EQ(Engine.LogCount, 4 + 3 + 2 + 3);
+  EXPECT_EQ(Logs().count(QStringLiteral("Real comparation")), 4);
+  Engine.TraceKnownMismatches = false;
+  Scan(paths);
+  EXPECT_EQ(RowNames(), (std::vector<std::string>{P("a/f"), P("d/f")}));
+  EXPECT_EQ(Engine.LogCount, 4 + 3 + 3) << "c-b is known to differ by its digests";
+}
+
 TEST_F(EngineTest, WithDateTimeOffOnlyFilesWithTheSameTimeStampAreCompared) {
   Tree.WriteFile("a/f", "copy");
   Tree.WriteFile("b/f", "copy");

@@ -8,7 +8,9 @@
 
 #include <cstring>
 #include <random>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tallyra {
@@ -51,6 +53,38 @@ TEST(BlockChecksum, IgnoresTheOrderOfWords) {
 
 TSame Row(int group, const std::string& name) {
   return TSame{-1, group, false, name, TFileId{}};
+}
+
+TEST(FoldFingerprint, TellsApartWhatTheChecksumCannot) {
+  const auto digest = [](std::string_view bytes) {
+    return FinishFingerprint(FoldFingerprint(FingerprintSeed,
+                                             reinterpret_cast<const std::byte*>(bytes.data()),
+                                             static_cast<std::uint32_t>(bytes.size())));
+  };
+  const std::vector<std::string_view> distinct = {"",
+                                                  "a",
+                                                  "b",
+                                                  "ab",
+                                                  "abc",
+                                                  "abd",
+                                                  "AAAABBBB",
+                                                  "BBBBAAAA",
+                                                  "AAAABBBBx",
+                                                  "AAAABBBBy",
+                                                  std::string_view("\0", 1),
+                                                  std::string_view("\0\0", 2)};
+  std::set<std::uint64_t> seen;
+  for (std::string_view bytes : distinct) {
+    const std::uint64_t d = digest(bytes);
+    EXPECT_NE(d, FingerprintUnknown);
+    EXPECT_TRUE(seen.insert(d).second) << "collision for a text of " << bytes.size() << " bytes";
+    EXPECT_EQ(digest(bytes), d) << "a digest is a function of the bytes";
+  }
+  EXPECT_TRUE(KnownToDiffer(0, digest("abc"), 0, digest("abd")));
+  EXPECT_FALSE(KnownToDiffer(0, digest("abc"), 0, digest("abc")));
+  EXPECT_FALSE(KnownToDiffer(0, FingerprintUnknown, 0, digest("abd")));
+  EXPECT_TRUE(KnownToDiffer(1, FingerprintUnknown, 2, FingerprintUnknown));
+  EXPECT_FALSE(KnownToDiffer(ChecksumUnknown, digest("a"), 1, digest("b")));
 }
 
 TEST(TSameRows, KeepsEveryGroupContiguousWhenCopiesArriveInterleaved) {
@@ -109,7 +143,7 @@ TEST(TSizeIndex, GivesTheEntriesOfOneSizeInListOrder) {
   EXPECT_TRUE(index.Candidates(10).empty());
   // Enough sizes to make the table grow several times.
   for (std::int32_t i = 0; i < 1000; ++i)
-    index.Add(1 + i % 300, TCandidate{i, static_cast<std::uint32_t>(i), 0});
+    index.Add(1 + i % 300, TCandidate{i, static_cast<std::uint32_t>(i), 0, FingerprintUnknown});
   for (std::int64_t size : {1, 17, 300}) {
     std::vector<std::int32_t> found;
     for (const TCandidate& candidate : index.Candidates(size))
