@@ -28,9 +28,10 @@ void InstallActivationHook() {
 
 // The current last-write time of an existing file, or false.
 bool CurrentWriteTime(const std::string& FileName, TFileTime& Time) {
+  const std::string path = ExpandPath(FileName);
   TFileTime creation = 0;
   TFileTime lastAccess = 0;
-  return FileExistsExpanded(FileName) && GetFileTimes(FileName, creation, lastAccess, Time);
+  return FileExistsExpanded(path) && GetFileTimes(path, creation, lastAccess, Time);
 }
 
 QString ReloadQuestion(const std::string& FileName, TFileTime Time) {
