@@ -3,11 +3,17 @@
 // Test discovery runs the binaries at build time with no display and no session, so the
 // environment is fixed here before any Qt object exists: the offscreen platform, and a
 // private runtime, configuration, data and cache folder so that no test reads or writes
-// the real user's settings. The private folder is removed when the run ends.
+// the real user's settings. The private folder is removed when the run ends. Built with
+// TALLYRA_TEST_WIDGETS, the entry point of the widget tests creates a QApplication instead
+// of a QCoreApplication.
 
 #include "support/TempTree.h"
 
+#ifdef TALLYRA_TEST_WIDGETS
+#include <QApplication>
+#else
 #include <QCoreApplication>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -26,7 +32,11 @@ int main(int argc, char** argv) {
     setenv(name, dir.c_str(), 1);
   }
 
+#ifdef TALLYRA_TEST_WIDGETS
+  QApplication app(argc, argv);
+#else
   QCoreApplication app(argc, argv);
+#endif
   ::testing::InitGoogleTest(&argc, argv);
   const int result = RUN_ALL_TESTS();
 
