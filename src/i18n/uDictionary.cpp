@@ -2,6 +2,7 @@
 
 #include "common/uSorts.h"
 #include "storage/uCSVFile.h"
+#include "storage/uDIniFile.h"
 #include "storage/uFiles.h"
 #include "text/uOutputFormat.h"
 #include "text/uStrings.h"
@@ -46,10 +47,14 @@ QString UpperFirst(const QString& T) {
   return QLocale().toUpper(T.left(n)) + T.mid(n);
 }
 
-// The one place where the language choice meets the options file: Value when saving,
-// otherwise the stored text or Default.
+// The one place where the language choice meets the options file: writes Value when
+// saving, otherwise gives the stored text or Default. Without an options file nothing is
+// stored.
 QString RWLanguageKey(const QString& Value, const QString& Default, bool Save) {
-  return Save ? Value : Default;
+  if (!MainIni)
+    return Save ? Value : Default;
+  return MainIni->RWStringF(QStringLiteral("Options"), QStringLiteral("Language"), Value, Default,
+                            Save);
 }
 
 } // namespace
@@ -84,16 +89,23 @@ TDictionary::~TDictionary() {
     SetOutputTranslation(nullptr);
 }
 
+// Registration reads the choice at once; without an options file it is read here, with
+// the system language as the only source.
 void TDictionary::RegisterOptions() {
-  FRegistered = true;
-  RWLanguage(false);
+  if (!MainIni) {
+    RWLanguage(false);
+    return;
+  }
+  FRegisteredWith = MainIni;
+  MainIni->RegisterRW(TRWOptions::Of<&TDictionary::RWLanguage>(this));
 }
 
+// Unregistration writes the choice; the options file must never keep a routine of a freed
+// dictionary.
 void TDictionary::UnregisterOptions() {
-  if (!FRegistered)
-    return;
-  RWLanguage(true);
-  FRegistered = false;
+  if (FRegisteredWith && FRegisteredWith == MainIni)
+    MainIni->UnregisterRW(TRWOptions::Of<&TDictionary::RWLanguage>(this));
+  FRegisteredWith = nullptr;
 }
 
 void TDictionary::ScanLanguages() {

@@ -26,6 +26,8 @@
 
 namespace tallyra {
 
+class TDIniFile;
+
 // A locale's language in English, with its territory when it has one:
 // "English (United States)", "German (Germany)".
 [[nodiscard]] QString LanguageDisplayName(const QLocale& Locale);
@@ -41,10 +43,11 @@ enum TLoaded : std::uint8_t { loNo, loProcess, loYes };
 
 class TDictionary {
 public:
-  // Scans the language files and reads the language choice. SystemLanguage is the name
-  // compared with the language names (SystemLanguageName unless a test gives another).
+  // Scans the language files and registers RWLanguage with MainIni, which reads the
+  // language choice at once. SystemLanguage is the name compared with the language names
+  // (SystemLanguageName unless a test gives another).
   explicit TDictionary(QString SystemLanguage = SystemLanguageName());
-  // Writes the language choice if it is still registered with the options file.
+  // Unregisters RWLanguage from MainIni, which writes the language choice.
   virtual ~TDictionary();
   TDictionary(const TDictionary&) = delete;
   TDictionary& operator=(const TDictionary&) = delete;
@@ -86,7 +89,8 @@ private:
   QString FSystemLanguage;
   TFileNames FLanguageFiles;     // the file of each available language
   std::vector<QString> FEnUpper; // each entry's English phrase with ASCII letters upper-cased
-  bool FRegistered = false;
+  // The options file that holds RWLanguage, or null.
+  TDIniFile* FRegisteredWith = nullptr;
 };
 
 // The program's dictionary; null before InitializeDictionary and after FinalizeDictionary.

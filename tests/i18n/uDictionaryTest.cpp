@@ -1,5 +1,6 @@
 #include "i18n/uDictionary.h"
 
+#include "storage/uDIniFile.h"
 #include "storage/uFiles.h"
 #include "support/QtPrinters.h"
 #include "support/Reporting.h"
@@ -26,7 +27,11 @@ protected:
     FSavedProgramFolder = ProgramFolder;
     ProgramFolder = Tree.MakeFolder("prog") + "/";
   }
-  void TearDown() override { ProgramFolder = FSavedProgramFolder; }
+  void TearDown() override {
+    FinalizeDictionary();
+    FinalizeMainIni();
+    ProgramFolder = FSavedProgramFolder;
+  }
 
   std::string Language(const std::string& name, const std::string& content) {
     return Tree.WriteFile("prog/Languages/" + name, content);
@@ -95,6 +100,80 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TSystemLanguageCase>& caseInfo) {
       return caseInfo.param.Name;
     });
+
+// The choice stored in the options file, and what is written back at the end.
+struct TStoredChoiceCase {
+  const char* Name;
+  const char* SystemLanguage;
+  const char* Stored; // null: no key
+  int LanguageIndex;
+  const char* Written;
+};
+
+// Names the case in test listings.
+void PrintTo(const TStoredChoiceCase& c, std::ostream* out) {
+  *out << c.Name;
+}
+
+class StoredChoice : public DictionaryTest,
+                     public ::testing::WithParamInterface<TStoredChoiceCase> {};
+
+TEST_P(StoredChoice, TheOptionsFileHoldsTheChoice) {
+  const TStoredChoiceCase& c = GetParam();
+  Language("Deutsch.csv", "");
+  Language("Francais.csv", "");
+  const std::string ini =
+      c.Stored ? Tree.WriteFile("Tallyra.ini",
+                                std::string("\r\n[Options]\r\nLanguage=") + c.Stored + "\r\n")
+               : Tree.Path("Tallyra.ini");
+  InitializeMainIni(ini);
+  Dictionary = new TDictionary(QString::fromUtf8(c.SystemLanguage));
+  EXPECT_EQ(Dictionary->LanguageIndex, c.LanguageIndex);
+  FinalizeDictionary();
+  EXPECT_EQ(MainIni->ReadString(QStringLiteral("Options"), QStringLiteral("Language"), {}),
+            QString::fromUtf8(c.Written));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, StoredChoice,
+    ::testing::Values(
+        TStoredChoiceCase{"StoredLanguage", "English (United States)", "Francais", 1, "Francais"},
+        TStoredChoiceCase{"StoredCaseIgnored", "English", "dEUTSCH", 0, "Deutsch"},
+        TStoredChoiceCase{"StoredEnglishOverSystem", "Deutsch", "English", -1, "English"},
+        TStoredChoiceCase{"StoredWithoutAFileIsEnglish", "Deutsch", "Klingon", -1, "English"},
+        TStoredChoiceCase{"NoKeyTakesTheSystemLanguage", "Deutsch", nullptr, 0, "Deutsch"},
+        TStoredChoiceCase{"NoKeyAndEnglishUnitedStates", "English (United States)", nullptr, -1,
+                          "English"}),
+    [](const ::testing::TestParamInfo<TStoredChoiceCase>& caseInfo) {
+      return caseInfo.param.Name;
+    });
+
+TEST_F(DictionaryTest, AReloadOfTheOptionsFileReadsTheChoiceAgain) {
+  Language("Deutsch.csv", "");
+  const std::string ini = Tree.WriteFile("Tallyra.ini", "\r\n[Options]\r\nLanguage=Deutsch\r\n");
+  InitializeMainIni(ini);
+  TDictionary dictionary(QStringLiteral("Deutsch"));
+  EXPECT_EQ(dictionary.LanguageIndex, 0);
+  (void)Tree.WriteFile("Tallyra.ini", "\r\n[Options]\r\nLanguage=English\r\n");
+  MainIni->Reload();
+  EXPECT_EQ(dictionary.LanguageIndex, -1);
+}
+
+TEST_F(DictionaryTest, TheOptionsFileCollectsTheChoiceUntilTheDictionaryIsFreed) {
+  const QString options = QStringLiteral("Options");
+  const QString language = QStringLiteral("Language");
+  Language("Deutsch.csv", "");
+  InitializeMainIni(Tree.WriteFile("Tallyra.ini", "\r\n[Options]\r\nLanguage=Deutsch\r\n"));
+  {
+    TDictionary dictionary(QStringLiteral("English"));
+    MainIni->WriteString(options, language, QStringLiteral("Other"));
+    MainIni->RW(true);
+    EXPECT_EQ(MainIni->ReadString(options, language, {}), QStringLiteral("Deutsch"));
+  }
+  MainIni->WriteString(options, language, QStringLiteral("Other"));
+  MainIni->RW(true);
+  EXPECT_EQ(MainIni->ReadString(options, language, {}), QStringLiteral("Other"));
+}
 
 TEST_F(DictionaryTest, TheLanguageNameIsEnglishForNoneAndUnknownBeyondTheList) {
   Language("Deutsch.csv", "");
