@@ -1,0 +1,316 @@
+#include "i18n/uDictionary.h"
+
+#include "storage/uDIniFile.h"
+#include "storage/uFiles.h"
+#include "support/QtPrinters.h"
+#include "support/Reporting.h"
+#include "support/TempTree.h"
+#include "text/uOutputFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <unistd.h>
+
+namespace tallyra {
+namespace {
+
+using test::ScriptedResponder;
+using test::TempTree;
+
+// A program folder of the test's own; language files are written into its "Languages"
+// folder.
+class DictionaryTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    FSavedProgramFolder = ProgramFolder;
+    ProgramFolder = Tree.MakeFolder("prog") + "/";
+  }
+  void TearDown() override {
+    FinalizeDictionary();
+    FinalizeMainIni();
+    ProgramFolder = FSavedProgramFolder;
+  }
+
+  std::string Language(const std::string& name, const std::string& content) {
+    return Tree.WriteFile("prog/Languages/" + name, content);
+  }
+
+  TempTree Tree;
+  ScriptedResponder Dialog;
+
+private:
+  std::string FSavedProgramFolder;
+};
+
+// ---- Languages and the choice ----
+
+TEST_F(DictionaryTest, TheLanguagesAreTheCsvFilesOfTheLanguagesFolderSorted) {
+  Language("Deutsch.csv", "");
+  Language("Cesky.CSV", "");
+  Language("readme.txt", "");
+  Language("Sub/Inside.csv", "");
+  TDictionary dictionary(QStringLiteral("English"));
+  ASSERT_EQ(dictionary.AvailableLanguageCount, 2);
+  EXPECT_EQ(dictionary.AvailableLanguages[0], QStringLiteral("Cesky"));
+  EXPECT_EQ(dictionary.AvailableLanguages[1], QStringLiteral("Deutsch"));
+}
+
+TEST_F(DictionaryTest, WithoutALanguagesFolderOnlyEnglishIsOffered) {
+  TDictionary dictionary(QStringLiteral("Deutsch"));
+  EXPECT_EQ(dictionary.AvailableLanguageCount, 0);
+  EXPECT_EQ(dictionary.LanguageIndex, -1);
+  EXPECT_EQ(dictionary.DefaultLanguageIndex, -2);
+  EXPECT_TRUE(Dialog.Requests.empty());
+}
+
+struct TSystemLanguageCase {
+  const char* Name;
+  const char* SystemLanguage;
+  int DefaultLanguageIndex;
+  int LanguageIndex;
+};
+
+// Names the case in test listings.
+void PrintTo(const TSystemLanguageCase& c, std::ostream* out) {
+  *out << c.Name;
+}
+
+class SystemLanguage : public DictionaryTest,
+                       public ::testing::WithParamInterface<TSystemLanguageCase> {};
+
+// Without a stored choice the system language is taken when a file of its name exists.
+TEST_P(SystemLanguage, TheSystemLanguageChoosesAFileOfItsName) {
+  const TSystemLanguageCase& c = GetParam();
+  Language("Deutsch.csv", "");
+  Language("Francais.csv", "");
+  TDictionary dictionary(QString::fromUtf8(c.SystemLanguage));
+  EXPECT_EQ(dictionary.DefaultLanguageIndex, c.DefaultLanguageIndex);
+  EXPECT_EQ(dictionary.LanguageIndex, c.LanguageIndex);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, SystemLanguage,
+    ::testing::Values(TSystemLanguageCase{"English", "English", -1, -1},
+                      TSystemLanguageCase{"EnglishUnitedStates", "English (United States)", -2, -1},
+                      TSystemLanguageCase{"ExactFile", "Francais", 1, 1},
+                      TSystemLanguageCase{"CaseIgnored", "dEUTSCH", 0, 0},
+                      TSystemLanguageCase{"OnlyAsciiCaseIgnored", "FRANÇAIS", -2, -1}),
+    [](const ::testing::TestParamInfo<TSystemLanguageCase>& caseInfo) {
+      return caseInfo.param.Name;
+    });
+
+// The choice stored in the options file, and what is written back at the end.
+struct TStoredChoiceCase {
+  const char* Name;
+  const char* SystemLanguage;
+  const char* Stored; // null: no key
+  int LanguageIndex;
+  const char* Written;
+};
+
+// Names the case in test listings.
+void PrintTo(const TStoredChoiceCase& c, std::ostream* out) {
+  *out << c.Name;
+}
+
+class StoredChoice : public DictionaryTest,
+                     public ::testing::WithParamInterface<TStoredChoiceCase> {};
+
+TEST_P(StoredChoice, TheOptionsFileHoldsTheChoice) {
+  const TStoredChoiceCase& c = GetParam();
+  Language("Deutsch.csv", "");
+  Language("Francais.csv", "");
+  const std::string ini =
+      c.Stored ? Tree.WriteFile("Tallyra.ini",
+                                std::string("\r\n[Options]\r\nLanguage=") + c.Stored + "\r\n")
+               : Tree.Path("Tallyra.ini");
+  InitializeMainIni(ini);
+  Dictionary = new TDictionary(QString::fromUtf8(c.SystemLanguage));
+  EXPECT_EQ(Dictionary->LanguageIndex, c.LanguageIndex);
+  FinalizeDictionary();
+  EXPECT_EQ(MainIni->ReadString(QStringLiteral("Options"), QStringLiteral("Language"), {}),
+            QString::fromUtf8(c.Written));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, StoredChoice,
+    ::testing::Values(
+        TStoredChoiceCase{"StoredLanguage", "English (United States)", "Francais", 1, "Francais"},
+        TStoredChoiceCase{"StoredCaseIgnored", "English", "dEUTSCH", 0, "Deutsch"},
+        TStoredChoiceCase{"StoredEnglishOverSystem", "Deutsch", "English", -1, "English"},
+        TStoredChoiceCase{"StoredWithoutAFileIsEnglish", "Deutsch", "Klingon", -1, "English"},
+        TStoredChoiceCase{"NoKeyTakesTheSystemLanguage", "Deutsch", nullptr, 0, "Deutsch"},
+        TStoredChoiceCase{"NoKeyAndEnglishUnitedStates", "English (United States)", nullptr, -1,
+                          "English"}),
+    [](const ::testing::TestParamInfo<TStoredChoiceCase>& caseInfo) {
+      return caseInfo.param.Name;
+    });
+
+TEST_F(DictionaryTest, AReloadOfTheOptionsFileReadsTheChoiceAgain) {
+  Language("Deutsch.csv", "");
+  const std::string ini = Tree.WriteFile("Tallyra.ini", "\r\n[Options]\r\nLanguage=Deutsch\r\n");
+  InitializeMainIni(ini);
+  TDictionary dictionary(QStringLiteral("Deutsch"));
+  EXPECT_EQ(dictionary.LanguageIndex, 0);
+  (void)Tree.WriteFile("Tallyra.ini", "\r\n[Options]\r\nLanguage=English\r\n");
+  MainIni->Reload();
+  EXPECT_EQ(dictionary.LanguageIndex, -1);
+}
+
+TEST_F(DictionaryTest, TheOptionsFileCollectsTheChoiceUntilTheDictionaryIsFreed) {
+  const QString options = QStringLiteral("Options");
+  const QString language = QStringLiteral("Language");
+  Language("Deutsch.csv", "");
+  InitializeMainIni(Tree.WriteFile("Tallyra.ini", "\r\n[Options]\r\nLanguage=Deutsch\r\n"));
+  {
+    TDictionary dictionary(QStringLiteral("English"));
+    MainIni->WriteString(options, language, QStringLiteral("Other"));
+    MainIni->RW(true);
+    EXPECT_EQ(MainIni->ReadString(options, language, {}), QStringLiteral("Deutsch"));
+  }
+  MainIni->WriteString(options, language, QStringLiteral("Other"));
+  MainIni->RW(true);
+  EXPECT_EQ(MainIni->ReadString(options, language, {}), QStringLiteral("Other"));
+}
+
+TEST_F(DictionaryTest, TheLanguageNameIsEnglishForNoneAndUnknownBeyondTheList) {
+  Language("Deutsch.csv", "");
+  TDictionary dictionary(QStringLiteral("Deutsch"));
+  EXPECT_EQ(dictionary.LanguageName(), QStringLiteral("Deutsch"));
+  dictionary.LanguageIndex = -1;
+  EXPECT_EQ(dictionary.LanguageName(), QStringLiteral("English"));
+  dictionary.LanguageIndex = 1;
+  EXPECT_EQ(dictionary.LanguageName(), QStringLiteral("Unknown"));
+}
+
+TEST(LanguageDisplayName, NamesTheLanguageAndItsTerritoryInEnglish) {
+  EXPECT_EQ(LanguageDisplayName(QLocale(QLocale::English, QLocale::UnitedStates)),
+            QStringLiteral("English (United States)"));
+  EXPECT_EQ(LanguageDisplayName(QLocale(QLocale::German, QLocale::Germany)),
+            QStringLiteral("German (Germany)"));
+}
+
+// ---- Translation ----
+
+struct TTranslateCase {
+  const char* Name;
+  const char* File; // the language file
+  const char* Text;
+  const char* Expected;
+};
+
+// Names the case in test listings.
+void PrintTo(const TTranslateCase& c, std::ostream* out) {
+  *out << c.Name;
+}
+
+class Translation : public DictionaryTest, public ::testing::WithParamInterface<TTranslateCase> {};
+
+TEST_P(Translation, TranslatesTheTextThus) {
+  const TTranslateCase& c = GetParam();
+  Language("Deutsch.csv", c.File);
+  TDictionary dictionary(QStringLiteral("Deutsch"));
+  ASSERT_EQ(dictionary.LanguageIndex, 0);
+  EXPECT_EQ(dictionary.Translate(QString::fromUtf8(c.Text)), QString::fromUtf8(c.Expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Translation,
+    ::testing::Values(
+        TTranslateCase{"WholeWord", "File;Datei\n", "File", "Datei"},
+        TTranslateCase{"AccessKeyRemoved", "File;Datei\n", "&File", "Datei"},
+        TTranslateCase{"DigitDelimits", "File;Datei\n", "File1", "Datei1"},
+        TTranslateCase{"AfterASpace", "File;Datei\n", "Save File", "Save Datei"},
+        TTranslateCase{"InsideAWord", "File;Datei\n", "Profile", "Profile"},
+        TTranslateCase{"BeforeAnUnderscore", "File;Datei\n", "File_1", "File_1"},
+        TTranslateCase{"AfterASlash", "File;Datei\n", "/File", "/File"},
+        TTranslateCase{"NextToANonAsciiLetter", "File;Datei\n", "Fileé", "Fileé"},
+        TTranslateCase{"CaseOfTheTextIgnored", "File;Datei\n", "Open FILE", "Open Datei"},
+        TTranslateCase{"EveryOccurrence", "File;Datei\n", "File, File.", "Datei, Datei."},
+        TTranslateCase{"SingleCharacterNeverChanges", "A;B\n", "A", "A"},
+        TTranslateCase{"CapitalAtTheStart", "copy;kopieren\n", "Copy", "Kopieren"},
+        TTranslateCase{"SmallLetterAtTheStartStays", "copy;kopieren\n", "copy all", "kopieren all"},
+        TTranslateCase{"OnlyAtTheStart", "copy;kopieren\n", "Do Copy", "Do kopieren"},
+        TTranslateCase{"EmptyEnglishPhraseNeverMatches", ";leer\n", "Some text", "Some text"},
+        TTranslateCase{"EmptyTranslationKeepsThePhrase", "Save;\n", "Save all", "Save all"},
+        TTranslateCase{"DoubledAmpersandStays", "File;Datei\n", "File && Edit", "Datei & Edit"},
+        TTranslateCase{"QuotedPhrases", "\"Save, all\";\"Alles speichern\"\n", "Save, all",
+                       "Alles speichern"},
+        TTranslateCase{"LongestTranslationFirst",
+                       "File;Datei\nOpen;Öffnen\nOpen File;Datei öffnen\n", "Open File",
+                       "Datei öffnen"},
+        // Exit becomes Quit program, whose Quit the shorter entry translates in turn.
+        TTranslateCase{"ATranslationIsMatchedByLaterEntries", "Quit;Beenden\nExit;Quit program\n",
+                       "Exit", "Beenden program"},
+        // Equally long translations are tried in reverse file order: Hund;Katz before
+        // Cat;Hund, so Cat ends as Hund.
+        TTranslateCase{"EqualLengthsInReverseFileOrder", "Cat;Hund\nHund;Katz\n", "Cat", "Hund"},
+        TTranslateCase{"CommentsAndEmptyLinesIgnored", "# File;Kommentar\n\nFile;Datei\n", "File",
+                       "Datei"}),
+    [](const ::testing::TestParamInfo<TTranslateCase>& caseInfo) { return caseInfo.param.Name; });
+
+TEST_F(DictionaryTest, EntriesAreTriedByTranslationLengthLongestFirst) {
+  Language("Deutsch.csv", "a;xx\nb;yyyy\nc;zz\nd;w\n# end\n\n");
+  TDictionary dictionary(QStringLiteral("Deutsch"));
+  EXPECT_EQ(dictionary.Loaded, loNo);
+  (void)dictionary.Translate(QStringLiteral("text"));
+  EXPECT_EQ(dictionary.Loaded, loYes);
+  ASSERT_EQ(dictionary.EntryCount, 4);
+  EXPECT_EQ(dictionary.Entries[1].En, QStringLiteral("b"));
+  EXPECT_EQ(dictionary.Entries[1].Other, QStringLiteral("yyyy"));
+  EXPECT_EQ(dictionary.AIndex, (TArrayOfSG{1, 2, 0, 3}));
+  EXPECT_EQ(dictionary.AValue, (std::vector<std::uint32_t>{2, 4, 2, 1}));
+}
+
+TEST_F(DictionaryTest, EnglishLeavesTextsAsTheyAre) {
+  Language("Deutsch.csv", "File;Datei\n");
+  TDictionary dictionary(QStringLiteral("English"));
+  EXPECT_EQ(dictionary.Translate(QStringLiteral("&File")), QStringLiteral("&File"));
+  EXPECT_EQ(dictionary.Loaded, loNo);
+}
+
+TEST_F(DictionaryTest, TheFileIsLoadedOncePerRun) {
+  const std::string file = Language("Deutsch.csv", "File;Datei\n");
+  TDictionary dictionary(QStringLiteral("Deutsch"));
+  EXPECT_EQ(dictionary.Translate(QStringLiteral("File")), QStringLiteral("Datei"));
+  (void)Tree.WriteFile("prog/Languages/Deutsch.csv", "File;Fichier\n");
+  EXPECT_EQ(dictionary.Translate(QStringLiteral("File")), QStringLiteral("Datei"));
+}
+
+TEST_F(DictionaryTest, AnUnreadableFileOnlyLosesTheAccessKeys) {
+  const std::string file = Language("Deutsch.csv", "File;Datei\n");
+  TDictionary dictionary(QStringLiteral("Deutsch"));
+  ASSERT_EQ(::unlink(file.c_str()), 0);
+  EXPECT_EQ(dictionary.Translate(QStringLiteral("&File")), QStringLiteral("File"));
+  EXPECT_EQ(dictionary.EntryCount, 0);
+  EXPECT_EQ(dictionary.Loaded, loYes);
+}
+
+TEST_F(DictionaryTest, ATranslationWhileLoadingReturnsTheTextUnchanged) {
+  Language("Deutsch.csv", "File;Datei\n");
+  TDictionary dictionary(QStringLiteral("Deutsch"));
+  dictionary.Loaded = loProcess;
+  EXPECT_EQ(dictionary.Translate(QStringLiteral("&File")), QStringLiteral("&File"));
+}
+
+// ---- The program's dictionary ----
+
+TEST_F(DictionaryTest, TheGlobalTranslateUsesTheProgramsDictionaryWhileItExists) {
+  Language("Deutsch.csv", "File;Datei\nday;Tag\nweek;Woche\n");
+  EXPECT_EQ(Translate(QStringLiteral("&File")), QStringLiteral("&File"));
+  Dictionary = new TDictionary(QStringLiteral("Deutsch"));
+  EXPECT_EQ(Translate(QStringLiteral("&File")), QStringLiteral("Datei"));
+  const QString german = MsToText(8 * MsPerDay, tdDays);
+  EXPECT_TRUE(german.startsWith(QStringLiteral("1 Woche"))) << german.toStdString();
+  EXPECT_TRUE(german.contains(QStringLiteral("1 Tag"))) << german.toStdString();
+  FinalizeDictionary();
+  EXPECT_EQ(Dictionary, nullptr);
+  EXPECT_EQ(Translate(QStringLiteral("&File")), QStringLiteral("&File"));
+  const QString english = MsToText(8 * MsPerDay, tdDays);
+  EXPECT_TRUE(english.startsWith(QStringLiteral("1 week"))) << english.toStdString();
+}
+
+} // namespace
+} // namespace tallyra

@@ -1,0 +1,174 @@
+#include "i18n/uFormTranslation.h"
+
+#include "i18n/uDictionary.h"
+#include "storage/uFiles.h"
+#include "support/QtPrinters.h"
+#include "support/Reporting.h"
+#include "support/TempTree.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace tallyra {
+namespace {
+
+using test::ScriptedResponder;
+using test::TempTree;
+
+// "Open" becomes "Open File": a text translated twice would read "Open File File".
+constexpr const char* LanguageFile = "Open;Open File\n"
+                                     "Save;Speichern\n"
+                                     "Options;Optionen\n"
+                                     "Help;Hilfe\n"
+                                     "Name;Name eingeben\n"
+                                     "Files;Dateien\n"
+                                     "Edit;Bearbeiten\n";
+
+// The program's dictionary in German over a language file of the test's own.
+class FormTranslation : public ::testing::Test {
+protected:
+  void SetUp() override {
+    FSavedProgramFolder = ProgramFolder;
+    ProgramFolder = Tree.MakeFolder("prog") + "/";
+    (void)Tree.WriteFile("prog/Languages/Deutsch.csv", LanguageFile);
+    Dictionary = new TDictionary(QStringLiteral("Deutsch"));
+  }
+  void TearDown() override {
+    FinalizeDictionary();
+    ProgramFolder = FSavedProgramFolder;
+  }
+
+  TempTree Tree;
+  ScriptedResponder Dialog;
+
+private:
+  std::string FSavedProgramFolder;
+};
+
+// A window with one control of each kind.
+struct TForm {
+  TForm() {
+    Window.setObjectName(QStringLiteral("fOptions"));
+    Window.setWindowTitle(QStringLiteral("Options"));
+    auto* layout = new QVBoxLayout(&Window);
+    Label = new QLabel(QStringLiteral("&Name"), &Window);
+    Button = new QPushButton(QStringLiteral("&Open"), &Window);
+    Button->setToolTip(QStringLiteral("Open"));
+    Check = new QCheckBox(QStringLiteral("Save"), &Window);
+    Edit = new QLineEdit(QStringLiteral("Open"), &Window);
+    Edit->setToolTip(QStringLiteral("Name"));
+    Group = new QGroupBox(QStringLiteral("Open"), &Window);
+    Tabs = new QTabWidget(&Window);
+    Tabs->addTab(new QWidget, QStringLiteral("Files"));
+    Tabs->addTab(new QWidget, QStringLiteral("Help"));
+    Combo = new QComboBox(&Window);
+    Combo->addItems({QStringLiteral("Open"), QStringLiteral("Save")});
+    Combo->setCurrentIndex(1);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{Label, Button, Check, Edit, Group, Tabs, Combo})
+      layout->addWidget(w);
+
+    Menu = new QMenu(QStringLiteral("&Edit"), &Window);
+    Action = new QAction(QStringLiteral("&Open"), &Window);
+    Menu->addAction(Action);
+    Sub = Menu->addMenu(QStringLiteral("Files"));
+    SubAction = Sub->addAction(QStringLiteral("Save"));
+    Menu->addSeparator();
+
+    Child = new QDialog(&Window);
+    Child->setWindowTitle(QStringLiteral("Help"));
+    ChildButton = new QPushButton(QStringLiteral("Open"), Child);
+  }
+
+  QWidget Window;
+  QLabel* Label;
+  QPushButton* Button;
+  QCheckBox* Check;
+  QLineEdit* Edit;
+  QGroupBox* Group;
+  QTabWidget* Tabs;
+  QComboBox* Combo;
+  QMenu* Menu;
+  QAction* Action;
+  QMenu* Sub;
+  QAction* SubAction;
+  QDialog* Child;
+  QPushButton* ChildButton;
+};
+
+TEST_F(FormTranslation, EveryTextOfTheWindowIsTranslatedOnce) {
+  TForm form;
+  TranslateForm(&form.Window);
+  EXPECT_EQ(form.Window.windowTitle(), QStringLiteral("Optionen"));
+  EXPECT_EQ(form.Label->text(), QStringLiteral("Name eingeben"));
+  EXPECT_EQ(form.Button->text(), QStringLiteral("Open File"));
+  EXPECT_EQ(form.Button->toolTip(), QStringLiteral("Open File"));
+  EXPECT_EQ(form.Check->text(), QStringLiteral("Speichern"));
+  EXPECT_EQ(form.Edit->toolTip(), QStringLiteral("Name eingeben"));
+  EXPECT_EQ(form.Tabs->tabText(0), QStringLiteral("Dateien"));
+  EXPECT_EQ(form.Tabs->tabText(1), QStringLiteral("Hilfe"));
+  EXPECT_EQ(form.Combo->itemText(0), QStringLiteral("Open File"));
+  EXPECT_EQ(form.Combo->itemText(1), QStringLiteral("Speichern"));
+  EXPECT_EQ(form.Combo->currentIndex(), 1);
+  EXPECT_EQ(form.Menu->title(), QStringLiteral("Bearbeiten"));
+  EXPECT_EQ(form.Action->text(), QStringLiteral("Open File"));
+  EXPECT_EQ(form.Sub->title(), QStringLiteral("Dateien"));
+  EXPECT_EQ(form.SubAction->text(), QStringLiteral("Speichern"));
+  EXPECT_EQ(form.Child->windowTitle(), QStringLiteral("Hilfe"));
+  EXPECT_EQ(form.ChildButton->text(), QStringLiteral("Open File"));
+}
+
+TEST_F(FormTranslation, EditsAndGroupBoxesKeepTheirTexts) {
+  TForm form;
+  TranslateForm(&form.Window);
+  EXPECT_EQ(form.Edit->text(), QStringLiteral("Open"));
+  EXPECT_EQ(form.Group->title(), QStringLiteral("Open"));
+}
+
+TEST_F(FormTranslation, TheMainWindowKeepsItsTitle) {
+  TForm form;
+  form.Window.setObjectName(QStringLiteral("fMain"));
+  TranslateForm(&form.Window);
+  EXPECT_EQ(form.Window.windowTitle(), QStringLiteral("Options"));
+  EXPECT_EQ(form.Button->text(), QStringLiteral("Open File"));
+}
+
+TEST_F(FormTranslation, AMenuIsTranslatedThroughItsSubMenus) {
+  TForm form;
+  TranslateMenu(form.Menu->actions());
+  EXPECT_EQ(form.Action->text(), QStringLiteral("Open File"));
+  EXPECT_EQ(form.Sub->title(), QStringLiteral("Dateien"));
+  EXPECT_EQ(form.SubAction->text(), QStringLiteral("Speichern"));
+  EXPECT_EQ(form.Menu->title(), QStringLiteral("&Edit"));
+  EXPECT_EQ(form.Button->text(), QStringLiteral("&Open"));
+}
+
+TEST_F(FormTranslation, NothingChangesInEnglish) {
+  TForm form;
+  Dictionary->LanguageIndex = -1;
+  TranslateForm(&form.Window);
+  TranslateComponent(form.Button);
+  EXPECT_EQ(form.Window.windowTitle(), QStringLiteral("Options"));
+  EXPECT_EQ(form.Button->text(), QStringLiteral("&Open"));
+  FinalizeDictionary();
+  TranslateForm(&form.Window);
+  EXPECT_EQ(form.Label->text(), QStringLiteral("&Name"));
+}
+
+} // namespace
+} // namespace tallyra
