@@ -1,6 +1,7 @@
 #include "storage/uDFile.h"
 
 #include "log/uMsg.h"
+#include "storage/uWatch.h"
 
 #include <exception>
 #include <utility>
@@ -9,8 +10,15 @@ namespace tallyra {
 
 namespace {
 
+TFileWatch WatchList() {
+  return {[](const std::string& FileName, std::function<void(const std::string&)> OnChange) {
+            WatchAddFile(FileName, std::move(OnChange));
+          },
+          [](const std::string& FileName) { WatchRemoveFile(FileName); }};
+}
+
 TFileWatch& FileWatch() {
-  static TFileWatch watch;
+  static TFileWatch watch = WatchList();
   return watch;
 }
 
@@ -22,7 +30,7 @@ void WatchRemove(const std::string& FileName) {
 } // namespace
 
 void SetFileWatch(TFileWatch Watch) {
-  FileWatch() = std::move(Watch);
+  FileWatch() = Watch.Add && Watch.Remove ? std::move(Watch) : WatchList();
 }
 
 TDFile::TDFile(std::string FileName) : TRWFile(std::move(FileName)) {

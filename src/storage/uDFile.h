@@ -5,8 +5,8 @@
 //
 // TimedSave takes the file off the watch list of outside changes while it saves, so the
 // program's own writes never count as outside changes, and puts it back afterwards with
-// Reload as the change callback. The watch list is reached through the operations installed
-// with SetFileWatch; while none are installed the file is simply not watched.
+// Reload as the change callback. The watch list is the program's (uWatch) unless a test
+// installs other operations with SetFileWatch.
 //
 // Callers may rely on: no exception leaves TimedSave (a failing save is reported and the
 // file is watched again all the same); the destructor stops the timer and takes the file
@@ -31,7 +31,7 @@ struct TFileWatch {
       Add;
   std::function<void(const std::string& FileName)> Remove;
 };
-// Installs the watch list's operations (an empty TFileWatch removes them).
+// Installs other watch operations (an incomplete TFileWatch restores the program's list).
 void SetFileWatch(TFileWatch Watch);
 
 class TDFile : public TRWFile {
