@@ -480,6 +480,9 @@ bool TEngine::ComparePair(TScanFile& File1, TScanFile& File2, std::int64_t Size,
       return false;
     if (pass.ComparedAll)
       return true;
+    // A file of one block is still whole in its buffer: only the other one is read.
+    if (!otherSum && Size <= static_cast<std::int64_t>(ScanBufferSize))
+      return CompareWithHeld(other, otherBuffer, primaryBuffer, Size);
   } else {
     if (Checksum1 != Checksum2)
       return false;
@@ -543,6 +546,13 @@ bool TEngine::FileChecksum(TScanFile& File, std::byte* Buffer, std::int64_t Size
   }
   Fingerprint = FinishFingerprint(digest);
   return true;
+}
+
+bool TEngine::CompareWithHeld(TScanFile& File, std::byte* Buffer, const std::byte* Held,
+                              std::int64_t Size) {
+  const auto count = static_cast<std::uint32_t>(Size);
+  return File.OpenAtStart(true) && File.ReadBlock(Buffer, count, true) &&
+         std::memcmp(Buffer, Held, count) == 0;
 }
 
 bool TEngine::ByteCompare(TScanFile& File1, TScanFile& File2, std::int64_t Size) {

@@ -134,6 +134,9 @@ private:
   [[nodiscard]] bool FileChecksum(TScanFile& File, std::byte* Buffer, std::int64_t Size,
                                   std::uint32_t& Checksum, std::uint64_t& Fingerprint);
   [[nodiscard]] bool ByteCompare(TScanFile& File1, TScanFile& File2, std::int64_t Size);
+  // Reads a file of at most one block into Buffer and compares it with the bytes Held.
+  [[nodiscard]] bool CompareWithHeld(TScanFile& File, std::byte* Buffer, const std::byte* Held,
+                                     std::int64_t Size);
   void Caption(TScanLabel Label, const QString& Text);
   void CountCaption(TScanLabel Label, std::int64_t Count);
   void RatioCaption(TScanLabel Label, const std::optional<std::int64_t>& Ratio);

@@ -758,8 +758,9 @@ TEST_F(CompareFilesTest, ASmallFileIsNotReadAlongsideAKnownChecksum) {
   Tree.WriteFile("z/f", "one content");
   Scan({P("x"), P("y"), P("z")});
   ASSERT_EQ(RowNames(), (std::vector<std::string>{P("x/f"), P("z/f")}));
-  // y and x together; z alone for its checksum, then z and x for the comparison.
-  EXPECT_EQ(Reads(), 2 + 1 + 2);
+  // y and x together; z alone for its checksum, then only x for the comparison: z is still
+  // whole in its buffer.
+  EXPECT_EQ(Reads(), 2 + 1 + 1);
 }
 
 TEST_F(CompareFilesTest, DifferentSizesAnswerFalseWithoutAnyLine) {
