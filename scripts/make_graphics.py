@@ -77,6 +77,30 @@ def main():
     for name, shape in glyphs.items():
         write(os.path.join("Images", name + ".png"), glyph(shape))
 
+    # The hand cursors of the drawing surface: open (fingers up) and closed (fist).
+    def hand(fingers_up):
+        def inside(x, y):
+            if 6 <= x <= 19 and 12 <= y <= 23:  # palm
+                return True
+            if 2 <= x <= 6 and 13 <= y <= 17 and fingers_up:  # thumb
+                return True
+            for i in range(4):
+                left = 6 + 3 * i + (1 if i else 0)
+                top = (2 + (i % 3)) if fingers_up else 9
+                if left <= x <= left + 2 and top <= y <= 12:
+                    return True
+            return False
+
+        def pixel(x, y):
+            if inside(x, y):
+                return (255, 255, 255, 255)
+            if any(inside(x + dx, y + dy) for dx in (-1, 0, 1) for dy in (-1, 0, 1)):
+                return (0, 0, 0, 255)
+            return (0, 0, 0, 0)
+        return png(24, 26, pixel)
+    write("HandPoint.png", hand(True))
+    write("HandPointDown.png", hand(False))
+
 
 if __name__ == "__main__":
     main()

@@ -137,6 +137,10 @@ void TDForm::resizeEvent(QResizeEvent* Event) {
 
 void TDForm::showEvent(QShowEvent* Event) {
   QWidget::showEvent(Event);
+  if (!FIconLoaded && isWindow()) {
+    FIconLoaded = true;
+    LoadIcon();
+  }
   KeepInsideWorkArea();
 }
 

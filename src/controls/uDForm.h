@@ -81,6 +81,7 @@ private:
   QImage FBitmapB;
   QColor FLastColor;
   TBackground FBackground = baGradient;
+  bool FIconLoaded = false;
 };
 
 // The first visible, active top-level TDForm, else the first visible TDForm named "fMain";

@@ -3,6 +3,7 @@
 #include "graphics/uDBitmap.h"
 #include "log/uMsg.h"
 #include "storage/uDIniFile.h"
+#include "storage/uFiles.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -11,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QStyle>
 #include <QThread>
 #include <QWheelEvent>
@@ -67,9 +69,18 @@ bool IsScrollBarPart(TMouseAction Part) {
   return Part >= mwScrollH && Part <= mwScrollVU2;
 }
 
+// Cursor 1, the open hand, and cursor 2, the closed one: the program's own pictures, or the
+// platform's hands when the pictures are missing.
+QCursor LoadHandCursor(const char* Name, Qt::CursorShape Fallback) {
+  const QImage picture = LoadPicture(GraphicsFolder + Name);
+  if (picture.isNull())
+    return QCursor(Fallback);
+  return QCursor(QPixmap::fromImage(picture), picture.width() / 2, picture.height() / 2);
+}
+
 QCursor HandCursor(bool Closed) {
-  static const QCursor open(Qt::OpenHandCursor);
-  static const QCursor closed(Qt::ClosedHandCursor);
+  static const QCursor open = LoadHandCursor("HandPoint.png", Qt::OpenHandCursor);
+  static const QCursor closed = LoadHandCursor("HandPointDown.png", Qt::ClosedHandCursor);
   return Closed ? closed : open;
 }
 

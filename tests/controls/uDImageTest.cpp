@@ -2,6 +2,10 @@
 
 #include "storage/uDIniFile.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -248,6 +252,56 @@ TEST_F(DImage, AnExceptionInTheFillIsReportedAndTheBarsAreStillDrawn) {
   Surface.FillIfNeeded();
   EXPECT_EQ(Surface.ScrollBarVHeight, 84);
   EXPECT_EQ(Surface.ScrollBarHWidth, 84);
+}
+
+void SendMouse(QWidget& Target, QEvent::Type Type, QPoint At, Qt::MouseButtons Buttons) {
+  QMouseEvent event(Type, QPointF(At), Target.mapToGlobal(QPointF(At)),
+                    Type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, Buttons,
+                    Qt::NoModifier);
+  QApplication::sendEvent(&Target, &event);
+}
+
+TEST_F(DImage, AHandDragIgnoresTheFirstEightPixelsThenFollowsTheHand) {
+  Content(1000, 1000);
+  Surface.SetHandScroll(true);
+  SendMouse(Surface, QEvent::MouseButtonPress, {50, 50}, Qt::LeftButton);
+  EXPECT_EQ(Surface.MouseAction, mwScroll);
+  SendMouse(Surface, QEvent::MouseMove, {55, 55}, Qt::LeftButton);
+  EXPECT_EQ(Surface.GetImageOffset(), QPoint(0, 0));
+  EXPECT_FALSE(Surface.SmallMovement);
+  SendMouse(Surface, QEvent::MouseMove, {40, 30}, Qt::LeftButton);
+  EXPECT_EQ(Surface.GetImageOffset(), QPoint(10, 20));
+  SendMouse(Surface, QEvent::MouseButtonRelease, {40, 30}, Qt::NoButton);
+  EXPECT_EQ(Surface.MouseAction, mwNone);
+}
+
+TEST_F(DImage, WithoutHandScrollOrShiftAPressOnTheContentStartsNothing) {
+  Content(1000, 1000);
+  SendMouse(Surface, QEvent::MouseButtonPress, {50, 50}, Qt::LeftButton);
+  EXPECT_EQ(Surface.MouseAction, mwNone);
+  SendMouse(Surface, QEvent::MouseButtonRelease, {50, 50}, Qt::NoButton);
+}
+
+TEST_F(DImage, ShiftShowsTheHandOnlyWhenTheContentCanScroll) {
+  // As the platform sends it: the state before the press; Qt adds the Shift itself.
+  QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+  ASSERT_TRUE(shift.modifiers().testFlag(Qt::ShiftModifier));
+  Content(50, 50);
+  QApplication::sendEvent(&Surface, &shift);
+  EXPECT_EQ(Surface.cursor().shape(), Qt::ArrowCursor);
+  Content(1000, 1000);
+  QApplication::sendEvent(&Surface, &shift);
+  EXPECT_NE(Surface.cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(DImage, ShiftPressOnATrackJumpsProportionally) {
+  Content(1000, 1000);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(90, 50), Surface.mapToGlobal(QPointF(90, 50)),
+                    Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
+  QApplication::sendEvent(&Surface, &press);
+  // (50 − 16) × 916 / (84 − 32), rounded.
+  EXPECT_EQ(Surface.GetImageOffset(), QPoint(0, 599));
+  SendMouse(Surface, QEvent::MouseButtonRelease, {90, 50}, Qt::NoButton);
 }
 
 TEST_F(DImage, FitModesFollowTheWindow) {
