@@ -66,7 +66,7 @@ def main():
     write("Tallyra.ico", ico(png(32, 32, icon), 32))
 
     glyphs = {
-        "Start": lambda x, y: 4 <= x <= 12 and abs(y - 7.5) <= (x - 3) * 0.6,
+        "Start": lambda x, y: 4 <= x <= 12 and abs(y - 7.5) <= (13 - x) * 0.6,
         "Stop": lambda x, y: 3 <= x <= 12 and 3 <= y <= 12,
         "Pause": lambda x, y: 3 <= y <= 12 and (3 <= x <= 6 or 9 <= x <= 12),
         "Exit": lambda x, y: 2 <= x <= 13 and 2 <= y <= 13 and (abs(x - y) <= 1 or

@@ -46,6 +46,19 @@ TEST(DForm, TheBackgroundFadesFromLighterToDarkerOnlyWithTheTexture) {
   EXPECT_LT(qRed(textured.pixel(5, 0)), qRed(faded.pixel(5, 0)));
 }
 
+TEST(DForm, TheWindowBackgroundOptionGivesTheColourAndSwitchesTheGradient) {
+  SetWindowBackgroundHooks([] { return QColor(90, 120, 150); }, [] { return false; });
+  TDForm form;
+  form.resize(40, 30);
+  form.UpdateBackground(true);
+  EXPECT_EQ(form.palette().color(QPalette::Window).rgb(), qRgb(90, 120, 150));
+  EXPECT_EQ(form.BackBitmap().pixel(5, 0), qRgb(90, 120, 150));
+  EXPECT_EQ(form.BackBitmap().pixel(5, 29), qRgb(90, 120, 150));
+  SetWindowBackgroundHooks({}, {});
+  form.UpdateBackground(true);
+  EXPECT_EQ(form.BackBitmap().pixel(5, 0), LighterColor(QColor(90, 120, 150)).rgb());
+}
+
 TEST(DForm, IconsAreFoundByTheFormName) {
   EXPECT_EQ(FormIconFileName(QStringLiteral("fOptions")), GraphicsFolder + "Options.ico");
   EXPECT_EQ(FormIconFileName(QStringLiteral("fMain")), GraphicsFolder + "Tallyra.ico");
