@@ -1,0 +1,95 @@
+#pragma once
+
+// TDForm, the base of the program's windows: the message font at 11 pixels, a place kept
+// inside the work area of its monitor, a background bitmap (a gradient of the window colour
+// with the "Form" texture of the Graphics folder), the window icon found by the form's name,
+// and the centring and alignment helpers. Also the form helpers of the unit: the active
+// form, whether a form is drawn, and freeing a form.
+//
+// Callers may rely on: the background bitmap is rebuilt only when the client size or the
+// colour changed; a form never opens partly outside the work area of its monitor.
+
+#include "controls/uDWinControl.h"
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <string>
+
+namespace tallyra {
+
+enum TBackground : std::uint8_t {
+  baNone,
+  baUser,
+  baStandard,
+  baGradient,
+  baOpenGL,
+  baOpenGLBitmap
+};
+
+// The top-left corner that puts Frame inside Area: first pushed left and up so that its
+// right and bottom edges are inside, then right and down for its left and top edges.
+[[nodiscard]] QPoint KeepInsideArea(const QRect& Frame, const QRect& Area);
+// The background of a form: with Texture on, a fade from the lighter to the darker shade of
+// Color with Overlay (when not null) tiled over it at 4/16 opacity; else plain Color.
+[[nodiscard]] QImage MakeFormBackground(const QSize& Size, const QColor& Color, bool Texture,
+                                        const QImage& Overlay);
+// The icon file of a form: its name without a leading lower-case "f" ("Main" becomes the
+// program's internal name) + ".ico" in GraphicsFolder.
+[[nodiscard]] std::string FormIconFileName(const QString& FormName);
+
+class TDForm : public QWidget {
+  Q_OBJECT
+public:
+  explicit TDForm(QWidget* Parent = nullptr);
+
+  [[nodiscard]] TBackground Background() const { return FBackground; }
+  void SetBackground(TBackground Value);
+  [[nodiscard]] const QImage& BackBitmap() const { return FBitmapB; }
+  // Changes the window text only when it differs.
+  void SetCaption(const QString& Value);
+  [[nodiscard]] const QString& Caption() const { return FCaption; }
+
+  // The position that centres the form over the active form, or on the work area of its
+  // monitor when there is none or it is this form; halves rounded toward zero.
+  [[nodiscard]] QPoint CenterPoint() const;
+  void Center();
+  // Width := client width − the control's left − 8.
+  void AlignControlRight(QWidget& Control) const;
+  // KeepSize: top := client height − height − 8; else height := client height − top − 8.
+  void AlignControlBottom(QWidget& Control, bool KeepSize) const;
+  // Moves the form inside the work area of its monitor.
+  void KeepInsideWorkArea();
+  // Sets the icon from the Graphics folder when the form's name has a file there.
+  void LoadIcon();
+  // Rebuilds the background when the client size or the colour changed.
+  void UpdateBackground(bool Force = false);
+
+protected:
+  void paintEvent(QPaintEvent* Event) override;
+  void resizeEvent(QResizeEvent* Event) override;
+  void showEvent(QShowEvent* Event) override;
+  void changeEvent(QEvent* Event) override;
+
+private:
+  QString FCaption;
+  QImage FBitmapB;
+  QColor FLastColor;
+  TBackground FBackground = baGradient;
+  bool FIconLoaded = false;
+};
+
+// The first visible, active top-level TDForm, else the first visible TDForm named "fMain";
+// nullptr when there is none.
+[[nodiscard]] TDForm* ActiveForm();
+// The form exists and is visible.
+[[nodiscard]] bool FormDrawn(const QWidget* Form);
+// Closes the form, clears the reference and frees it.
+void FormFree(TDForm*& Form);
+
+} // namespace tallyra

@@ -1,0 +1,19 @@
+#pragma once
+
+// TDMemo, the program's multi-line edit: Ctrl+A (Ctrl alone) selects all text; every other
+// key goes to the editor's own handling.
+
+#include <QPlainTextEdit>
+
+namespace tallyra {
+
+class TDMemo : public QPlainTextEdit {
+  Q_OBJECT
+public:
+  explicit TDMemo(QWidget* Parent = nullptr);
+
+protected:
+  void keyPressEvent(QKeyEvent* Event) override;
+};
+
+} // namespace tallyra
