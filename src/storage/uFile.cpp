@@ -35,10 +35,13 @@ struct TTransfer {
   int Error = 0;
 };
 
-TTransfer ReadAll(int Handle, char* Buf, std::uint64_t Count) {
+// Repeats the system call until Count bytes are moved, the call moves none, or it fails
+// with anything but an interruption.
+template <class Byte, class SystemCall>
+TTransfer TransferAll(int Handle, Byte* Buf, std::uint64_t Count, SystemCall Call) {
   TTransfer t;
   while (t.Done < Count) {
-    const ssize_t n = ::read(Handle, Buf + t.Done, std::min(Count - t.Done, MaxSystemTransfer));
+    const ssize_t n = Call(Handle, Buf + t.Done, std::min(Count - t.Done, MaxSystemTransfer));
     if (n < 0 && errno == EINTR)
       continue;
     if (n < 0) {
@@ -52,21 +55,12 @@ TTransfer ReadAll(int Handle, char* Buf, std::uint64_t Count) {
   return t;
 }
 
+TTransfer ReadAll(int Handle, char* Buf, std::uint64_t Count) {
+  return TransferAll(Handle, Buf, Count, ::read);
+}
+
 TTransfer WriteAll(int Handle, const char* Buf, std::uint64_t Count) {
-  TTransfer t;
-  while (t.Done < Count) {
-    const ssize_t n = ::write(Handle, Buf + t.Done, std::min(Count - t.Done, MaxSystemTransfer));
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n < 0) {
-      t.Error = errno;
-      break;
-    }
-    if (n == 0)
-      break;
-    t.Done += static_cast<std::uint64_t>(n);
-  }
-  return t;
+  return TransferAll(Handle, Buf, Count, ::write);
 }
 
 QByteArray EncodeUtf16LE(const QString& Text) {
