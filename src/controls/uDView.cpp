@@ -284,18 +284,24 @@ TTextFilter& TDView::TextFilter() {
 }
 
 void TDView::SortByTexts(int ColIndex) {
-  std::vector<QString> texts(static_cast<std::size_t>(FAllRowCount));
-  for (int p = 0; p < FFilteredRowCount; ++p) {
-    const int row = FRowOrder[static_cast<std::size_t>(p)];
-    texts[static_cast<std::size_t>(row)] = GetData(ColIndex, row);
-  }
-  // The user's locale, punctuation counted as ordinary characters, case-sensitive.
+  // The user's locale, punctuation counted as ordinary characters, case-sensitive. Each
+  // shown row's text is asked once and turned into a collation key, so the merge compares
+  // keys instead of collating the texts again at every comparison.
   QCollator collator{QLocale()};
   collator.setCaseSensitivity(Qt::CaseSensitive);
   collator.setIgnorePunctuation(false);
   collator.setNumericMode(false);
+  std::vector<QCollatorSortKey> keys;
+  keys.reserve(static_cast<std::size_t>(FFilteredRowCount));
+  std::vector<std::int32_t> slot(static_cast<std::size_t>(FAllRowCount), 0);
+  for (int p = 0; p < FFilteredRowCount; ++p) {
+    const int row = FRowOrder[static_cast<std::size_t>(p)];
+    slot[static_cast<std::size_t>(row)] = p;
+    keys.push_back(collator.sortKey(GetData(ColIndex, row)));
+  }
   SortIndexMerge(FRowOrder.data(), FFilteredRowCount, [&](std::int32_t A, std::int32_t B) {
-    return collator.compare(texts[static_cast<std::size_t>(A)], texts[static_cast<std::size_t>(B)]);
+    return keys[static_cast<std::size_t>(slot[static_cast<std::size_t>(A)])].compare(
+        keys[static_cast<std::size_t>(slot[static_cast<std::size_t>(B)])]);
   });
 }
 
@@ -516,6 +522,9 @@ void TDView::DrawGrid() {
   const int ofsY = OfsY();
   const int height = FBitmap.height();
   const int widthPx = FBitmap.width();
+  // MaxWidth tells the widest text of the last paint.
+  for (TColumn& column : FColumns)
+    column.MaxWidth = 3;
   int x = 0;
   // The shown rows under the header: only the visible positions are asked.
   const int first = std::max(ofsY / FRowHeight, 0);

@@ -89,6 +89,18 @@ TEST_F(DViewTest, EqualTextsKeepTheirOrderAndDescendingIsTheirReverse) {
   EXPECT_EQ(OutOfRange, 0);
 }
 
+TEST_F(DViewTest, SortComparesCaseAndPunctuation) {
+  // Were case or punctuation ignored, the texts would tie and keep the order 0, 1, 2.
+  for (const char* odd : {"Ab", "-ab"}) {
+    Fill(1, {{"ab"}, {odd}, {"ab"}});
+    View.SetSortKeys({0}, {0});
+    const std::vector<int> order = Shown();
+    EXPECT_TRUE(order == (std::vector<int>{1, 0, 2}) || order == (std::vector<int>{0, 2, 1}))
+        << odd;
+    View.SetColumnCount(0);
+  }
+}
+
 TEST_F(DViewTest, MultiKeySortHonoursEachKeysDirection) {
   const TTable rows = {{"x", "1", "p"}, {"y", "2", "q"}, {"x", "2", "r"},
                        {"y", "1", "s"}, {"x", "1", "t"}, {"y", "2", "u"}};
