@@ -1,0 +1,574 @@
+#include "controls/uDView.h"
+
+#include "common/uSorts.h"
+#include "log/uMsg.h"
+#include "storage/uDIniFile.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCollator>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+namespace tallyra {
+
+namespace {
+
+// The smallest power of two that holds Count, at least 8.
+std::size_t RowCapacityFor(int Count) {
+  std::size_t capacity = 8;
+  while (capacity < static_cast<std::size_t>(Count))
+    capacity *= 2;
+  return capacity;
+}
+
+int RoundZoomed(int Value, double Zoom) {
+  return static_cast<int>(std::lround(static_cast<double>(Value) * Zoom));
+}
+
+} // namespace
+
+TDView::TDView(QWidget* Parent) : TDImage(Parent) {
+  SetEnableZoom(true);
+  SetDisplayMode(dmCustom);
+  setFocusPolicy(Qt::StrongFocus);
+  UpdateFontMetrics();
+  SetOnFill([this](TDImage&) { DrawGrid(); });
+}
+
+TDView::~TDView() = default;
+
+// --- Columns ---
+
+void TDView::SetColumnCount(int Value) {
+  Value = std::max(Value, 0);
+  if (Value == FColumnCount)
+    return;
+  FColumns.resize(static_cast<std::size_t>(Value));
+  // Added columns show at their own index; after removing columns the order starts anew.
+  const int from = Value > FColumnCount ? FColumnCount : 0;
+  FColumnOrder.resize(static_cast<std::size_t>(Value));
+  for (int i = from; i < Value; ++i)
+    FColumnOrder[static_cast<std::size_t>(i)] = i;
+  FColumnCount = Value;
+  // Sort keys on columns that are gone would name nothing.
+  for (std::size_t i = FSortByIndexes.size(); i-- > 0;)
+    if (FSortByIndexes[i] >= Value) {
+      FSortByIndexes.erase(FSortByIndexes.begin() + static_cast<std::ptrdiff_t>(i));
+      FSortByOrders.erase(FSortByOrders.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  UpdateColumnWidths();
+}
+
+void TDView::SetColumn(int Index, const QString& Caption, int Width, TAlignment Alignment,
+                       bool Sortable, bool OwnDraw) {
+  if (Index < 0 || Index >= FColumnCount)
+    return;
+  TColumn& column = FColumns[static_cast<std::size_t>(Index)];
+  column.Caption = Caption;
+  column.Width = std::max(Width, 0);
+  column.Alignment = Alignment;
+  column.Click = Sortable;
+  column.OwnDraw = OwnDraw;
+  column.RealWidth = 0;
+}
+
+void TDView::AddColumn(const QString& Caption, int Width, TAlignment Alignment, bool Sortable,
+                       bool OwnDraw) {
+  SetColumnCount(FColumnCount + 1);
+  SetColumn(FColumnCount - 1, Caption, Width, Alignment, Sortable, OwnDraw);
+  UpdateColumnWidths();
+}
+
+void TDView::AddColumns(const std::vector<TColumnDef>& Definitions) {
+  for (const TColumnDef& d : Definitions)
+    AddColumn(d.Caption, d.Width, d.Alignment);
+}
+
+void TDView::SetAllSortable(bool Sortable) {
+  for (TColumn& column : FColumns)
+    column.Click = Sortable;
+}
+
+// --- Rows ---
+
+void TDView::SetRowCount(int Value) {
+  Value = std::max(Value, 0);
+  if (Value == FAllRowCount)
+    return;
+  const int old = FAllRowCount;
+  if (Value == 0) {
+    FRowOrder = {};
+    FSelectedRows = {};
+  } else if (static_cast<std::size_t>(Value) > FRowOrder.size()) {
+    const std::size_t capacity = RowCapacityFor(Value);
+    FRowOrder.resize(capacity);
+    FSelectedRows.resize(capacity);
+  }
+  if (Value < old) {
+    for (int i = 0; i < Value; ++i)
+      FRowOrder[static_cast<std::size_t>(i)] = i;
+  } else {
+    // New rows start unselected: a mark left from before a shrink must not come back.
+    for (int i = old; i < Value; ++i) {
+      FRowOrder[static_cast<std::size_t>(i)] = i;
+      FSelectedRows[static_cast<std::size_t>(i)] = 0;
+    }
+  }
+  FAllRowCount = Value;
+  if (FActualRow >= Value)
+    FActualRow = -1;
+  FStartShift = std::min(FStartShift, std::max(Value - 1, 0));
+  FilterAndSort();
+  UpdateContentHeight();
+  Invalidate();
+}
+
+void TDView::SetActualRow(int Value) {
+  if (Value < -1 || Value >= FAllRowCount || Value == FActualRow)
+    return;
+  FActualRow = Value;
+  Invalidate();
+}
+
+void TDView::DataChanged() {
+  FilterAndSort();
+  HideEmptyColumns();
+  UpdateColumnWidths();
+  UpdateContentHeight();
+  Invalidate();
+}
+
+void TDView::FollowOwnerRowCount() {
+  if (!FOnGetRowCount)
+    return;
+  int count = FAllRowCount;
+  try {
+    count = FOnGetRowCount(*this);
+  } catch (const std::exception& e) {
+    ReportException(e, this);
+  } catch (...) {
+    ReportException(QStringLiteral("Unknown exception"), "TDView");
+  }
+  SetRowCount(count);
+}
+
+QString TDView::GetData(int ColIndex, int RowIndex, const QRect& Rect) {
+  QString text;
+  if (!FOnGetData || ColIndex < 0 || ColIndex >= FColumnCount || RowIndex < 0 ||
+      RowIndex >= FAllRowCount)
+    return text;
+  try {
+    FOnGetData(*this, text, ColIndex, RowIndex, Rect);
+  } catch (const std::exception& e) {
+    ReportException(e, this);
+  } catch (...) {
+    ReportException(QStringLiteral("Unknown exception"), "TDView");
+  }
+  return text;
+}
+
+// --- Selection ---
+
+int TDView::SelCount() const {
+  int count = 0;
+  for (int i = 0; i < FAllRowCount; ++i)
+    count += FSelectedRows[static_cast<std::size_t>(i)] != 0 ? 1 : 0;
+  return count;
+}
+
+void TDView::CellClick(int ColumnIndex, int RowIndex, Qt::KeyboardModifiers Shift) {
+  if (FOnCellClick)
+    FOnCellClick(*this, ColumnIndex, RowIndex, Shift);
+}
+
+void TDView::SelectRow(int Index) {
+  if (Index < 0 || Index >= FFilteredRowCount)
+    return;
+  const int row = FRowOrder[static_cast<std::size_t>(Index)];
+  FSelectedRows[static_cast<std::size_t>(row)] = 1;
+  FActualRow = row;
+  CellClick(-1, Index, Qt::NoModifier);
+}
+
+void TDView::SelectAll() {
+  std::fill_n(FSelectedRows.begin(), FAllRowCount, std::uint8_t{1});
+  CellClick(-1, -1, Qt::NoModifier);
+  Invalidate();
+}
+
+void TDView::DeselectAll() {
+  std::fill_n(FSelectedRows.begin(), FAllRowCount, std::uint8_t{0});
+  CellClick(-1, -1, Qt::NoModifier);
+  Invalidate();
+}
+
+void TDView::SelectInvert() {
+  for (int i = 0; i < FAllRowCount; ++i)
+    FSelectedRows[static_cast<std::size_t>(i)] =
+        FSelectedRows[static_cast<std::size_t>(i)] != 0 ? 0 : 1;
+  CellClick(-1, -1, Qt::NoModifier);
+  Invalidate();
+}
+
+QString TDView::SelectionText() {
+  QString text;
+  for (int p = 0; p < FFilteredRowCount; ++p) {
+    const int row = FRowOrder[static_cast<std::size_t>(p)];
+    if (FSelectedRows[static_cast<std::size_t>(row)] == 0)
+      continue;
+    QString line;
+    for (const std::int32_t column : FColumnOrder) {
+      if (!FColumns[static_cast<std::size_t>(column)].Visible)
+        continue;
+      line += GetData(column, row);
+      line += u'\t';
+    }
+    if (line.endsWith(u'\t'))
+      line.chop(1);
+    text += line;
+    text += QStringLiteral("\r\n");
+  }
+  return text;
+}
+
+void TDView::CopySelection() {
+  const QString text = SelectionText();
+  if (!text.isEmpty())
+    QApplication::clipboard()->setText(text);
+}
+
+// --- Sorting and filtering ---
+
+void TDView::SetSortBy(int Value) {
+  FSortByIndexes.clear();
+  FSortByOrders.clear();
+  if (Value >= 0 && Value < FColumnCount && FColumns[static_cast<std::size_t>(Value)].Click) {
+    FSortByIndexes.push_back(Value);
+    FSortByOrders.push_back(0);
+  }
+  FilterAndSort();
+  Invalidate();
+}
+
+void TDView::SetSortKeys(const std::vector<std::int32_t>& Indexes,
+                         const std::vector<std::uint8_t>& Orders) {
+  FSortByIndexes.clear();
+  FSortByOrders.clear();
+  for (std::size_t i = 0; i < Indexes.size(); ++i)
+    if (Indexes[i] >= 0 && Indexes[i] < FColumnCount) {
+      FSortByIndexes.push_back(Indexes[i]);
+      FSortByOrders.push_back(i < Orders.size() && Orders[i] != 0 ? 1 : 0);
+    }
+  FilterAndSort();
+  Invalidate();
+}
+
+TTextFilter& TDView::TextFilter() {
+  if (!FTextFilter) {
+    FTextFilter = std::make_unique<TTextFilter>();
+    FTextFilter->SetOnUpdate([this] {
+      FilterAndSort();
+      UpdateContentHeight();
+      Invalidate();
+    });
+  }
+  return *FTextFilter;
+}
+
+void TDView::SortByTexts(int ColIndex) {
+  // The user's locale, punctuation counted as ordinary characters, case-sensitive. Each
+  // shown row's text is asked once and turned into a collation key, so the merge compares
+  // keys instead of collating the texts again at every comparison.
+  QCollator collator{QLocale()};
+  collator.setCaseSensitivity(Qt::CaseSensitive);
+  collator.setIgnorePunctuation(false);
+  collator.setNumericMode(false);
+  std::vector<QCollatorSortKey> keys;
+  keys.reserve(static_cast<std::size_t>(FFilteredRowCount));
+  std::vector<std::int32_t> slot(static_cast<std::size_t>(FAllRowCount), 0);
+  for (int p = 0; p < FFilteredRowCount; ++p) {
+    const int row = FRowOrder[static_cast<std::size_t>(p)];
+    slot[static_cast<std::size_t>(row)] = p;
+    keys.push_back(collator.sortKey(GetData(ColIndex, row)));
+  }
+  SortIndexMerge(FRowOrder.data(), FFilteredRowCount, [&](std::int32_t A, std::int32_t B) {
+    return keys[static_cast<std::size_t>(slot[static_cast<std::size_t>(A)])].compare(
+        keys[static_cast<std::size_t>(slot[static_cast<std::size_t>(B)])]);
+  });
+}
+
+void TDView::FilterAndSort() {
+  if (FAllRowCount == 0) {
+    FFilteredRowCount = 0;
+    return;
+  }
+  if (!FTextFilter || FTextFilter->IsEmpty()) {
+    FFilteredRowCount = FAllRowCount;
+    for (int i = 0; i < FAllRowCount; ++i)
+      FRowOrder[static_cast<std::size_t>(i)] = i;
+  } else {
+    FFilteredRowCount = 0;
+    for (int row = 0; row < FAllRowCount; ++row)
+      for (int column = 0; column < FColumnCount; ++column)
+        if (FTextFilter->Accept(GetData(column, row))) {
+          FRowOrder[static_cast<std::size_t>(FFilteredRowCount++)] = row;
+          break;
+        }
+  }
+  if (FFilteredRowCount <= 1)
+    return;
+  // A descending key is a reversed stable ascending sort; each reversal also turns the
+  // order the earlier (less significant) keys left, so every key's flag accounts for the
+  // reversals of the more significant keys done after it.
+  const std::size_t keys = FSortByIndexes.size();
+  std::vector<std::uint8_t> flags(keys);
+  int setCount = 0;
+  for (std::size_t i = 0; i < keys; ++i) {
+    flags[i] = static_cast<std::uint8_t>((FSortByOrders[i] != 0) != (setCount % 2 == 1));
+    setCount += flags[i];
+  }
+  for (std::size_t i = keys; i-- > 0;) {
+    const int column = FSortByIndexes[i];
+    if (column < 0 || column >= FColumnCount)
+      continue;
+    if (FOnColumnClick) {
+      FSortBy = column;
+      try {
+        FOnColumnClick(*this, FColumns[static_cast<std::size_t>(column)]);
+      } catch (const std::exception& e) {
+        ReportException(e, this);
+      } catch (...) {
+        ReportException(QStringLiteral("Unknown exception"), "TDView");
+      }
+    } else {
+      SortByTexts(column);
+    }
+    if (flags[i] != 0)
+      std::reverse(FRowOrder.begin(), FRowOrder.begin() + FFilteredRowCount);
+  }
+}
+
+void TDView::HideEmptyColumns() {
+  FollowOwnerRowCount();
+  if (!FOnGetData || FAllRowCount == 0) {
+    for (TColumn& column : FColumns)
+      column.Visible = true;
+    return;
+  }
+  for (int c = 0; c < FColumnCount; ++c) {
+    TColumn& column = FColumns[static_cast<std::size_t>(c)];
+    column.Visible = false;
+    for (int row = 0; row < FAllRowCount && !column.Visible; ++row)
+      column.Visible = !GetData(c, row).isEmpty();
+  }
+}
+
+// --- Sizes ---
+
+void TDView::UpdateColumnWidths() {
+  const double zoom = Zoom();
+  int sum = 0;
+  for (TColumn& column : FColumns) {
+    const int share = width() / std::max(FColumnCount, 1);
+    column.RealWidth = RoundZoomed(column.Width != 0 ? column.Width : share, zoom);
+    if (column.Visible)
+      sum += column.RealWidth;
+  }
+  // The surface scales the content area by the zoom once more; the area is given unzoomed
+  // so that the scrollable extent is exactly the drawn grid.
+  QRect area = UserArea();
+  area.setLeft(0);
+  area.setRight(RoundZoomed(sum, 1 / zoom) - 1);
+  SetUserArea(area);
+}
+
+void TDView::UpdateContentHeight() {
+  QRect area = UserArea();
+  area.setTop(0);
+  area.setBottom(RoundZoomed((FFilteredRowCount + 1) * FRowHeight, 1 / Zoom()) - 1);
+  SetUserArea(area);
+}
+
+int TDView::CellWidth(const QString& Text) const {
+  return std::max(QFontMetrics(FDrawFont).horizontalAdvance(Text) + 16, 3);
+}
+
+void TDView::OptimalColumnsWidth() {
+  FollowOwnerRowCount();
+  if (FAllRowCount > 0) {
+    const QFontMetrics metrics(FDrawFont);
+    for (int c = 0; c < FColumnCount; ++c) {
+      TColumn& column = FColumns[static_cast<std::size_t>(c)];
+      if (!column.Visible)
+        continue;
+      int widest = 3;
+      for (int row = 0; row < FAllRowCount; ++row)
+        widest = std::max(widest, metrics.horizontalAdvance(GetData(c, row)));
+      column.Width = widest;
+    }
+  }
+  UpdateColumnWidths();
+  Invalidate();
+}
+
+int TDView::IdealHeight() const {
+  return (FAllRowCount + 1) * FRowHeight + ScrollBarHHeight + 2;
+}
+
+void TDView::UpdateFontMetrics() {
+  FDrawFont = font();
+  int height = QFontInfo(font()).pixelSize();
+  height = static_cast<int>(std::lround(height * Zoom()));
+  FDrawFont.setPixelSize(std::max(height, 1));
+  FRowHeight = QFontMetrics(FDrawFont).height() + 5;
+}
+
+void TDView::SetZoom(double Value) {
+  TDImage::SetZoom(Value);
+  UpdateFontMetrics();
+  UpdateColumnWidths();
+  UpdateContentHeight();
+  Invalidate();
+}
+
+// --- Settings ---
+
+void TDView::Serialize(TDIniFile& IniFile, bool Save) {
+  const QWidget* parent = parentWidget();
+  const QString section =
+      parent != nullptr ? parent->objectName() + u'.' + objectName() : objectName();
+  if (Save)
+    IniFile.EmptySection(section);
+  TDImage::Serialize(IniFile, Save);
+
+  auto numbered = [](const char* Name, std::size_t Number) {
+    return Number == 0 ? QString::fromLatin1(Name)
+                       : QString::fromLatin1(Name) + QString::number(Number);
+  };
+  std::int32_t count = Save ? static_cast<std::int32_t>(FSortByIndexes.size()) : 1;
+  IniFile.RWNum(section, QStringLiteral("SortByCount"), count, Save);
+  if (!Save) {
+    // More keys than columns can only repeat a column; a damaged count allocates nothing.
+    count = std::clamp(count, 0, FColumnCount);
+    FSortByIndexes.resize(static_cast<std::size_t>(count), 0);
+    FSortByOrders.resize(static_cast<std::size_t>(count), 0);
+  }
+  for (std::size_t i = 0; i < FSortByIndexes.size(); ++i) {
+    IniFile.RWNum(section, numbered("SortBy", i), FSortByIndexes[i], Save);
+    IniFile.RWBool(section, numbered("SortBySwap", i), FSortByOrders[i], Save);
+  }
+  for (int c = 0; c < FColumnCount; ++c) {
+    TColumn& column = FColumns[static_cast<std::size_t>(c)];
+    IniFile.RWNum(section, QStringLiteral("Width") + QString::number(c), column.Width, Save);
+    column.Width = std::max(column.Width, 0);
+  }
+  for (int p = 0; p < FColumnCount; ++p)
+    IniFile.RWNum(section, QStringLiteral("Order") + QString::number(p),
+                  FColumnOrder[static_cast<std::size_t>(p)], Save);
+  if (Save)
+    return;
+
+  // Repair: a permutation of the columns, and only sort keys on existing columns.
+  std::vector<std::uint8_t> used(static_cast<std::size_t>(FColumnCount), 0);
+  for (std::int32_t& index : FColumnOrder) {
+    index = std::clamp(index, 0, FColumnCount - 1);
+    if (used[static_cast<std::size_t>(index)] != 0)
+      index = static_cast<std::int32_t>(std::find(used.begin(), used.end(), 0) - used.begin());
+    used[static_cast<std::size_t>(index)] = 1;
+  }
+  for (std::uint8_t& order : FSortByOrders)
+    order = order != 0 ? 1 : 0;
+  for (std::size_t i = FSortByIndexes.size(); i-- > 0;)
+    if (FSortByIndexes[i] < 0 || FSortByIndexes[i] >= FColumnCount) {
+      FSortByIndexes.erase(FSortByIndexes.begin() + static_cast<std::ptrdiff_t>(i));
+      FSortByOrders.erase(FSortByOrders.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  UpdateColumnWidths();
+  FilterAndSort();
+  Invalidate();
+}
+
+// --- Events and painting ---
+
+void TDView::keyPressEvent(QKeyEvent* Event) {
+  if (Event->matches(QKeySequence::Copy)) {
+    CopySelection();
+    return;
+  }
+  TDImage::keyPressEvent(Event);
+}
+
+void TDView::resizeEvent(QResizeEvent* Event) {
+  TDImage::resizeEvent(Event);
+  UpdateColumnWidths();
+}
+
+void TDView::DrawGrid() {
+  if (FBitmap.isNull() || FRowHeight <= 0)
+    return;
+  FollowOwnerRowCount();
+  QPainter canvas(&FBitmap);
+  canvas.setFont(FDrawFont);
+  const QPalette& colours = palette();
+  const int ofsX = OfsX();
+  const int ofsY = OfsY();
+  const int height = FBitmap.height();
+  const int widthPx = FBitmap.width();
+  // MaxWidth tells the widest text of the last paint.
+  for (TColumn& column : FColumns)
+    column.MaxWidth = 3;
+  int x = 0;
+  // The shown rows under the header: only the visible positions are asked.
+  const int first = std::max(ofsY / FRowHeight, 0);
+  const int last = std::min((ofsY + height) / FRowHeight, FFilteredRowCount - 1);
+  for (int p = first; p <= last; ++p) {
+    const int y = FRowHeight + p * FRowHeight - ofsY;
+    if (y + FRowHeight <= FRowHeight)
+      continue;
+    const int row = FRowOrder[static_cast<std::size_t>(p)];
+    const bool selected = FSelectedRows[static_cast<std::size_t>(row)] != 0;
+    x = -ofsX;
+    for (const std::int32_t c : FColumnOrder) {
+      TColumn& column = FColumns[static_cast<std::size_t>(c)];
+      if (!column.Visible)
+        continue;
+      if (x + column.RealWidth > 0 && x < widthPx) {
+        const QRect cell(x, y, column.RealWidth, FRowHeight);
+        canvas.fillRect(cell, colours.color(selected ? QPalette::Highlight : QPalette::Base));
+        canvas.setFont(FDrawFont);
+        canvas.setPen(colours.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        const QRect inner(x + 1, y + 1, column.RealWidth - 2, FRowHeight - 2);
+        const QString cellText = GetData(c, row, inner);
+        column.MaxWidth = std::max(column.MaxWidth, TextWidth(canvas, cellText) + 6);
+        if (!column.OwnDraw)
+          DrawTextLine(canvas, inner.adjusted(2, 1, -2, 0), cellText, column.Alignment, 0);
+      }
+      x += column.RealWidth;
+    }
+  }
+  // The header last, over any row that reaches under it.
+  canvas.setFont(FDrawFont);
+  x = -ofsX;
+  for (const std::int32_t c : FColumnOrder) {
+    const TColumn& column = FColumns[static_cast<std::size_t>(c)];
+    if (!column.Visible)
+      continue;
+    if (x + column.RealWidth > 0 && x < widthPx) {
+      const QRect cell(x, 0, column.RealWidth, FRowHeight);
+      canvas.fillRect(cell, colours.color(QPalette::Button));
+      canvas.setPen(colours.color(QPalette::ButtonText));
+      DrawTextLine(canvas, cell.adjusted(2, 2, -2, -2), column.Caption, column.Alignment, 0);
+    }
+    x += column.RealWidth;
+  }
+}
+
+} // namespace tallyra
