@@ -1,6 +1,6 @@
 // The program entry. The main window is not built yet: until it is, the program prints
-// its identity and a sample of the formatting units at work, so that the README's run
-// command shows what exists today.
+// its identity, a sample of the formatting units at work and where the headless scanner
+// is, so that the README's run command shows what exists today.
 
 #include "ProjectVersion.h"
 #include "text/uOutputFormat.h"
@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
 
   QTextStream out(stdout);
   out << "Tallyra " << TALLYRA_VERSION_TEXT << "\n"
-      << "The main window is not built yet; this build holds the formatting and text units.\n"
+      << "The main window is not built yet. The scan works headless: run tallyra-scan --help\n"
+      << "(built beside this program) for the command-line scanner.\n"
       << "Sample output in your locale:\n"
       << "  count     " << NumToText(std::int64_t{1234567}, 0, ofDisplay) << "\n"
       << "  size      " << SizeToText(5366336, ofDisplay) << "\n"
