@@ -1,6 +1,7 @@
 #include "engine/uDrives.h"
 
 #include "common/uMath.h"
+#include "storage/uFiles.h"
 #include "text/uOutputFormat.h"
 
 #include <algorithm>
@@ -229,7 +230,7 @@ std::int32_t FindDriveRow(const std::vector<TDriveInfo>& Drives, std::string_vie
 QString DriveCellText(const TDriveInfo& Drive, int Column) {
   switch (Column) {
   case 0:
-    return PathText(Drive.DriveLetter);
+    return PathToText(Drive.DriveLetter);
   case 1:
     return NumToText(static_cast<std::int64_t>(Drive.ClusterSize), 0, ofDisplay) +
            QStringLiteral(" B");

@@ -2,6 +2,7 @@
 
 #include "common/uMath.h"
 #include "log/uMsg.h"
+#include "storage/uFiles.h"
 #include "text/uInputFormat.h"
 #include "text/uOutputFormat.h"
 
@@ -198,7 +199,7 @@ void TEngine::AddLog(const QString& Line) {
 }
 
 void TEngine::AddLogError(const std::string& Path, std::uint32_t Code) {
-  AddLog(ErrorCodeToStr(Code) + QStringLiteral(" - ") + PathText(Path));
+  AddLog(ErrorCodeToStr(Code) + QStringLiteral(" - ") + PathToText(Path));
 }
 
 // --- walk ---
@@ -223,9 +224,9 @@ void TEngine::WalkFolder(int Handle, int OpenError) {
     MaxFolderLevel = FolderLevel;
     Caption(TScanLabel::PanelNSD, Count(MaxFolderLevel - 1));
     Caption(TScanLabel::PanelFolderLevel, Count(FolderLevel));
-    FView.SetEditText(TScanEdit::EditFolderLevelName, PathText(FPath));
+    FView.SetEditText(TScanEdit::EditFolderLevelName, PathToText(FPath));
   }
-  FView.SetEditText(TScanEdit::EditSD, PathText(FPath));
+  FView.SetEditText(TScanEdit::EditSD, PathToText(FPath));
   {
     TFolderListing listing(Handle, OpenError);
     bool counted = false;
@@ -317,12 +318,12 @@ void TEngine::TakeFile(int FolderHandle, const char* Name, const struct stat& In
   TotalClusters += ((size - 1) >> ScanClusterBits) + 1;
   if (size < SmallestSize) {
     SmallestSize = size;
-    FView.SetEditText(TScanEdit::EditSmallestFileName, PathText(FFilePath));
+    FView.SetEditText(TScanEdit::EditSmallestFileName, PathToText(FFilePath));
     Caption(TScanLabel::PanelSmallestFileSize, SizeToText(size, ofDisplay));
   }
   if (size > LargestSize) {
     LargestSize = size;
-    FView.SetEditText(TScanEdit::EditLargestFileName, PathText(FFilePath));
+    FView.SetEditText(TScanEdit::EditLargestFileName, PathToText(FFilePath));
     Caption(TScanLabel::PanelLargestFileSize, SizeToText(size, ofDisplay));
   }
   if (Flags.SameFiles)
@@ -421,7 +422,7 @@ bool TEngine::CompareFiles(const std::string& Name1, const std::string& Name2,
   file2.Close();
   AddLog(QStringLiteral("Same ") + (same ? QStringLiteral("true") : QStringLiteral("false")) +
          QLatin1Char(' ') + MsToText(TickDifference(TickCount(), start), tdAuto, 3, ofDisplay) +
-         QLatin1Char(' ') + PathText(Name1) + QStringLiteral("; ") + PathText(Name2));
+         QLatin1Char(' ') + PathToText(Name1) + QStringLiteral("; ") + PathToText(Name2));
   return same;
 }
 
@@ -452,7 +453,7 @@ bool TEngine::ComparePair(TScanFile& File1, TScanFile& File2, std::int64_t Size,
     std::byte* primaryBuffer = need1 ? ScanBuffer1() : ScanBuffer2();
     std::byte* otherBuffer = need1 ? ScanBuffer2() : ScanBuffer1();
     const bool otherSum = need1 && need2;
-    AddLog(QStringLiteral("Creating checksum ") + PathText(primary.Path()));
+    AddLog(QStringLiteral("Creating checksum ") + PathToText(primary.Path()));
     if (!primary.Open(true))
       return false;
     if (otherSum || Size > static_cast<std::int64_t>(ScanBufferSize))
@@ -464,7 +465,7 @@ bool TEngine::ComparePair(TScanFile& File1, TScanFile& File2, std::int64_t Size,
     if (!pass.PrimaryRead)
       return false;
     if (otherSum) {
-      AddLog(QStringLiteral("Creating checksum ") + PathText(File2.Path()));
+      AddLog(QStringLiteral("Creating checksum ") + PathToText(File2.Path()));
       if (pass.OtherRead) {
         Checksum2 = pass.OtherSum;
         Fingerprint2 = FinishFingerprint(pass.OtherDigest);

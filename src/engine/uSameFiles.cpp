@@ -3,6 +3,7 @@
 #include "engine/uScanView.h"
 #include "log/uLog.h"
 #include "log/uMsg.h"
+#include "storage/uFiles.h"
 #include "text/uOutputFormat.h"
 
 #include <bit>
@@ -206,13 +207,13 @@ void TFileIdSet::Grow() {
 // --- TScanFile ---
 
 bool TScanFile::Retry(int ErrorCode, bool Ask) const {
-  return Ask && IOErrorRetry(PathText(FPath), static_cast<std::uint32_t>(ErrorCode));
+  return Ask && IOErrorRetry(PathToText(FPath), static_cast<std::uint32_t>(ErrorCode));
 }
 
 bool TScanFile::Open(bool Ask) {
   Close();
   if (MainLogEnabled(mlDebug))
-    MainLogAdd(QStringLiteral("Opening for Read Only ") + PathText(FPath), mlDebug);
+    MainLogAdd(QStringLiteral("Opening for Read Only ") + PathToText(FPath), mlDebug);
   for (;;) {
     // O_NONBLOCK keeps a FIFO that replaced the file since it was listed from blocking us.
     const int handle =
@@ -263,12 +264,12 @@ bool TScanFile::ReadBlock(std::byte* Buffer, std::uint32_t Count, bool Ask) {
   if (done < Count) {
     if (Ask)
       Warning(QStringLiteral("Reading only %1/%2 from %3"),
-              {SizeToText(done, ofIO), SizeToText(Count, ofIO), PathText(FPath)});
+              {SizeToText(done, ofIO), SizeToText(Count, ofIO), PathToText(FPath)});
     return false;
   }
   if (MainLogEnabled(mlDebug))
     MainLogAdd(QStringLiteral("Reading ") + SizeToText(Count, ofIO) + QStringLiteral(" from ") +
-                   PathText(FPath),
+                   PathToText(FPath),
                mlDebug);
   return true;
 }
@@ -286,7 +287,7 @@ void TScanFile::Close() {
   if (FHandle < 0)
     return;
   if (MainLogEnabled(mlDebug))
-    MainLogAdd(QStringLiteral("Closing ") + PathText(FPath), mlDebug);
+    MainLogAdd(QStringLiteral("Closing ") + PathToText(FPath), mlDebug);
   close(FHandle);
   FHandle = -1;
 }

@@ -5,10 +5,6 @@
 
 namespace tallyra {
 
-QString PathText(const std::string& Path) {
-  return QString::fromUtf8(Path.data(), static_cast<qsizetype>(Path.size()));
-}
-
 void TScanView::Sleep(std::uint32_t Ms) {
   timespec wait{static_cast<time_t>(Ms / 1000), static_cast<long>(Ms % 1000) * 1'000'000L};
   while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {

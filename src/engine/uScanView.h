@@ -110,10 +110,6 @@ inline constexpr TColor clBtnFace{};
 inline constexpr TColor clRed = Rgb(255, 0, 0);
 inline constexpr TColor clLime = Rgb(0, 255, 0);
 
-// A path as text for Logs lines, captions and edits; bytes that are not UTF-8 show as
-// U+FFFD. Such a text is for people only and never used as a path again.
-[[nodiscard]] QString PathText(const std::string& Path);
-
 class TScanView {
 public:
   TScanView() = default;

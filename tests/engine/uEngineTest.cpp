@@ -1,6 +1,7 @@
 #include "engine/uEngine.h"
 
 #include "support/FakeScanView.h"
+#include "support/LocaleScope.h"
 #include "support/QtPrinters.h"
 #include "support/Reporting.h"
 #include "support/TempTree.h"
@@ -216,10 +217,9 @@ struct StaticTextCase {
 };
 
 TEST(ReadStaticClusterSize, EvaluatesExpressionsAndRefusesZeroAndOutOfRange) {
-  const TLocaleFormats saved = LocaleFormats();
   TLocaleFormats formats;
   formats.ThousandSep = QStringLiteral(",");
-  SetLocaleFormats(formats);
+  const test::LocaleScope locale(formats);
   const std::vector<StaticTextCase> cases = {
       {"4096", 4096},   {"4,096", 4096}, {" 512 ", 512},   {"", 2048},     {"MAX", 65536},
       {"65536", 65536}, {"1", 1},        {"0", 0},         {"MIN", 1},     {"65537", 0},
@@ -234,7 +234,6 @@ TEST(ReadStaticClusterSize, EvaluatesExpressionsAndRefusesZeroAndOutOfRange) {
       EXPECT_EQ(ReadStaticClusterSize(QString::fromUtf8(c.Text), 2048), c.Size) << c.Text;
     }
   }
-  SetLocaleFormats(saved);
 }
 
 // --- walk ---

@@ -1,5 +1,6 @@
 #include "engine/uScanView.h"
 
+#include "storage/uFiles.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -7,15 +8,15 @@
 namespace tallyra {
 namespace {
 
-TEST(PathText, ShowsUtf8PathsAsTheyAre) {
-  EXPECT_EQ(PathText("/data/\xC5\xBDlut\xC3\xBD k\xC5\xAF\xC5\x88.txt"),
+TEST(PathToText, ShowsUtf8PathsAsTheyAre) {
+  EXPECT_EQ(PathToText("/data/\xC5\xBDlut\xC3\xBD k\xC5\xAF\xC5\x88.txt"),
             QStringLiteral("/data/Žlutý kůň.txt"));
-  EXPECT_EQ(PathText(""), QString());
+  EXPECT_EQ(PathToText(""), QString());
 }
 
-TEST(PathText, ShowsBytesThatAreNotUtf8AsReplacementCharacters) {
-  const QString text = PathText("/data/a\xFF"
-                                "b");
+TEST(PathToText, ShowsBytesThatAreNotUtf8AsReplacementCharacters) {
+  const QString text = PathToText("/data/a\xFF"
+                                  "b");
   EXPECT_EQ(text, QStringLiteral("/data/a\uFFFDb"));
 }
 

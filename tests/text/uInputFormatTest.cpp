@@ -1,5 +1,6 @@
 #include "text/uInputFormat.h"
 
+#include "support/LocaleScope.h"
 #include "support/QtPrinters.h"
 #include "support/Reporting.h"
 #include "text/uDParser.h"
@@ -20,19 +21,7 @@ namespace {
 constexpr std::int64_t Int64Max = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t Int64Min = std::numeric_limits<std::int64_t>::min();
 
-// Sets the locale items for one test and puts the previous ones back afterwards.
-class LocaleScope {
-public:
-  explicit LocaleScope(const TLocaleFormats& Formats) : FSaved(LocaleFormats()) {
-    SetLocaleFormats(Formats);
-  }
-  ~LocaleScope() { SetLocaleFormats(FSaved); }
-  LocaleScope(const LocaleScope&) = delete;
-  LocaleScope& operator=(const LocaleScope&) = delete;
-
-private:
-  TLocaleFormats FSaved;
-};
+using test::LocaleScope;
 
 // "," decimal, "." between groups, day.month.year (the German style).
 TLocaleFormats German() {

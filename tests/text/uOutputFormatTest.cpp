@@ -1,5 +1,6 @@
 #include "text/uOutputFormat.h"
 
+#include "support/LocaleScope.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -13,17 +14,7 @@ namespace {
 constexpr std::int64_t Int64Max = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t Int64Min = std::numeric_limits<std::int64_t>::min();
 
-// Sets the locale items for one test and puts the previous ones back afterwards.
-class LocaleScope {
-public:
-  explicit LocaleScope(const TLocaleFormats& formats) : FSaved(LocaleFormats()) {
-    SetLocaleFormats(formats);
-  }
-  ~LocaleScope() { SetLocaleFormats(FSaved); }
-
-private:
-  TLocaleFormats FSaved;
-};
+using test::LocaleScope;
 
 // "," decimal, a space between groups of three (the Czech and French style).
 TLocaleFormats SpaceAndComma() {
