@@ -1,0 +1,76 @@
+#pragma once
+
+// What the user does with the results of a scan: deleting copies from the Same Files list,
+// deleting entries of the Empty Files and Empty Dirs lists, and the guided renaming of bad
+// names. Widget-free: the window passes its selection in and implements TRenameUi; every
+// question goes through Confirmation and every failure is reported by the file helpers.
+//
+// Callers may rely on: nothing runs unless RunState is rsIdle (renaming: it starts from
+// rsIdle and always ends in rsIdle); the last not-deleted file of a group is never offered;
+// a file is deleted only while it still has the size and modification time the scan saw and
+// another not-deleted member of its group still exists unchanged; an empty file or folder
+// is deleted only while it is still empty; a rename never replaces another existing file.
+
+#include "engine/uEngine.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace tallyra {
+
+// Whether data row (or list entry) Index is selected.
+using TSelected = std::function<bool(std::int32_t Index)>;
+
+struct TDeleteOutcome {
+  std::int32_t Deleted = 0; // files or folders deleted
+  bool Cancelled = false;   // the user answered Cancel or closed the question
+};
+
+// The Delete key on the Same Files list: one "Delete %1." question per selected, not yet
+// deleted row whose group still has two or more files (Yes / Yes to All / No / Cancel).
+// Updates Deleted, GroupSizes, SameFilesDeleted and SameFileTotal. The caller refreshes the
+// view, the statistics and the Stat page (Initi) when Deleted > 0.
+TDeleteOutcome DeleteSameFiles(TEngine& Engine, const TSelected& Selected);
+
+// The Delete key on the Empty Files list: one question per selected entry (index into
+// EmptyFiles), Yes to All honoured; removes deleted entries from EmptyFiles (the caller
+// refills its list from the model) and adds them to EmptyFilesDeleted.
+TDeleteOutcome DeleteEmptyFiles(TEngine& Engine, const TSelected& Selected);
+// The same for the Empty Dirs list (EmptyDirs, EmptyDirsDeleted).
+TDeleteOutcome DeleteEmptyDirs(TEngine& Engine, const TSelected& Selected);
+
+// Renames OldPath to the same folder with the file name NewName (text as typed by the user).
+// Refuses, with a warning naming both, a name that is empty, holds "/", or names another
+// existing file; a change of letter case only is carried out. True when renamed.
+bool RenameBadName(const std::string& OldPath, const QString& NewName);
+
+// The window's side of the guided rename.
+class TRenameUi {
+public:
+  TRenameUi() = default;
+  virtual ~TRenameUi() = default;
+  TRenameUi(const TRenameUi&) = delete;
+  TRenameUi& operator=(const TRenameUi&) = delete;
+
+  // Whether row Index of the bad-names list is selected.
+  [[nodiscard]] virtual bool BadNameSelected(std::int32_t Index) const = 0;
+  // Shows the file-name parts of the old name and of the proposal (editable).
+  virtual void ShowNames(const QString& OldName, const QString& NewName) = 0;
+  // The current text of the new-name edit.
+  [[nodiscard]] virtual QString NewNameText() const = 0;
+  // Refreshes the buttons after RunState changed.
+  virtual void InitButtons() = 0;
+  // Sleeps about Ms milliseconds and serves the event queue once; the answer buttons and
+  // the close query run inside it and change the engine's RunState.
+  virtual void WaitAndServe(std::uint32_t Ms) = 0;
+};
+
+// The "Start..." button: walks the selected bad names, waiting for Rename / Rename All /
+// Skip / Skip All (stop) on each; ends in rsIdle with both names cleared. Returns the number
+// of files renamed.
+std::int32_t RunRename(TEngine& Engine, TRenameUi& Ui);
+
+} // namespace tallyra
