@@ -328,7 +328,8 @@ void TEngine::TakeFile(int FolderHandle, const char* Name, const struct stat& In
   }
   if (Flags.SameFiles)
     DetectSame(FFilePath, size, PackDosTime(Info.st_mtim.tv_sec),
-               TFileId{Info.st_dev, Info.st_ino});
+               TFileId{Info.st_dev, Info.st_ino},
+               std::int64_t{Info.st_mtim.tv_sec} * 1'000'000'000 + Info.st_mtim.tv_nsec);
 }
 
 bool TEngine::AfterEntry() {
@@ -353,7 +354,7 @@ void TEngine::AddFolderRow() {
 // --- same files ---
 
 void TEngine::DetectSame(const std::string& Path, std::int64_t Size, std::int32_t Time,
-                         const TFileId& Id) {
+                         const TFileId& Id, std::int64_t ScanTime) {
   // A file met before in this run under any path (same device and inode: hard links,
   // overlapping or repeated search paths, bind mounts) is already an entry of the list or
   // a recorded copy. It is not examined again: that would group it with itself.
@@ -374,24 +375,25 @@ void TEngine::DetectSame(const std::string& Path, std::int64_t Size, std::int32_
     candidate.Checksum = entry.Checksum;
     candidate.Fingerprint = entry.Fingerprint;
     if (same) {
-      RecordCopy(entry, Path, Size, Id);
+      RecordCopy(entry, Path, Size, Id, ScanTime);
       return;
     }
   }
   AppendGrow(SameFileList, SameFileCount,
-             TSameFile{Path, Time, -1, checksum1, Size, Id, fingerprint1});
+             TSameFile{Path, Time, -1, checksum1, Size, Id, fingerprint1, ScanTime});
   FSizeIndex.Add(Size, TCandidate{SameFileCount - 1, checksum1, Time, fingerprint1});
 }
 
 void TEngine::RecordCopy(TSameFile& Entry, const std::string& Path, std::int64_t Size,
-                         const TFileId& Id) {
+                         const TFileId& Id, std::int64_t ScanTime) {
   if (Entry.Group < 0) {
     const std::int32_t group = GroupCount;
-    Entry.Group = SameRows.AddGroup(TSame{Size, group, false, Entry.Name, Entry.Id},
-                                    TSame{-1, group, false, Path, Id});
+    Entry.Group = SameRows.AddGroup(
+        TSame{Size, group, false, Entry.Name, Entry.Id, Entry.Size, Entry.ScanTime},
+        TSame{-1, group, false, Path, Id, Size, ScanTime});
     AppendGrow(GroupSizes, GroupCount, 2u);
   } else {
-    SameRows.AddToGroup(Entry.Group, TSame{-1, Entry.Group, false, Path, Id});
+    SameRows.AddToGroup(Entry.Group, TSame{-1, Entry.Group, false, Path, Id, Size, ScanTime});
     ++GroupSizes[static_cast<std::size_t>(Entry.Group)];
   }
   ++SameFileTotal;

@@ -82,8 +82,10 @@ public:
 
   // Lists one folder (a path ending in "/") and, with SubDirs, every folder below it.
   void ScanFolder(const std::string& Path);
-  // Same-file detection of one counted non-empty file.
-  void DetectSame(const std::string& Path, std::int64_t Size, std::int32_t Time, const TFileId& Id);
+  // Same-file detection of one counted non-empty file; ScanTime is its last-write time in
+  // nanoseconds since 1970, kept on its row.
+  void DetectSame(const std::string& Path, std::int64_t Size, std::int32_t Time, const TFileId& Id,
+                  std::int64_t ScanTime);
   // Whether the two files have the same content; Name1 is the file being examined, Name2
   // the earlier one. A checksum of ChecksumUnknown is computed when it is needed.
   [[nodiscard]] bool CompareFiles(const std::string& Name1, const std::string& Name2,
@@ -125,7 +127,8 @@ private:
   void TakeFile(int FolderHandle, const char* Name, const struct stat& Info, bool& Counted);
   [[nodiscard]] bool AfterEntry();
   void AddFolderRow();
-  void RecordCopy(TSameFile& Entry, const std::string& Path, std::int64_t Size, const TFileId& Id);
+  void RecordCopy(TSameFile& Entry, const std::string& Path, std::int64_t Size, const TFileId& Id,
+                  std::int64_t ScanTime);
   [[nodiscard]] bool ComparePair(TScanFile& File1, TScanFile& File2, std::int64_t Size,
                                  std::uint32_t& Checksum1, std::uint32_t& Checksum2,
                                  std::uint64_t& Fingerprint1, std::uint64_t& Fingerprint2);

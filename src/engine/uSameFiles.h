@@ -67,6 +67,7 @@ struct TSameFile {
   std::int64_t Size;
   TFileId Id;
   std::uint64_t Fingerprint; // known when Checksum is, unless the reading failed
+  std::int64_t ScanTime;     // last-write time in nanoseconds since 1970, as the walk saw it
 };
 
 // One row of the Same Files list.
@@ -76,6 +77,10 @@ struct TSame {
   bool Deleted;          // the user deleted this file
   std::string FileName;  // full path
   TFileId Id;
+  // What the walk saw of the file, so that a deletion can tell whether it changed since:
+  // its length (on every row) and its last-write time in nanoseconds since 1970.
+  std::int64_t ScanSize = 0;
+  std::int64_t ScanTime = 0;
 };
 
 // The Same Files rows. A group is made with its first two rows and grows by appending a
