@@ -327,8 +327,7 @@ void TEngine::TakeFile(int FolderHandle, const char* Name, const struct stat& In
     Caption(TScanLabel::PanelLargestFileSize, SizeToText(size, ofDisplay));
   }
   if (Flags.SameFiles)
-    DetectSame(FFilePath, size, PackDosTime(Info.st_mtim.tv_sec),
-               TFileId{Info.st_dev, Info.st_ino},
+    DetectSame(FFilePath, size, PackDosTime(Info.st_mtim.tv_sec), TFileId{Info.st_dev, Info.st_ino},
                std::int64_t{Info.st_mtim.tv_sec} * 1'000'000'000 + Info.st_mtim.tv_nsec);
 }
 

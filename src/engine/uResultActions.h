@@ -31,21 +31,34 @@ struct TDeleteOutcome {
 
 // The Delete key on the Same Files list: one "Delete %1." question per selected, not yet
 // deleted row whose group still has two or more files (Yes / Yes to All / No / Cancel).
-// Updates Deleted, GroupSizes, SameFilesDeleted and SameFileTotal. The caller refreshes the
-// view, the statistics and the Stat page (Initi) when Deleted > 0.
+// A file that is no longer the one the scan saw (identity, length, last-write time), or
+// whose group has no other not-deleted member left as the scan saw it, is not deleted: a
+// warning names it and the next row is taken. Updates Deleted, GroupSizes,
+// SameFilesDeleted and SameFileTotal. The caller refreshes the view, the statistics and the
+// Stat page (Initi) when Deleted > 0.
 TDeleteOutcome DeleteSameFiles(TEngine& Engine, const TSelected& Selected);
 
 // The Delete key on the Empty Files list: one question per selected entry (index into
-// EmptyFiles), Yes to All honoured; removes deleted entries from EmptyFiles (the caller
-// refills its list from the model) and adds them to EmptyFilesDeleted.
+// EmptyFiles), Yes to All honoured; deletes an entry only while it is still an empty
+// regular file (a warning names it otherwise); removes deleted entries from EmptyFiles,
+// keeping the order of the others (the caller refills its list from the model), and adds
+// them to EmptyFilesDeleted.
 TDeleteOutcome DeleteEmptyFiles(TEngine& Engine, const TSelected& Selected);
-// The same for the Empty Dirs list (EmptyDirs, EmptyDirsDeleted).
+// The same for the Empty Dirs list (EmptyDirs, EmptyDirsDeleted); a folder is removed by
+// rmdir, so only while it is still empty and never through a symbolic link.
 TDeleteOutcome DeleteEmptyDirs(TEngine& Engine, const TSelected& Selected);
 
 // Renames OldPath to the same folder with the file name NewName (text as typed by the user).
-// Refuses, with a warning naming both, a name that is empty, holds "/", or names another
-// existing file; a change of letter case only is carried out. True when renamed.
+// Refuses, with a warning naming both, a name that is empty, ".", "..", holds "/" or a NUL,
+// or names another existing file (also another link to the same file); a change of letter
+// case only is carried out, on file systems that ignore case too. A name equal to the old
+// one changes nothing and gives false without a report. True when renamed.
 bool RenameBadName(const std::string& OldPath, const QString& NewName);
+// A change of letter case where the file system ignores case: the new name already reaches
+// the file itself, so the rename goes in two steps through a free temporary name in the same
+// folder, neither step replacing anything. When the second step fails the file gets its old
+// name back. True when renamed.
+bool RenameThroughTemporary(const std::string& OldPath, const std::string& NewPath);
 
 // The window's side of the guided rename.
 class TRenameUi {
