@@ -8,8 +8,8 @@
 
 #include <cerrno>
 #include <cstddef>
-#include <cstdio>
 #include <dirent.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -221,22 +221,12 @@ bool RenameToName(const std::string& OldPath, const std::string& NewName) {
   return RenameFileLogged(OldPath, newPath, false);
 }
 
-// Ends the guided rename in rsIdle however the loop is left.
-class TRenameEnd {
-public:
-  TRenameEnd(TEngine& Engine, TRenameUi& Ui) : FEngine(Engine), FUi(Ui) {}
-  ~TRenameEnd() {
-    FEngine.RunState = rsIdle;
-    FUi.InitButtons();
-    FUi.ShowNames({}, {});
-  }
-  TRenameEnd(const TRenameEnd&) = delete;
-  TRenameEnd& operator=(const TRenameEnd&) = delete;
-
-private:
-  TEngine& FEngine;
-  TRenameUi& FUi;
-};
+// The end of every guided rename.
+void EndRename(TEngine& Engine, TRenameUi& Ui) {
+  Engine.RunState = rsIdle;
+  Ui.InitButtons();
+  Ui.ShowNames({}, {});
+}
 
 // Waits for one of the four answers unless Rename All was given; the resulting state.
 TRunState AwaitAnswer(TEngine& Engine, TRenameUi& Ui) {
@@ -246,6 +236,36 @@ TRunState AwaitAnswer(TEngine& Engine, TRenameUi& Ui) {
   while (Engine.RunState == rsRenameWait)
     Ui.WaitAndServe(40);
   return Engine.RunState;
+}
+
+// The loop over the selected bad names; the number of files renamed.
+std::int32_t RenameSelected(TEngine& Engine, TRenameUi& Ui) {
+  std::int32_t renamed = 0;
+  for (std::int32_t i = 0; i < Engine.BadNameCount; ++i) {
+    // The close query may also run inside a question of the file helpers.
+    if (Engine.RunState == rsRenameStop)
+      break;
+    if (!Ui.BadNameSelected(i))
+      continue;
+    const std::string old = Engine.BadNames[static_cast<std::size_t>(i)];
+    const std::string oldName = ExtractFileName(old);
+    const std::string proposal = ExtractFileName(Engine.ProposeName(old));
+    const QString proposalText = PathToText(proposal);
+    Ui.ShowNames(PathToText(oldName), proposalText);
+    const TRunState answer = AwaitAnswer(Engine, Ui);
+    if (answer == rsRenameStop)
+      break;
+    if (answer != rsRenameOne && answer != rsRenameAll)
+      continue;
+    // A name shown unchanged keeps its exact bytes, also those that are not UTF-8.
+    const QString text = Ui.NewNameText();
+    const std::string newName = text == proposalText          ? proposal
+                                : text == PathToText(oldName) ? oldName
+                                                              : text.toUtf8().toStdString();
+    if (RenameToName(old, newName))
+      ++renamed;
+  }
+  return renamed;
 }
 
 } // namespace
@@ -319,34 +339,16 @@ bool RenameThroughTemporary(const std::string& OldPath, const std::string& NewPa
 std::int32_t RunRename(TEngine& Engine, TRenameUi& Ui) {
   if (Engine.RunState != rsIdle)
     return 0;
-  std::int32_t renamed = 0;
   Engine.RunState = rsRenameWait;
-  const TRenameEnd end(Engine, Ui);
-  Ui.InitButtons();
-  for (std::int32_t i = 0; i < Engine.BadNameCount; ++i) {
-    // The close query may also run inside a question of the file helpers.
-    if (Engine.RunState == rsRenameStop)
-      break;
-    if (!Ui.BadNameSelected(i))
-      continue;
-    const std::string old = Engine.BadNames[static_cast<std::size_t>(i)];
-    const std::string oldName = ExtractFileName(old);
-    const std::string proposal = ExtractFileName(Engine.ProposeName(old));
-    const QString proposalText = PathToText(proposal);
-    Ui.ShowNames(PathToText(oldName), proposalText);
-    const TRunState answer = AwaitAnswer(Engine, Ui);
-    if (answer == rsRenameStop)
-      break;
-    if (answer != rsRenameOne && answer != rsRenameAll)
-      continue;
-    // A name shown unchanged keeps its exact bytes, also those that are not UTF-8.
-    const QString text = Ui.NewNameText();
-    const std::string newName = text == proposalText          ? proposal
-                                : text == PathToText(oldName) ? oldName
-                                                              : text.toUtf8().toStdString();
-    if (RenameToName(old, newName))
-      ++renamed;
+  std::int32_t renamed = 0;
+  try {
+    Ui.InitButtons();
+    renamed = RenameSelected(Engine, Ui);
+  } catch (...) {
+    EndRename(Engine, Ui);
+    throw;
   }
+  EndRename(Engine, Ui);
   return renamed;
 }
 

@@ -594,6 +594,21 @@ TEST_F(GuidedRenameTest, ARefusedNameGoesOnWithTheNextOne) {
   ExpectEndedIdle(ui);
 }
 
+TEST_F(GuidedRenameTest, ClosingTheWindowDuringAReportAfterRenameAllEndsAtOnce) {
+  Tree.WriteFile("n/taken.txt", "other");
+  // The report about the refused name is shown while the window gets closed.
+  SetDialogResponder([this](const TDialogRequest&) {
+    Engine.RunState = rsRenameStop;
+    return -1;
+  });
+  ScriptedRenameUi ui(Engine, {0, 1, 2}, {{rsRenameAll, QStringLiteral("taken.txt")}});
+  EXPECT_EQ(RunRename(Engine, ui), 0);
+  for (const std::string& old : Old)
+    EXPECT_TRUE(Exists(old));
+  EXPECT_EQ(ui.Shown.size(), 2u);
+  ExpectEndedIdle(ui);
+}
+
 TEST_F(GuidedRenameTest, NothingStartsUnlessIdle) {
   Engine.RunState = rsRunning;
   ScriptedRenameUi ui(Engine, {0, 1, 2}, {{rsRenameAll, {}}});
