@@ -3,7 +3,6 @@
 // still log.
 
 #include "cmdline/uParams.h"
-#include "controls/uDMemo.h"
 #include "i18n/uDictionary.h"
 #include "i18n/uFormTranslation.h"
 #include "log/uLog.h"
@@ -12,7 +11,6 @@
 #include "storage/uFiles.h"
 
 #include <QApplication>
-#include <QPlainTextEdit>
 
 int main(int argc, char** argv) {
   using namespace tallyra;
@@ -39,8 +37,7 @@ int main(int argc, char** argv) {
   TranslateForm(window);
   // Global options dialog on the first run and the splash fade-out: come with the shell.
 
-  if (window->MemoAD->document()->isEmpty())
-    window->AddSearchPath(QString::fromStdString(StartFolder));
+  window->AddStartFolder();
   window->show();
   QApplication::exec();
 

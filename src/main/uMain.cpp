@@ -253,6 +253,10 @@ void TfMain::BuildSameFilesPage() {
   DViewS->setFocusPolicy(Qt::ClickFocus);
   DViewS->SetOnKeyDown(
       [this](TResultView&, int& Key, Qt::KeyboardModifiers Shift) { DViewSKeyDown(Key, Shift); });
+  DViewS->SetOnColumnClick([this](TDView&, const TColumn&) {
+    SortSameRows(DViewS->RowOrder(), DViewS->FilteredRowCount(), FEngine->SameRows,
+                 DViewS->SortBy());
+  });
   DViewS->SetOnGetData([this](TDView&, QString& Data, int Column, int Row, const QRect& Rect) {
     const TSame& same = FEngine->SameRows[Row];
     switch (Column) {
@@ -417,6 +421,10 @@ void TfMain::BuildLogsPage() {
   auto* layout = new QVBoxLayout(TabSheetER);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(DViewLogs);
+  DViewLogs->SetOnColumnClick([this](TDView&, const TColumn&) {
+    SortLogRows(DViewLogs->RowOrder(), DViewLogs->FilteredRowCount(), FEngine->Logs,
+                DViewLogs->SortBy());
+  });
   DViewLogs->SetOnGetData([this](TDView&, QString& Data, int Column, int Row, const QRect&) {
     Data = Column == 0 ? NumToText(std::int64_t{Row} + 1, 0, ofDisplay)
                        : FEngine->Logs[static_cast<std::size_t>(Row)];
@@ -771,6 +779,11 @@ void TfMain::AddSearchPath(const QString& Path) {
   // A path relative to the current folder is kept as the absolute path it names now.
   MemoAD->appendPlainText(
       Path.startsWith(QLatin1Char('/')) ? Path : QDir::current().absoluteFilePath(Path));
+}
+
+void TfMain::AddStartFolder() {
+  if (MemoAD->document()->isEmpty())
+    AddSearchPath(PathToText(StartFolder));
 }
 
 // --- Deleting and renaming ---

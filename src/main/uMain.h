@@ -95,6 +95,8 @@ public:
   [[nodiscard]] const std::string& SaveFileName() const { return FSaveFileName; }
   // Appends a line to the path list (the "--file" parameter).
   void AddSearchPath(const QString& Path);
+  // At program start: an empty path list receives StartFolder.
+  void AddStartFolder();
 
   // --- TScanView ---
   [[nodiscard]] bool ToggleDown(TScanToggle Toggle) const override;

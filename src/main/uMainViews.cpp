@@ -73,6 +73,22 @@ void TResultView::keyPressEvent(QKeyEvent* Event) {
   TDView::keyPressEvent(Event);
 }
 
+namespace {
+
+QCollator UserCollator() {
+  QCollator collator{QLocale()};
+  collator.setCaseSensitivity(Qt::CaseSensitive);
+  collator.setIgnorePunctuation(false);
+  collator.setNumericMode(false);
+  return collator;
+}
+
+int Compare3(std::int64_t A, std::int64_t B) {
+  return A < B ? -1 : (A > B ? 1 : 0);
+}
+
+} // namespace
+
 void SortFolderRows(std::vector<std::int32_t>& Order, std::int32_t Count,
                     const std::vector<TFolder>& Rows, int Column) {
   if (Count <= 0)
@@ -87,10 +103,7 @@ void SortFolderRows(std::vector<std::int32_t>& Order, std::int32_t Count,
       return;
     // Punctuation and symbols count as ordinary characters; case-sensitive as the locale
     // orders. One key per row, so the merge compares keys instead of collating again.
-    QCollator collator{QLocale()};
-    collator.setCaseSensitivity(Qt::CaseSensitive);
-    collator.setIgnorePunctuation(false);
-    collator.setNumericMode(false);
+    const QCollator collator = UserCollator();
     std::vector<QCollatorSortKey> keys(Rows.size(), collator.sortKey(QString()));
     for (std::int32_t i = 0; i < Count; ++i) {
       const std::int32_t r = Order[static_cast<std::size_t>(i)];
@@ -106,6 +119,56 @@ void SortFolderRows(std::vector<std::int32_t>& Order, std::int32_t Count,
     const std::int64_t a = bySectors ? row(A).Sectors : row(A).Size;
     const std::int64_t b = bySectors ? row(B).Sectors : row(B).Size;
     return a < b ? -1 : (a > b ? 1 : 0);
+  });
+}
+
+void SortSameRows(std::vector<std::int32_t>& Order, std::int32_t Count, const TSameRows& Rows,
+                  int Column) {
+  if (Count < 2)
+    return;
+  std::sort(Order.begin(), Order.begin() + Count);
+  if (Column == 2) {
+    const QCollator collator = UserCollator();
+    std::vector<QCollatorSortKey> keys(static_cast<std::size_t>(Rows.Count()),
+                                       collator.sortKey(QString()));
+    for (std::int32_t i = 0; i < Count; ++i) {
+      const std::int32_t r = Order[static_cast<std::size_t>(i)];
+      keys[static_cast<std::size_t>(r)] = collator.sortKey(PathToText(Rows[r].FileName));
+    }
+    SortIndexMerge(Order.data(), Count, [&keys](std::int32_t A, std::int32_t B) {
+      return keys[static_cast<std::size_t>(A)].compare(keys[static_cast<std::size_t>(B)]);
+    });
+    return;
+  }
+  // Rows are in group order already; by size, whole groups move by their first row's size.
+  const auto groupSize = [&Rows](std::int32_t Row) {
+    return Rows[Rows.GroupFirstRow(Rows[Row].Group)].FileSize;
+  };
+  SortIndexMerge(Order.data(), Count, [&](std::int32_t A, std::int32_t B) {
+    if (Column == 1)
+      if (const int bySize = Compare3(groupSize(A), groupSize(B)); bySize != 0)
+        return bySize;
+    if (const int byGroup = Compare3(Rows[A].Group, Rows[B].Group); byGroup != 0)
+      return byGroup;
+    return Compare3(A, B);
+  });
+}
+
+void SortLogRows(std::vector<std::int32_t>& Order, std::int32_t Count, const TArrayOfString& Logs,
+                 int Column) {
+  if (Count < 2)
+    return;
+  std::sort(Order.begin(), Order.begin() + Count);
+  if (Column == 0)
+    return;
+  const QCollator collator = UserCollator();
+  std::vector<QCollatorSortKey> keys(Logs.size(), collator.sortKey(QString()));
+  for (std::int32_t i = 0; i < Count; ++i) {
+    const std::int32_t r = Order[static_cast<std::size_t>(i)];
+    keys[static_cast<std::size_t>(r)] = collator.sortKey(Logs[static_cast<std::size_t>(r)]);
+  }
+  SortIndexMerge(Order.data(), Count, [&keys](std::int32_t A, std::int32_t B) {
+    return keys[static_cast<std::size_t>(A)].compare(keys[static_cast<std::size_t>(B)]);
   });
 }
 

@@ -43,8 +43,12 @@ QStringList DialogNameFilters(const QString& Filter) {
     QString description = parts[i];
     description.remove(trailingPatterns);
     QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    for (QString& pattern : patterns)
+    for (QString& pattern : patterns) {
       pattern = pattern.trimmed();
+      // "*.*" would leave out every name without a dot; all files are "*" here.
+      if (pattern == QStringLiteral("*.*"))
+        pattern = QStringLiteral("*");
+    }
     result << description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
                   QLatin1Char(')');
   }
