@@ -225,7 +225,8 @@ void TfMain::BuildPages() {
   page(TabSheetAccess, "TabSheetAccess", "Names", 5);
   page(TabSheetER, "TabSheetER", "Logs", 6);
   page(TabSheetOP, "TabSheetOP", "Options", 7);
-  TabSheetSF->installEventFilter(this);
+  for (int i = 0; i < PageControl1->count(); ++i)
+    PageControl1->widget(i)->installEventFilter(this);
   BuildSameFilesPage();
   BuildEmptyPage(TabSheetEF, ScanLabels[static_cast<std::size_t>(TScanLabel::PanelNEF)], ListBoxEF,
                  ButtonEEF, QStringLiteral("EF"));
@@ -610,7 +611,7 @@ void TfMain::FillDriveMenu() {
 void TfMain::AddColumns() {
   DViewLogs->AddColumn(QStringLiteral("#"), 40, taRightJustify);
   DViewLogs->AddColumn(QStringLiteral("Message"), std::max(DViewLogs->width() - 40, 40));
-  DViewCluster->AddColumns({{QStringLiteral("Drive"), 40, taLeftJustify},
+  DViewCluster->AddColumns({{QStringLiteral("Drive"), 80, taLeftJustify},
                             {QStringLiteral("Cluster Size"), 68, taRightJustify},
                             {QStringLiteral("Sectors"), 64, taRightJustify},
                             {QStringLiteral("Bits"), 44, taRightJustify},
@@ -700,7 +701,8 @@ void TfMain::resizeEvent(QResizeEvent* Event) {
 }
 
 bool TfMain::eventFilter(QObject* Watched, QEvent* Event) {
-  if (Watched == TabSheetSF && Event->type() == QEvent::Resize)
+  if (Event->type() == QEvent::Resize && Watched->isWidgetType() &&
+      PageControl1->indexOf(static_cast<QWidget*>(Watched)) >= 0)
     FormResize();
   if ((Watched == ListBoxEF || Watched == ListBoxED) && Event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(Event);
@@ -716,7 +718,10 @@ bool TfMain::eventFilter(QObject* Watched, QEvent* Event) {
 }
 
 void TfMain::FormResize() {
-  const QSize page = TabSheetSF->size();
+  // All pages share one client size, but the page control resizes only the page it shows.
+  if (!DViewBadNames)
+    return;
+  const QSize page = PageControl1->currentWidget()->size();
   for (QWidget* control :
        std::initializer_list<QWidget*>{DViewS, DViewSortFolders, ListBoxEF, ListBoxED}) {
     control->resize(page.width() - control->x(), page.height() - control->y());

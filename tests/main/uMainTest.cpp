@@ -298,6 +298,22 @@ TEST_F(MainWindowTest, FirstStartDefaultsAndSettingsReadAtTheNextStart) {
   EXPECT_EQ(again.PanelProcessTime->Caption(), MsToText(1500, tdLong, 3, ofDisplay));
 }
 
+TEST_F(MainWindowTest, ListsFollowTheWindowSizeAndBadNamesKeepTheirHeight) {
+  TfMain& w = Start();
+  const int badNamesHeight = w.DViewBadNames->height();
+  w.resize(1000, 640);
+  QApplication::processEvents();
+  const QSize page = w.PageControl1->currentWidget()->size();
+  for (QWidget* list :
+       std::initializer_list<QWidget*>{w.DViewS, w.DViewSortFolders, w.ListBoxEF, w.ListBoxED}) {
+    EXPECT_EQ(list->x() + list->width(), page.width()) << list->objectName().toStdString();
+    EXPECT_EQ(list->y() + list->height(), page.height()) << list->objectName().toStdString();
+  }
+  EXPECT_EQ(w.DViewBadNames->x() + w.DViewBadNames->width(), page.width());
+  EXPECT_EQ(w.DViewBadNames->height(), badNamesHeight);
+  EXPECT_GT(page.width(), 900);
+}
+
 TEST_F(MainWindowTest, PathCountShowsTheNonEmptyLines) {
   TfMain& w = Start();
   w.MemoAD->setPlainText(QStringLiteral("/a\n\n/b\n\n/c"));
