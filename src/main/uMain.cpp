@@ -436,7 +436,7 @@ void TfMain::BuildOptionsPage() {
   QWidget* page = TabSheetOP;
   GroupBoxCluster = new QGroupBox(QStringLiteral("Cluster"), page);
   GroupBoxCluster->setObjectName(QStringLiteral("GroupBoxCluster"));
-  GroupBoxCluster->setGeometry(4, 4, 440, 322);
+  GroupBoxCluster->setGeometry(4, 4, 460, 322);
   ImageCL = new QLabel(GroupBoxCluster);
   ImageCL->setObjectName(QStringLiteral("ImageCL"));
   ImageCL->setPixmap(ClusterPicture());
@@ -449,7 +449,7 @@ void TfMain::BuildOptionsPage() {
                        QStringLiteral("&Static Cluster"), {156, 24, 120, 24}, true, false);
   DViewCluster = new TResultView(GroupBoxCluster);
   DViewCluster->setObjectName(QStringLiteral("DViewCluster"));
-  DViewCluster->setGeometry(8, 58, 424, 256);
+  DViewCluster->setGeometry(8, 58, 444, 256);
   DViewCluster->SetOnGetData([this](TDView&, QString& Data, int Column, int Row, const QRect&) {
     Data = DriveCellText(FEngine->DriveTable[static_cast<std::size_t>(Row)], Column);
   });
@@ -457,10 +457,10 @@ void TfMain::BuildOptionsPage() {
 
   GroupBoxMask = new QGroupBox(QStringLiteral("Mask"), page);
   GroupBoxMask->setObjectName(QStringLiteral("GroupBoxMask"));
-  GroupBoxMask->setGeometry(450, 4, 120, 322);
+  GroupBoxMask->setGeometry(470, 4, 100, 322);
   MemoFileTypes = new TDMemo(GroupBoxMask);
   MemoFileTypes->setObjectName(QStringLiteral("MemoFileTypes"));
-  MemoFileTypes->setGeometry(8, 22, 104, 292);
+  MemoFileTypes->setGeometry(8, 22, 84, 292);
   MemoFileTypes->setLineWrapMode(QPlainTextEdit::NoWrap);
 
   GroupBox1 = new QGroupBox(QStringLiteral("Statistics"), page);
@@ -611,7 +611,7 @@ void TfMain::FillDriveMenu() {
 void TfMain::AddColumns() {
   DViewLogs->AddColumn(QStringLiteral("#"), 40, taRightJustify);
   DViewLogs->AddColumn(QStringLiteral("Message"), std::max(DViewLogs->width() - 40, 40));
-  DViewCluster->AddColumns({{QStringLiteral("Drive"), 80, taLeftJustify},
+  DViewCluster->AddColumns({{QStringLiteral("Drive"), 72, taLeftJustify},
                             {QStringLiteral("Cluster Size"), 68, taRightJustify},
                             {QStringLiteral("Sectors"), 64, taRightJustify},
                             {QStringLiteral("Bits"), 44, taRightJustify},
