@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -666,6 +667,22 @@ void TfMain::closeEvent(QCloseEvent* Event) {
     Event->ignore();
 }
 
+void TfMain::keyPressEvent(QKeyEvent* Event) {
+  switch (Event->key()) {
+  case Qt::Key_Escape:
+    ButtonClose->Click();
+    break;
+  case Qt::Key_Return:
+  case Qt::Key_Enter:
+    ButtonStart->Click();
+    break;
+  default:
+    TDForm::keyPressEvent(Event);
+    return;
+  }
+  Event->accept();
+}
+
 void TfMain::FormCloseQuery(bool& CanClose) {
   switch (FEngine->RunState) {
   case rsIdle:
@@ -747,10 +764,15 @@ void TfMain::InitButtons() {
 }
 
 void TfMain::ButtonStartClick() {
+  // The run's final steps have restored RunState and the buttons before an error arrives
+  // here; the user is told what stopped the scan.
   try {
     FEngine->StartScan();
+  } catch (const EStaticClusterError& e) {
+    Error(QString::fromUtf8(e.what()));
   } catch (const std::exception& e) {
     ReportException(e, this);
+    Error(QString::fromUtf8(e.what()));
   }
 }
 

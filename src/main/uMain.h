@@ -156,6 +156,8 @@ public:
 
 protected:
   void closeEvent(QCloseEvent* Event) override;
+  // Escape presses the cancel button (Close), Enter the default button (Start).
+  void keyPressEvent(QKeyEvent* Event) override;
   void resizeEvent(QResizeEvent* Event) override;
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 

@@ -314,6 +314,23 @@ TEST_F(MainWindowTest, ListsFollowTheWindowSizeAndBadNamesKeepTheirHeight) {
   EXPECT_GT(page.width(), 900);
 }
 
+TEST_F(MainWindowTest, RefusedStaticClusterIsReportedAndTheButtonsComeBack) {
+  TempTree tree;
+  tree.WriteFile("a.txt", "a");
+  TfMain& w = Start();
+  test::ScriptedResponder responder;
+  w.MemoAD->setPlainText(Text(tree.Root()));
+  w.ButtonSC->SetDown(true);
+  w.ComboBoxC->setCurrentText(QStringLiteral("0"));
+  w.ButtonStart->Click();
+  ASSERT_EQ(responder.Requests.size(), 1u);
+  EXPECT_EQ(responder.Requests[0].MessageLevel, mlError);
+  EXPECT_EQ(w.Engine().RunState, rsIdle);
+  EXPECT_TRUE(w.ButtonStart->Enabled());
+  EXPECT_FALSE(w.ButtonStop->Enabled());
+  EXPECT_EQ(w.Engine().FileCount, 0);
+}
+
 TEST_F(MainWindowTest, PathCountShowsTheNonEmptyLines) {
   TfMain& w = Start();
   w.MemoAD->setPlainText(QStringLiteral("/a\n\n/b\n\n/c"));
