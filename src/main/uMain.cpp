@@ -649,6 +649,8 @@ void TfMain::FormCreate() {
   // The folder-command entry (product name, "<program>" "%1") waits for its dialog.
   AddColumns();
   RWOptions(false);
+  // The drive table was built before its view read its sort keys.
+  DViewCluster->DataChanged();
   RegisterParam(QStringLiteral("--file"), QStringLiteral("Search path"), [](const QString& Value) {
     if (fMain)
       fMain->AddSearchPath(Value);

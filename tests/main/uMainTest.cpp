@@ -331,6 +331,47 @@ TEST_F(MainWindowTest, RefusedStaticClusterIsReportedAndTheButtonsComeBack) {
   EXPECT_EQ(w.Engine().FileCount, 0);
 }
 
+TEST_F(MainWindowTest, ClusterMenuChangesTheSelectedRows) {
+  TfMain& w = Start();
+  TDriveInfo fixed;
+  fixed.DriveLetter = "/";
+  fixed.DriveType = dtFixed;
+  fixed.ClusterSize = 4096;
+  TDriveInfo stick = fixed;
+  stick.DriveLetter = "/media/stick";
+  stick.DriveType = dtRemovable;
+  stick.ClusterSize = 512;
+  w.Engine().DriveTable = {fixed, stick};
+  w.SetRowCount(TScanList::DViewCluster, 0);
+  w.SetRowCount(TScanList::DViewCluster, 2);
+
+  // Without a selection nothing changes.
+  w.NXClick(128);
+  EXPECT_EQ(w.Engine().DriveTable[0].ClusterSize, 4096u);
+  EXPECT_EQ(w.Engine().DriveTable[1].ClusterSize, 512u);
+
+  w.DViewCluster->SelectAll();
+  w.NXClick(128);
+  EXPECT_EQ(w.Engine().DriveTable[0].ClusterSize, 65536u);
+  EXPECT_EQ(w.Engine().DriveTable[1].ClusterSize, 65536u);
+
+  // The first selected row takes the label of the chosen drive.
+  w.DViewCluster->DeselectAll();
+  w.DViewCluster->SelectedRows()[1] = 1;
+  w.DLClick(0);
+  EXPECT_EQ(w.Engine().DriveTable[1].DriveLetter, "/");
+  EXPECT_EQ(w.Engine().DriveTable[0].DriveLetter, "/");
+
+  // Sorting by type puts the removable drive (code 2) before the fixed one (3).
+  w.Engine().DriveTable[1].DriveLetter = "/media/stick";
+  w.DViewCluster->SetSortBy(4);
+  w.DViewCluster->DeselectAll();
+  QStringList labels;
+  for (const QString& row : Rows(*w.DViewCluster))
+    labels << row.section(u'\t', 0, 0);
+  EXPECT_EQ(labels, (QStringList{QStringLiteral("/media/stick"), QStringLiteral("/")}));
+}
+
 TEST_F(MainWindowTest, PathCountShowsTheNonEmptyLines) {
   TfMain& w = Start();
   w.MemoAD->setPlainText(QStringLiteral("/a\n\n/b\n\n/c"));
