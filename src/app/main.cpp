@@ -1,26 +1,52 @@
-// The program entry. The main window is not built yet: until it is, the program prints
-// its identity, a sample of the formatting units at work and where the headless scanner
-// is, so that the README's run command shows what exists today.
+// The program entry: starts the services in their fixed order, creates the main window, runs
+// the message loop and shuts down in the reverse order, the log last so that every step can
+// still log.
 
-#include "ProjectVersion.h"
-#include "text/uOutputFormat.h"
+#include "cmdline/uParams.h"
+#include "i18n/uDictionary.h"
+#include "i18n/uFormTranslation.h"
+#include "log/uLog.h"
+#include "main/uMain.h"
+#include "storage/uDIniFile.h"
+#include "storage/uFiles.h"
 
-#include <QCoreApplication>
-#include <QTextStream>
+#include <QApplication>
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
   using namespace tallyra;
-  ReadLocaleFormats();
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Tallyra"));
 
-  QTextStream out(stdout);
-  out << "Tallyra " << TALLYRA_VERSION_TEXT << "\n"
-      << "The main window is not built yet. The scan works headless: run tallyra-scan --help\n"
-      << "(built beside this program) for the command-line scanner.\n"
-      << "Sample output in your locale:\n"
-      << "  count     " << NumToText(std::int64_t{1234567}, 0, ofDisplay) << "\n"
-      << "  size      " << SizeToText(5366336, ofDisplay) << "\n"
-      << "  duration  " << MsToText(3723004, tdLong, 3, ofDisplay) << "\n"
-      << "  now       " << DateTimeToText(Now(), 0, ofDisplay) << "\n";
+  // InitializeApplication.
+  // Single-instance check: comes with the application shell.
+  InitPaths();
+  InitializeLog();
+  InitializeMainIni();
+  // The shell's settings routine (global options, last update check, run statistics)
+  // registers with MainIni here.
+  InitializeDictionary();
+  // Splash screen and automatic update check: come with the application shell.
+
+  auto* window = new TfMain;
+
+  // InitializeMainForm.
+  RegisterDefaultParams();
+  ReadCommandArguments(QApplication::arguments());
+  // Menu skin of the window's first popup menu, the Start Menu shortcut on the first run and
+  // the four desktop options: come with the application shell.
+  TranslateForm(window);
+  // Global options dialog on the first run and the splash fade-out: come with the shell.
+
+  window->AddStartFolder();
+  window->show();
+  QApplication::exec();
+
+  // FinalizeApplication.
+  // Unregistering the shell's settings routine, releasing the event sounds and the offered
+  // folder commands: come with their units.
+  delete window;
+  FinalizeDictionary();
+  FinalizeMainIni();
+  FinalizeLog();
   return 0;
 }

@@ -1,0 +1,199 @@
+#pragma once
+
+// TfMain, the program's main window, and fMain, its one instance. The window holds the
+// search paths, the scan toggles, the run-control buttons and eight pages: Same Files,
+// Empty Files, Empty Dirs, Stat, Sort Folders, Names, Logs and Options. It owns the scan
+// engine (and so the result model) and is the engine's view: the grids ask it for their cell
+// texts, and it answers from the model. It also drives the deleting of copies and empty
+// entries and the guided renaming, keeps its settings in MainIni (read at creation, written
+// when it is allowed to close) and writes the Sort Folders report.
+//
+// Callers may rely on: the settings are written exactly once per allowed close; a close
+// asked for during a scan only marks rsClose, and the window closes itself when the scan has
+// ended; the command-line parameter "--file" appends one line to the path list per use.
+
+#include "controls/uDForm.h"
+#include "engine/uEngine.h"
+#include "engine/uResultActions.h"
+#include "engine/uScanView.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QAction;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QTabWidget;
+
+namespace tallyra {
+
+class TDButton;
+class TDEdit;
+class TDLabel;
+class TDMemo;
+class TResultView;
+
+// The run statistics of the program (runs, the current one included, and their total time
+// in milliseconds), shown on the Options page. They belong to the application shell, which
+// installs the source; without one both are 0.
+struct TRunStatistics {
+  std::uint32_t RunCount = 0;
+  std::uint64_t RunTime = 0;
+};
+void SetRunStatisticsSource(std::function<TRunStatistics()> Source);
+
+class TfMain : public TDForm, public TScanView, public TRenameUi {
+  Q_OBJECT
+public:
+  // Builds the window and runs FormCreate (which reads the settings from MainIni when it
+  // exists and registers "--file").
+  explicit TfMain(QWidget* Parent = nullptr);
+  ~TfMain() override;
+
+  [[nodiscard]] TEngine& Engine() { return *FEngine; }
+
+  // --- Handlers ---
+  void FormCreate();
+  // CanClose arrives true; the settings are written when it stays true.
+  void FormCloseQuery(bool& CanClose);
+  void FormResize();
+  void ButtonStartClick();
+  void ButtonPauseClick();
+  void ButtonStopClick();
+  void ButtonClearClick();
+  void ButtonCloseClick();
+  void MemoADChange();
+  void DViewSKeyDown(int& Key, Qt::KeyboardModifiers Shift);
+  void ListBoxEFKeyDown(int& Key, Qt::KeyboardModifiers Shift);
+  void ListBoxEDKeyDown(int& Key, Qt::KeyboardModifiers Shift);
+  void ButtonStartRenameClick();
+  void ButtonRenameClick();
+  void ButtonRenameAllClick();
+  void ButtonSkipClick();
+  void ButtonSkipAllClick();
+  void DViewSortFoldersColumnClick();
+  void DViewClusterColumnClick();
+  // The cluster menu: a size of Tag × 512 bytes for every selected row; the drive item
+  // Index (a row label of the drive table when the menu was filled) for the first one.
+  void NXClick(int Tag);
+  void DLClick(int Index);
+  void Refresh1Click();
+  void SaveToFile1Click();
+
+  // --- Settings, statistics and the Stat page ---
+  void RWOptions(bool Save);
+  void ShowStatistics();
+  void Initi();
+  // The name of the last report file, in its stored (compact) form.
+  [[nodiscard]] const std::string& SaveFileName() const { return FSaveFileName; }
+  // Appends a line to the path list (the "--file" parameter).
+  void AddSearchPath(const QString& Path);
+  // At program start: an empty path list receives StartFolder.
+  void AddStartFolder();
+
+  // --- TScanView ---
+  [[nodiscard]] bool ToggleDown(TScanToggle Toggle) const override;
+  [[nodiscard]] QString StaticClusterText() const override;
+  [[nodiscard]] TFileNames SearchPathLines() const override;
+  [[nodiscard]] QStringList TypeMaskLines() const override;
+  void SetCaption(TScanLabel Label, const QString& Caption) override;
+  void SetColor(TScanLabel Label, TColor Color) override;
+  void SetEditText(TScanEdit Edit, const QString& Text) override;
+  void SetRowCount(TScanList List, std::int32_t Count) override;
+  void AppendLine(TScanMemo Memo, const std::string& Path) override;
+  void ClearLines(TScanMemo Memo) override;
+  void ServeEvents() override;
+  void SetCursor(TScanCursor Cursor) override;
+  // Enables and labels the buttons by RunState (also the rename dialog's side).
+  void InitButtons() override;
+  void CloseWindow() override;
+
+  // --- TRenameUi ---
+  [[nodiscard]] bool BadNameSelected(std::int32_t Index) const override;
+  void ShowNames(const QString& OldName, const QString& NewName) override;
+  [[nodiscard]] QString NewNameText() const override;
+  void WaitAndServe(std::uint32_t Ms) override;
+
+  // --- Components (the window's own names) ---
+  QTabWidget* PageControl1 = nullptr;
+  QWidget *TabSheetSF = nullptr, *TabSheetEF = nullptr, *TabSheetED = nullptr,
+          *TabSheetST = nullptr, *TabSheet1 = nullptr, *TabSheetAccess = nullptr,
+          *TabSheetER = nullptr, *TabSheetOP = nullptr;
+  QWidget* BottomPanel = nullptr;
+  TDButton *ButtonESF = nullptr, *ButtonDT = nullptr, *ButtonEEF = nullptr, *ButtonEED = nullptr,
+           *ButtonSort = nullptr, *ButtonAccess = nullptr, *ButtonRead = nullptr,
+           *ButtonDOSNames = nullptr, *ButtonIllegal = nullptr, *ButtonStartRename = nullptr,
+           *ButtonSkipAll = nullptr, *ButtonRenameAll = nullptr, *ButtonSkip = nullptr,
+           *ButtonRename = nullptr, *ButtonSC = nullptr, *ButtonFileExt = nullptr,
+           *ButtonSounds = nullptr, *ButtonAbout = nullptr, *ButtonSubfolders = nullptr,
+           *ButtonStart = nullptr, *ButtonPause = nullptr, *ButtonStop = nullptr,
+           *ButtonClear = nullptr, *ButtonClose = nullptr;
+  TDLabel *PanelSP = nullptr, *PanelNSFD = nullptr, *PanelNEFD = nullptr, *PanelNEDD = nullptr,
+          *PanelRunCount = nullptr, *PanelProcessCount = nullptr, *PanelRunTime = nullptr,
+          *PanelProcessTime = nullptr;
+  // The captions the engine writes, by TScanLabel.
+  std::array<TDLabel*, ScanLabelCount> ScanLabels{};
+  TDEdit *EditOldName = nullptr, *EditNewName = nullptr, *EditSD = nullptr,
+         *EditSmallestFileName = nullptr, *EditLargestFileName = nullptr,
+         *EditFolderLevelName = nullptr;
+  TDMemo *ListBoxEF = nullptr, *ListBoxED = nullptr, *MemoAD = nullptr, *MemoFileTypes = nullptr;
+  TResultView *DViewS = nullptr, *DViewSortFolders = nullptr, *DViewBadNames = nullptr,
+              *DViewLogs = nullptr, *DViewCluster = nullptr;
+  QComboBox* ComboBoxC = nullptr;
+  QLabel* ImageCL = nullptr;
+  QGroupBox *GroupBoxF = nullptr, *GroupBoxCluster = nullptr, *GroupBoxMask = nullptr,
+            *GroupBox1 = nullptr;
+  QMenu *PopupMenuCluster = nullptr, *Cluster1 = nullptr, *Drive1 = nullptr,
+        *PopupMenuSave = nullptr;
+  QAction *Refresh1 = nullptr, *SaveToFile1 = nullptr;
+
+protected:
+  void closeEvent(QCloseEvent* Event) override;
+  // Escape presses the cancel button (Close), Enter the default button (Start).
+  void keyPressEvent(QKeyEvent* Event) override;
+  void resizeEvent(QResizeEvent* Event) override;
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+  void BuildPages();
+  void BuildSameFilesPage();
+  void BuildEmptyPage(QWidget* Page, TDLabel*& Count, TDMemo*& List, TDButton*& Enable,
+                      const QString& Prefix);
+  void BuildStatPage();
+  void BuildSortFoldersPage();
+  void BuildNamesPage();
+  void BuildLogsPage();
+  void BuildOptionsPage();
+  void BuildBottomPanel();
+  void BuildMenus();
+  void FillDriveMenu();
+  void AddColumns();
+  void LayoutBottomPanel();
+  TDButton* NewButton(QWidget* Parent, const QString& Name, const QString& Caption,
+                      const QRect& Bounds, bool Toggle = false, bool Down = false);
+  TDLabel* NewPanel(QWidget* Parent, const QString& Name, const QRect& Bounds,
+                    TAlignment Alignment = taRightJustify);
+  TDLabel* NewScanPanel(QWidget* Parent, TScanLabel Label, const QString& Name, const QRect& Bounds,
+                        TAlignment Alignment = taRightJustify);
+  QLabel* NewText(QWidget* Parent, const QString& Text, const QRect& Bounds);
+  [[nodiscard]] TResultView* ViewOf(TScanList List) const;
+  // Deletes the selected lines of an empty-entry list through Action and refills the list.
+  void DeleteListLines(TDMemo& List, TScanMemo Memo);
+  void RefillList(TScanMemo Memo);
+
+  std::unique_ptr<TEngine> FEngine;
+  std::string FSaveFileName;
+  int FCursorDepth = 0;
+};
+
+// The main window; null before it is created and after it is freed.
+extern TfMain* fMain;
+
+} // namespace tallyra

@@ -1,0 +1,186 @@
+#include "main/uMainViews.h"
+
+#include "common/uSorts.h"
+#include "storage/uFiles.h"
+
+#include <QCollator>
+#include <QLocale>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace tallyra {
+
+TResultView::TResultView(QWidget* Parent) : TDView(Parent) {}
+
+void TResultView::StrikeOut(const QRect& Rect, const QString& Text, int RowIndex) {
+  if (!FFilling || Rect.isEmpty())
+    return;
+  TAlignment alignment = taLeftJustify;
+  // The column is the one whose inner rectangle this is; the grid draws every cell of a
+  // column with that column's alignment, so find it by the horizontal position.
+  int x = -OfsX();
+  for (const std::int32_t c : ColumnOrder()) {
+    const TColumn& column = Columns()[static_cast<std::size_t>(c)];
+    if (!column.Visible)
+      continue;
+    if (Rect.left() == x + 1) {
+      alignment = column.Alignment;
+      break;
+    }
+    x += column.RealWidth;
+  }
+  const auto& selected = SelectedRows();
+  const bool isSelected = RowIndex >= 0 && static_cast<std::size_t>(RowIndex) < selected.size() &&
+                          selected[static_cast<std::size_t>(RowIndex)] != 0;
+  FStruck.push_back({Rect, Text, alignment, isSelected});
+}
+
+void TResultView::PressKey(int Key, Qt::KeyboardModifiers Shift) {
+  QKeyEvent event(QEvent::KeyPress, Key, Shift);
+  keyPressEvent(&event);
+}
+
+void TResultView::Fill() {
+  FStruck.clear();
+  FFilling = true;
+  TDView::Fill();
+  FFilling = false;
+  if (FStruck.empty() || Bitmap().isNull())
+    return;
+  // Redraws the struck cells over what the grid drew, inside the rows' area only (not over
+  // the header or the scroll bars).
+  QPainter canvas(&Bitmap());
+  canvas.setClipRect(QRect(0, RowHeight(), NowMaxWidth(), NowMaxHeight() - RowHeight()));
+  QFont font = DrawFont();
+  font.setStrikeOut(true);
+  canvas.setFont(font);
+  const QPalette& colours = palette();
+  for (const TStruckCell& cell : FStruck) {
+    canvas.fillRect(cell.Rect, colours.color(cell.Selected ? QPalette::Highlight : QPalette::Base));
+    canvas.setPen(colours.color(cell.Selected ? QPalette::HighlightedText : QPalette::Text));
+    DrawTextLine(canvas, cell.Rect.adjusted(2, 1, -2, 0), cell.Text, cell.Alignment, 0);
+  }
+  FStruck.clear();
+}
+
+void TResultView::keyPressEvent(QKeyEvent* Event) {
+  int key = Event->key();
+  if (FOnKeyDown)
+    FOnKeyDown(*this, key, Event->modifiers());
+  if (key == 0)
+    return;
+  TDView::keyPressEvent(Event);
+}
+
+namespace {
+
+QCollator UserCollator() {
+  QCollator collator{QLocale()};
+  collator.setCaseSensitivity(Qt::CaseSensitive);
+  collator.setIgnorePunctuation(false);
+  collator.setNumericMode(false);
+  return collator;
+}
+
+int Compare3(std::int64_t A, std::int64_t B) {
+  return A < B ? -1 : (A > B ? 1 : 0);
+}
+
+} // namespace
+
+void SortFolderRows(std::vector<std::int32_t>& Order, std::int32_t Count,
+                    const std::vector<TFolder>& Rows, int Column) {
+  if (Count <= 0)
+    return;
+  // The shown rows in their found order first: the name sort keeps equal names so.
+  std::sort(Order.begin(), Order.begin() + Count);
+  const auto row = [&Rows](std::int32_t Index) -> const TFolder& {
+    return Rows[static_cast<std::size_t>(Index)];
+  };
+  if (Column == 0) {
+    if (Count < 2)
+      return;
+    // Punctuation and symbols count as ordinary characters; case-sensitive as the locale
+    // orders. One key per row, so the merge compares keys instead of collating again.
+    const QCollator collator = UserCollator();
+    std::vector<QCollatorSortKey> keys(Rows.size(), collator.sortKey(QString()));
+    for (std::int32_t i = 0; i < Count; ++i) {
+      const std::int32_t r = Order[static_cast<std::size_t>(i)];
+      keys[static_cast<std::size_t>(r)] = collator.sortKey(PathToText(row(r).Folder));
+    }
+    SortIndexMerge(Order.data(), Count, [&keys](std::int32_t A, std::int32_t B) {
+      return keys[static_cast<std::size_t>(A)].compare(keys[static_cast<std::size_t>(B)]);
+    });
+    return;
+  }
+  const bool bySectors = Column == 1;
+  SortIndexQuick(Order.data(), Count, [&](std::int32_t A, std::int32_t B) {
+    const std::int64_t a = bySectors ? row(A).Sectors : row(A).Size;
+    const std::int64_t b = bySectors ? row(B).Sectors : row(B).Size;
+    return a < b ? -1 : (a > b ? 1 : 0);
+  });
+}
+
+void SortSameRows(std::vector<std::int32_t>& Order, std::int32_t Count, const TSameRows& Rows,
+                  int Column) {
+  if (Count < 2)
+    return;
+  std::sort(Order.begin(), Order.begin() + Count);
+  if (Column == 2) {
+    const QCollator collator = UserCollator();
+    std::vector<QCollatorSortKey> keys(static_cast<std::size_t>(Rows.Count()),
+                                       collator.sortKey(QString()));
+    for (std::int32_t i = 0; i < Count; ++i) {
+      const std::int32_t r = Order[static_cast<std::size_t>(i)];
+      keys[static_cast<std::size_t>(r)] = collator.sortKey(PathToText(Rows[r].FileName));
+    }
+    SortIndexMerge(Order.data(), Count, [&keys](std::int32_t A, std::int32_t B) {
+      return keys[static_cast<std::size_t>(A)].compare(keys[static_cast<std::size_t>(B)]);
+    });
+    return;
+  }
+  // Rows are in group order already; by size, whole groups move by their first row's size.
+  const auto groupSize = [&Rows](std::int32_t Row) {
+    return Rows[Rows.GroupFirstRow(Rows[Row].Group)].FileSize;
+  };
+  SortIndexMerge(Order.data(), Count, [&](std::int32_t A, std::int32_t B) {
+    if (Column == 1)
+      if (const int bySize = Compare3(groupSize(A), groupSize(B)); bySize != 0)
+        return bySize;
+    if (const int byGroup = Compare3(Rows[A].Group, Rows[B].Group); byGroup != 0)
+      return byGroup;
+    return Compare3(A, B);
+  });
+}
+
+void SortLogRows(std::vector<std::int32_t>& Order, std::int32_t Count, const TArrayOfString& Logs,
+                 int Column) {
+  if (Count < 2)
+    return;
+  std::sort(Order.begin(), Order.begin() + Count);
+  if (Column == 0)
+    return;
+  const QCollator collator = UserCollator();
+  std::vector<QCollatorSortKey> keys(Logs.size(), collator.sortKey(QString()));
+  for (std::int32_t i = 0; i < Count; ++i) {
+    const std::int32_t r = Order[static_cast<std::size_t>(i)];
+    keys[static_cast<std::size_t>(r)] = collator.sortKey(Logs[static_cast<std::size_t>(r)]);
+  }
+  SortIndexMerge(Order.data(), Count, [&keys](std::int32_t A, std::int32_t B) {
+    return keys[static_cast<std::size_t>(A)].compare(keys[static_cast<std::size_t>(B)]);
+  });
+}
+
+void SortDriveRows(std::vector<std::int32_t>& Order, std::int32_t Count,
+                   const std::vector<TDriveInfo>& Rows, int Column) {
+  if (Count <= 0)
+    return;
+  std::sort(Order.begin(), Order.begin() + Count);
+  SortIndexQuick(Order.data(), Count, [&](std::int32_t A, std::int32_t B) {
+    return CompareDriveRows(Rows[static_cast<std::size_t>(A)], Rows[static_cast<std::size_t>(B)],
+                            Column);
+  });
+}
+
+} // namespace tallyra

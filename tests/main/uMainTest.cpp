@@ -1,0 +1,480 @@
+// The main window driven offscreen: scans of fixture trees, run control, settings across
+// two starts, the path list and the Sort Folders report.
+
+#include "main/uMain.h"
+
+#include "cmdline/uParams.h"
+#include "controls/uDButton.h"
+#include "controls/uDLabel.h"
+#include "controls/uDMemo.h"
+#include "main/uMainViews.h"
+#include "storage/uDIniFile.h"
+#include "storage/uFileDialog.h"
+#include "storage/uFiles.h"
+#include "support/LocaleScope.h"
+#include "support/Reporting.h"
+#include "support/TempTree.h"
+#include "text/uOutputFormat.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+
+namespace tallyra {
+namespace {
+
+using test::TempTree;
+
+// A fresh options file per test, a window over it, and the parameter table cleared after.
+class MainWindowTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    IniName = Settings.Path("Tallyra.ini");
+    InitializeMainIni(IniName);
+  }
+  void TearDown() override {
+    Window.reset();
+    FinalizeMainIni();
+    ClearParams();
+    SetFileDialogHook({});
+  }
+
+  TfMain& Start() {
+    Window = std::make_unique<TfMain>();
+    Window->show();
+    return *Window;
+  }
+  // The window closes as the program does at its end: close, then the options file saved.
+  void Restart() {
+    Window->close();
+    Window.reset();
+    FinalizeMainIni();
+    ClearParams();
+    InitializeMainIni(IniName);
+    Start();
+  }
+  // Every shown row of a view, cells tab-separated.
+  static QStringList Rows(TResultView& View) {
+    View.SelectAll();
+    QStringList rows = View.SelectionText().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    View.DeselectAll();
+    return rows;
+  }
+  static QString Caption(TfMain& W, TScanLabel Label) {
+    return W.ScanLabels[static_cast<std::size_t>(Label)]->Caption();
+  }
+  static QString Text(const std::string& Path) { return PathToText(Path); }
+  void Scan(TfMain& W, const std::string& Folder) {
+    W.MemoAD->setPlainText(Text(Folder));
+    // The static cluster of 4096 bytes keeps the figures apart from the disk the test runs on.
+    W.ButtonSC->SetDown(true);
+    W.ComboBoxC->setCurrentText(QStringLiteral("4096"));
+    W.ButtonStart->Click();
+  }
+
+  test::LocaleScope Locale{TLocaleFormats{}};
+  TempTree Settings;
+  std::string IniName;
+  std::unique_ptr<TfMain> Window;
+};
+
+QString Count(std::int64_t N) {
+  return NumToText(N, 0, ofDisplay);
+}
+
+QString CountAndSize(std::int64_t N) {
+  return Count(N) + QStringLiteral(" (") + SizeToText(N, ofDisplay) + QLatin1Char(')');
+}
+
+TEST_F(MainWindowTest, ScanFillsEveryPageAndTheStatCaptions) {
+  TempTree tree;
+  tree.WriteFile("a/x.txt", "hello");
+  tree.WriteFile("a/y.txt", "hello");
+  tree.WriteFile("b/empty.txt", "");
+  tree.MakeFolder("b/sub");
+  tree.WriteFile("R\xC3\xA9sum\xC3\xA9.txt", "abc");
+  TfMain& w = Start();
+  w.ButtonIllegal->SetDown(true);
+  Scan(w, tree.Root());
+  const QString root = Text(tree.Root());
+
+  // Same Files: one group of two; the group number and size on its first row only.
+  const QStringList same = Rows(*w.DViewS);
+  ASSERT_EQ(same.size(), 2);
+  EXPECT_TRUE(same[0].startsWith(QStringLiteral("1\t") + SizeToText(5, ofDisplay) + u'\t'));
+  EXPECT_TRUE(same[1].startsWith(QStringLiteral("\t\t")));
+  const std::set<QString> paths{same[0].section(u'\t', 2), same[1].section(u'\t', 2)};
+  EXPECT_EQ(paths, (std::set<QString>{root + "/a/x.txt", root + "/a/y.txt"}));
+
+  EXPECT_EQ(w.ListBoxEF->toPlainText(), root + "/b/empty.txt");
+  EXPECT_EQ(w.ListBoxED->toPlainText(), root + "/b/sub/");
+
+  // Sort Folders: the two direct subfolders; a holds 2 clusters, b one empty folder.
+  QStringList folders = Rows(*w.DViewSortFolders);
+  folders.sort();
+  EXPECT_EQ(folders,
+            (QStringList{
+                root + "/a/\t" + SizeToText(8192, ofDisplay) + u'\t' + SizeToText(10, ofDisplay),
+                root + "/b/\t" + SizeToText(4096, ofDisplay) + u'\t' + SizeToText(0, ofDisplay)}));
+  EXPECT_EQ(Caption(w, TScanLabel::PanelSort), Count(2));
+
+  // Names: the illegal characters with their proposal.
+  EXPECT_EQ(Rows(*w.DViewBadNames),
+            QStringList{root + "/R\u00e9sum\u00e9.txt\t" + root + "/Resume.txt"});
+  EXPECT_TRUE(w.ButtonStartRename->Enabled());
+
+  // Logs: numbered from 1, as many as the engine holds.
+  const QStringList logs = Rows(*w.DViewLogs);
+  ASSERT_EQ(logs.size(), w.Engine().LogCount);
+  ASSERT_FALSE(logs.isEmpty());
+  EXPECT_TRUE(logs[0].startsWith(QStringLiteral("1\t")));
+
+  // Stat: 4 files, 4 folders (the search path and a, b, sub), 3 clusters of files.
+  EXPECT_EQ(Caption(w, TScanLabel::PanelF1), Count(4));
+  EXPECT_EQ(Caption(w, TScanLabel::PanelD1), Count(4));
+  EXPECT_EQ(Caption(w, TScanLabel::PanelA1), Count(8));
+  EXPECT_EQ(Caption(w, TScanLabel::PanelF2), Count(3));
+  EXPECT_EQ(Caption(w, TScanLabel::PanelA2), Count(7));
+  EXPECT_EQ(Caption(w, TScanLabel::PanelS0), CountAndSize(13));
+  EXPECT_EQ(Caption(w, TScanLabel::PanelF3), CountAndSize(12288));
+  EXPECT_EQ(Caption(w, TScanLabel::PanelA3), CountAndSize(28672));
+  EXPECT_EQ(Caption(w, TScanLabel::PanelNEF), Count(1));
+  EXPECT_EQ(Caption(w, TScanLabel::PanelNED), Count(1));
+  EXPECT_EQ(Caption(w, TScanLabel::PanelNSam), Count(1));
+  EXPECT_EQ(Caption(w, TScanLabel::PanelPD), QStringLiteral("1.00"));
+  EXPECT_EQ(Caption(w, TScanLabel::PanelProcessCount), Count(1));
+  EXPECT_EQ(w.PanelProcessCount->Caption(), Count(1));
+
+  // After the run the buttons are those of rsIdle.
+  EXPECT_TRUE(w.ButtonStart->Enabled());
+  EXPECT_FALSE(w.ButtonPause->Enabled());
+  EXPECT_FALSE(w.ButtonStop->Enabled());
+}
+
+// A tree of many folders, so that a scan serves the event queue many times.
+void MakeWideTree(TempTree& Tree, int Folders) {
+  for (int i = 0; i < Folders; ++i)
+    Tree.WriteFile("d" + std::to_string(i) + "/f.txt", std::to_string(i));
+}
+
+// Runs Steps one after the other, each at a later serving of the event queue.
+void AtServings(std::vector<std::function<void()>> Steps) {
+  auto queue = std::make_shared<std::vector<std::function<void()>>>(std::move(Steps));
+  auto next = std::make_shared<std::function<void()>>();
+  *next = [queue, next] {
+    if (queue->empty())
+      return;
+    const auto step = queue->front();
+    queue->erase(queue->begin());
+    step();
+    QTimer::singleShot(0, *next);
+  };
+  QTimer::singleShot(0, *next);
+}
+
+TEST_F(MainWindowTest, PauseContinueAndStopDuringAScan) {
+  TempTree tree;
+  MakeWideTree(tree, 40);
+  TfMain& w = Start();
+  QStringList seen;
+  const auto note = [&] {
+    seen << w.ButtonPause->text() + u'|' + w.ButtonPause->toolTip() + u'|' +
+                QString::number(w.Engine().RunState);
+  };
+  std::int64_t foldersWhenPaused = 0;
+  AtServings({[&] {
+                w.ButtonPause->Click();
+                note();
+              },
+              [&] {
+                note();
+                foldersWhenPaused = w.Engine().FolderCount;
+              },
+              // The walk waits while paused: no folder is listed meanwhile.
+              [&] { EXPECT_EQ(w.Engine().FolderCount, foldersWhenPaused); },
+              [&] {
+                w.ButtonPause->Click();
+                note();
+              },
+              [&] {
+                w.ButtonPause->Click();
+                note();
+              },
+              [&] {
+                EXPECT_TRUE(w.ButtonStop->Enabled());
+                w.ButtonStop->Click();
+              }});
+  Scan(w, tree.Root());
+  ASSERT_EQ(seen.size(), 4);
+  EXPECT_EQ(seen[0], QString("&Continue|Continue operation|%1").arg(rsPaused));
+  EXPECT_EQ(seen[1], QString("&Continue|Continue operation|%1").arg(rsPaused));
+  EXPECT_EQ(seen[2], QString("&Pause|Pause operation|%1").arg(rsRunning));
+  EXPECT_EQ(seen[3], QString("&Continue|Continue operation|%1").arg(rsPaused));
+  EXPECT_LT(w.Engine().FolderCount, 41);
+  EXPECT_EQ(w.Engine().RunState, rsIdle);
+  EXPECT_EQ(w.ButtonPause->text(), QStringLiteral("&Pause"));
+  EXPECT_TRUE(w.ButtonStart->Enabled());
+  EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(MainWindowTest, CloseDuringAScanWaitsForItsEndThenWritesTheSettings) {
+  TempTree tree;
+  MakeWideTree(tree, 40);
+  TfMain& w = Start();
+  w.PageControl1->setCurrentIndex(3);
+  bool visibleAfterClose = false;
+  bool writtenAfterClose = true;
+  TRunState stateAfterClose = rsIdle;
+  AtServings({[&] {
+    w.close();
+    visibleAfterClose = w.isVisible();
+    stateAfterClose = w.Engine().RunState;
+    writtenAfterClose =
+        MainIni->ValueExists(QStringLiteral("Options"), QStringLiteral("PageIndex"));
+    // A second close while the scan ends is refused too.
+    w.close();
+  }});
+  Scan(w, tree.Root());
+  EXPECT_TRUE(visibleAfterClose);
+  EXPECT_EQ(stateAfterClose, rsClose);
+  EXPECT_FALSE(writtenAfterClose);
+  EXPECT_LT(w.Engine().FolderCount, 41);
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_EQ(w.Engine().RunState, rsIdle);
+  EXPECT_EQ(MainIni->ReadNum(QStringLiteral("Options"), QStringLiteral("PageIndex"), -1), 3);
+  EXPECT_EQ(MainIni->ReadNum(QStringLiteral("Statistics"), QStringLiteral("ProcessCount"), -1), 1);
+}
+
+TEST_F(MainWindowTest, FirstStartDefaultsAndSettingsReadAtTheNextStart) {
+  TfMain& w = Start();
+  const std::pair<TDButton*, bool> defaults[] = {
+      {w.ButtonSubfolders, true}, {w.ButtonSC, false},     {w.ButtonESF, true},
+      {w.ButtonDT, true},         {w.ButtonEEF, true},     {w.ButtonEED, true},
+      {w.ButtonSort, true},       {w.ButtonAccess, true},  {w.ButtonRead, true},
+      {w.ButtonDOSNames, false},  {w.ButtonIllegal, false}};
+  for (const auto& [button, down] : defaults)
+    EXPECT_EQ(button->Down(), down) << button->objectName().toStdString();
+  EXPECT_EQ(w.PageControl1->currentIndex(), 6);
+  EXPECT_EQ(w.ComboBoxC->currentText(), NumToText(std::int64_t{4096}, 0, ofDisplay));
+  EXPECT_EQ(w.SaveFileName(), "Dirs.txt");
+  EXPECT_TRUE(w.ButtonStart->Enabled());
+  EXPECT_FALSE(w.ButtonPause->Enabled());
+  EXPECT_FALSE(w.ButtonStop->Enabled());
+  EXPECT_FALSE(w.ButtonStartRename->Enabled());
+  EXPECT_FALSE(w.ButtonRename->Enabled());
+  EXPECT_EQ(w.PanelNSFD->Caption(), QStringLiteral("0"));
+  EXPECT_FALSE(w.ButtonAbout->Enabled());
+
+  for (const auto& [button, down] : defaults)
+    button->SetDown(!down);
+  w.PageControl1->setCurrentIndex(2);
+  w.ComboBoxC->setCurrentText(QStringLiteral("8192"));
+  w.Engine().SameFilesDeleted = 7;
+  w.Engine().ProcessTime = 1500;
+  Restart();
+
+  TfMain& again = *Window;
+  const std::pair<TDButton*, bool> flipped[] = {
+      {again.ButtonSubfolders, false}, {again.ButtonSC, true},      {again.ButtonESF, false},
+      {again.ButtonDT, false},         {again.ButtonEEF, false},    {again.ButtonEED, false},
+      {again.ButtonSort, false},       {again.ButtonAccess, false}, {again.ButtonRead, false},
+      {again.ButtonDOSNames, true},    {again.ButtonIllegal, true}};
+  for (const auto& [button, down] : flipped)
+    EXPECT_EQ(button->Down(), down) << button->objectName().toStdString();
+  EXPECT_EQ(again.PageControl1->currentIndex(), 2);
+  EXPECT_EQ(again.ComboBoxC->currentText(), QStringLiteral("8192"));
+  EXPECT_EQ(again.Engine().SameFilesDeleted, 7u);
+  EXPECT_EQ(again.PanelNSFD->Caption(), QStringLiteral("7"));
+  EXPECT_EQ(again.Engine().ProcessTime, 1500);
+  EXPECT_EQ(again.PanelProcessTime->Caption(), MsToText(1500, tdLong, 3, ofDisplay));
+}
+
+TEST_F(MainWindowTest, ListsFollowTheWindowSizeAndBadNamesKeepTheirHeight) {
+  TfMain& w = Start();
+  const int badNamesHeight = w.DViewBadNames->height();
+  w.resize(1000, 640);
+  QApplication::processEvents();
+  const QSize page = w.PageControl1->currentWidget()->size();
+  for (QWidget* list :
+       std::initializer_list<QWidget*>{w.DViewS, w.DViewSortFolders, w.ListBoxEF, w.ListBoxED}) {
+    EXPECT_EQ(list->x() + list->width(), page.width()) << list->objectName().toStdString();
+    EXPECT_EQ(list->y() + list->height(), page.height()) << list->objectName().toStdString();
+  }
+  EXPECT_EQ(w.DViewBadNames->x() + w.DViewBadNames->width(), page.width());
+  EXPECT_EQ(w.DViewBadNames->height(), badNamesHeight);
+  EXPECT_GT(page.width(), 900);
+}
+
+TEST_F(MainWindowTest, RefusedStaticClusterIsReportedAndTheButtonsComeBack) {
+  TempTree tree;
+  tree.WriteFile("a.txt", "a");
+  TfMain& w = Start();
+  test::ScriptedResponder responder;
+  w.MemoAD->setPlainText(Text(tree.Root()));
+  w.ButtonSC->SetDown(true);
+  w.ComboBoxC->setCurrentText(QStringLiteral("0"));
+  w.ButtonStart->Click();
+  ASSERT_EQ(responder.Requests.size(), 1u);
+  EXPECT_EQ(responder.Requests[0].MessageLevel, mlError);
+  EXPECT_EQ(w.Engine().RunState, rsIdle);
+  EXPECT_TRUE(w.ButtonStart->Enabled());
+  EXPECT_FALSE(w.ButtonStop->Enabled());
+  EXPECT_EQ(w.Engine().FileCount, 0);
+}
+
+TEST_F(MainWindowTest, ClusterMenuChangesTheSelectedRows) {
+  TfMain& w = Start();
+  TDriveInfo fixed;
+  fixed.DriveLetter = "/";
+  fixed.DriveType = dtFixed;
+  fixed.ClusterSize = 4096;
+  TDriveInfo stick = fixed;
+  stick.DriveLetter = "/media/stick";
+  stick.DriveType = dtRemovable;
+  stick.ClusterSize = 512;
+  w.Engine().DriveTable = {fixed, stick};
+  w.SetRowCount(TScanList::DViewCluster, 0);
+  w.SetRowCount(TScanList::DViewCluster, 2);
+
+  // Without a selection nothing changes.
+  w.NXClick(128);
+  EXPECT_EQ(w.Engine().DriveTable[0].ClusterSize, 4096u);
+  EXPECT_EQ(w.Engine().DriveTable[1].ClusterSize, 512u);
+
+  w.DViewCluster->SelectAll();
+  w.NXClick(128);
+  EXPECT_EQ(w.Engine().DriveTable[0].ClusterSize, 65536u);
+  EXPECT_EQ(w.Engine().DriveTable[1].ClusterSize, 65536u);
+
+  // The first selected row takes the label of the chosen drive.
+  w.DViewCluster->DeselectAll();
+  w.DViewCluster->SelectedRows()[1] = 1;
+  w.DLClick(0);
+  EXPECT_EQ(w.Engine().DriveTable[1].DriveLetter, "/");
+  EXPECT_EQ(w.Engine().DriveTable[0].DriveLetter, "/");
+
+  // Sorting by type puts the removable drive (code 2) before the fixed one (3).
+  w.Engine().DriveTable[1].DriveLetter = "/media/stick";
+  w.DViewCluster->SetSortBy(4);
+  w.DViewCluster->DeselectAll();
+  QStringList labels;
+  for (const QString& row : Rows(*w.DViewCluster))
+    labels << row.section(u'\t', 0, 0);
+  EXPECT_EQ(labels, (QStringList{QStringLiteral("/media/stick"), QStringLiteral("/")}));
+}
+
+TEST_F(MainWindowTest, PathCountShowsTheNonEmptyLines) {
+  TfMain& w = Start();
+  w.MemoAD->setPlainText(QStringLiteral("/a\n\n/b\n\n/c"));
+  EXPECT_EQ(w.PanelSP->Caption(), QStringLiteral("3"));
+  w.MemoAD->clear();
+  EXPECT_EQ(w.PanelSP->Caption(), QStringLiteral("0"));
+}
+
+TEST_F(MainWindowTest, FileParameterTwiceGivesTwoLinesAndNoStartFolder) {
+  TempTree tree;
+  const std::string one = tree.MakeFolder("one");
+  const std::string two = tree.MakeFolder("two");
+  TfMain& w = Start();
+  ReadCommandArguments({QStringLiteral("tallyra"), Text(one), Text(two)});
+  w.AddStartFolder();
+  EXPECT_EQ(w.MemoAD->toPlainText(), Text(one) + u'\n' + Text(two));
+  EXPECT_EQ(w.PanelSP->Caption(), QStringLiteral("2"));
+}
+
+TEST_F(MainWindowTest, AnEmptyPathListReceivesTheStartFolder) {
+  InitPaths();
+  TfMain& w = Start();
+  w.AddStartFolder();
+  EXPECT_EQ(w.MemoAD->toPlainText(), Text(StartFolder));
+}
+
+TEST_F(MainWindowTest, ReportFollowsTheSizeOrderWithItsExactBytes) {
+  TempTree tree;
+  tree.WriteFile("a/big.bin", std::string(10000, 'a'));
+  tree.WriteFile("b/one.bin", "b");
+  tree.WriteFile("c/mid.bin", std::string(5000, 'c'));
+  TfMain& w = Start();
+  Scan(w, tree.Root());
+  ASSERT_EQ(w.Engine().FolderRowCount, 3);
+
+  w.DViewSortFolders->SetSortBy(2);
+  const std::string report = tree.Path("out/report.txt");
+  tree.MakeFolder("out");
+  std::string proposed;
+  SetFileDialogHook([&](const TFileDialog& Dialog, const std::string&, const std::string& Name) {
+    proposed = Name;
+    EXPECT_EQ(Dialog.Kind, fdSave);
+    EXPECT_EQ(DialogNameFilters(Dialog.Filter),
+              (QStringList{QStringLiteral("Text file (*.txt)"), QStringLiteral("All Files (*)")}));
+    return report;
+  });
+  w.SaveToFile1Click();
+  EXPECT_EQ(proposed, "Dirs.txt");
+  EXPECT_EQ(ExpandPath(w.SaveFileName()), report);
+
+  const std::string root = tree.Root();
+  const std::string expected =
+      "\xEF\xBB\xBF" + root + "/b/ (" + SizeToText(4096, ofDisplay).toStdString() + ")\r\n" + root +
+      "/c/ (" + SizeToText(8192, ofDisplay).toStdString() + ")\r\n" + root + "/a/ (" +
+      SizeToText(12288, ofDisplay).toStdString() + ")\r\n";
+  EXPECT_EQ(tree.ReadFile("out/report.txt"), expected);
+
+  // Sorting by name brings back the found order of a, b, c.
+  w.DViewSortFolders->SetSortBy(0);
+  QStringList names;
+  for (const QString& row : Rows(*w.DViewSortFolders))
+    names << row.section(u'\t', 0, 0);
+  EXPECT_EQ(names, (QStringList{Text(root) + "/a/", Text(root) + "/b/", Text(root) + "/c/"}));
+}
+
+// The views start sorted by their first column (the grid's default); the Same Files groups
+// and the numbered Logs lines must still show in their own order.
+TEST_F(MainWindowTest, DefaultSortKeepsGroupsTogetherAndLogsInNumberOrder) {
+  TempTree tree;
+  for (int i = 0; i < 12; ++i)
+    tree.WriteFile("f" + std::to_string(i) + ".txt", "content " + std::to_string(i % 10));
+  TfMain& w = Start();
+  Scan(w, tree.Root());
+
+  QStringList numbers;
+  for (const QString& row : Rows(*w.DViewLogs))
+    numbers << row.section(u'\t', 0, 0);
+  ASSERT_GE(numbers.size(), 11);
+  for (int i = 0; i < numbers.size(); ++i)
+    EXPECT_EQ(numbers[i], Count(i + 1));
+
+  // Two groups of two: each group's number row is followed by its copy.
+  const QStringList same = Rows(*w.DViewS);
+  ASSERT_EQ(same.size(), 4);
+  EXPECT_TRUE(same[0].startsWith(QStringLiteral("1\t")));
+  EXPECT_TRUE(same[1].startsWith(QStringLiteral("\t\t")));
+  EXPECT_TRUE(same[2].startsWith(QStringLiteral("2\t")));
+  EXPECT_TRUE(same[3].startsWith(QStringLiteral("\t\t")));
+}
+
+TEST_F(MainWindowTest, CancelledReportDialogWritesNothing) {
+  TfMain& w = Start();
+  SetFileDialogHook(
+      [](const TFileDialog&, const std::string&, const std::string&) { return std::string(); });
+  w.SaveToFile1Click();
+  EXPECT_EQ(w.SaveFileName(), "Dirs.txt");
+}
+
+TEST(DialogNameFiltersTest, PairsBecomeQtFilters) {
+  EXPECT_EQ(DialogNameFilters(QStringLiteral("Any (wav, mp3)|*.wav;*.mp3|Sound (*.wav)|*.wav")),
+            (QStringList{QStringLiteral("Any (*.wav *.mp3)"), QStringLiteral("Sound (*.wav)")}));
+  EXPECT_EQ(DialogNameFilters(QString()), QStringList());
+}
+
+} // namespace
+} // namespace tallyra
