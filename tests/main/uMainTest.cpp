@@ -5,6 +5,7 @@
 
 #include "cmdline/uParams.h"
 #include "controls/uDButton.h"
+#include "controls/uDEdit.h"
 #include "controls/uDLabel.h"
 #include "controls/uDMemo.h"
 #include "main/uMainViews.h"
@@ -18,16 +19,21 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QTabWidget>
+#include <QTextCursor>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <sys/stat.h>
+#include <vector>
 
 namespace tallyra {
 namespace {
@@ -396,6 +402,163 @@ TEST_F(MainWindowTest, AnEmptyPathListReceivesTheStartFolder) {
   TfMain& w = Start();
   w.AddStartFolder();
   EXPECT_EQ(w.MemoAD->toPlainText(), Text(StartFolder));
+}
+
+// Presses Delete on a widget as the user does.
+void PressDelete(QWidget& Target) {
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+  QCoreApplication::sendEvent(&Target, &press);
+}
+
+bool Exists(const std::string& Path) {
+  struct stat info {};
+  return ::lstat(Path.c_str(), &info) == 0;
+}
+
+TEST_F(MainWindowTest, DeleteKeyDeletesOnlyCopiesThatAreAsScannedAndNeverTheLast) {
+  TempTree tree;
+  const std::string a = tree.WriteFile("a.bin", "same bytes");
+  const std::string b = tree.WriteFile("b.bin", "same bytes");
+  const std::string c = tree.WriteFile("c.bin", "same bytes");
+  const std::string p = tree.WriteFile("p.txt", "other pair");
+  const std::string q = tree.WriteFile("q.txt", "other pair");
+  TfMain& w = Start();
+  Scan(w, tree.Root());
+  ASSERT_EQ(w.Engine().SameRows.Count(), 5);
+
+  // The second group's first file changes after the scan: it must be refused.
+  const std::int32_t firstOfPair = w.Engine().SameRows.GroupFirstRow(1);
+  const std::string changed = w.Engine().SameRows[firstOfPair].FileName;
+  std::ofstream(changed, std::ios::binary | std::ios::trunc) << "other pair, longer now";
+
+  // Every row selected; Yes to every question that comes.
+  std::fill(w.DViewS->SelectedRows().begin(), w.DViewS->SelectedRows().end(), 1);
+  test::ScriptedResponder responder{"&Yes", "&Yes", "&Yes", "&Yes", "&Yes"};
+  PressDelete(*w.DViewS);
+
+  // The group of three lost its first two rows; its last file is never offered.
+  const TSameRows& rows = w.Engine().SameRows;
+  std::vector<std::string> survivors;
+  for (const std::string& path : {a, b, c, p, q})
+    if (Exists(path))
+      survivors.push_back(path);
+  EXPECT_EQ(survivors.size(), 3U);
+  EXPECT_TRUE(Exists(rows[2].FileName));
+  EXPECT_TRUE(rows[0].Deleted && rows[1].Deleted && !rows[2].Deleted);
+  // The changed file stays, and so does its partner, the last one of its group then.
+  EXPECT_TRUE(Exists(changed));
+  EXPECT_FALSE(rows[3].Deleted || rows[4].Deleted);
+  EXPECT_EQ(w.Engine().SameFilesDeleted, 2U);
+  EXPECT_EQ(w.PanelNSFD->Caption(), Count(2));
+  // Two Delete questions for the first group, one for the changed file's partner, and a
+  // warning naming the changed file.
+  bool warned = false;
+  for (const TDialogRequest& request : responder.Requests)
+    warned = warned ||
+             (request.MessageLevel == mlWarning && request.Params.contains(PathToText(changed)));
+  EXPECT_TRUE(warned);
+}
+
+TEST_F(MainWindowTest, DeleteKeyOnTheEmptyFilesListDeletesTheSelectedLine) {
+  TempTree tree;
+  const std::string e1 = tree.WriteFile("e1", "");
+  const std::string e2 = tree.WriteFile("e2", "");
+  TfMain& w = Start();
+  Scan(w, tree.Root());
+  ASSERT_EQ(w.Engine().EmptyFileCount, 2);
+  // Select the first line only.
+  const QString first = w.ListBoxEF->toPlainText().section(u'\n', 0, 0);
+  QTextCursor cursor = w.ListBoxEF->textCursor();
+  cursor.movePosition(QTextCursor::Start);
+  cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+  w.ListBoxEF->setTextCursor(cursor);
+  test::ScriptedResponder responder{"&Yes"};
+  PressDelete(*w.ListBoxEF);
+  const std::string gone = first == PathToText(e1) ? e1 : e2;
+  const std::string kept = gone == e1 ? e2 : e1;
+  EXPECT_FALSE(Exists(gone));
+  EXPECT_TRUE(Exists(kept));
+  EXPECT_EQ(w.ListBoxEF->toPlainText(), PathToText(kept));
+  EXPECT_EQ(w.Engine().EmptyFilesDeleted, 1U);
+  EXPECT_EQ(w.PanelNEFD->Caption(), Count(1));
+}
+
+// Acts once the rename loop waits with Old shown in its old-name edit; re-checks at every
+// serving of the event queue until then.
+void WhenWaitingFor(TfMain& W, const QString& Old, std::function<void()> Act,
+                    std::function<void()> Then = {}) {
+  auto poll = std::make_shared<std::function<void()>>();
+  *poll = [&W, Old, Act, Then, poll] {
+    if (W.Engine().RunState == rsRenameWait && W.EditOldName->text() == Old) {
+      Act();
+      if (Then)
+        QTimer::singleShot(1, Then);
+      return;
+    }
+    QTimer::singleShot(1, *poll);
+  };
+  QTimer::singleShot(1, *poll);
+}
+
+TEST_F(MainWindowTest, GuidedRenameSkipEditedRenameSkipAll) {
+  TempTree tree;
+  tree.WriteFile("A\xC3\xA4.txt", "1"); // Aä.txt
+  tree.WriteFile("B\xC3\xB6.txt", "2"); // Bö.txt
+  tree.WriteFile("C\xC3\xBC.txt", "3"); // Cü.txt
+  TfMain& w = Start();
+  w.ButtonIllegal->SetDown(true);
+  Scan(w, tree.Root());
+  ASSERT_EQ(w.Engine().BadNameCount, 3);
+  ASSERT_TRUE(w.ButtonStartRename->Enabled());
+  std::fill(w.DViewBadNames->SelectedRows().begin(), w.DViewBadNames->SelectedRows().end(), 1);
+
+  // The order of the bad names follows the walk; answer by the name shown.
+  const auto& names = w.Engine().BadNames;
+  std::vector<QString> shown;
+  for (std::int32_t i = 0; i < 3; ++i)
+    shown.push_back(PathToText(names[static_cast<std::size_t>(i)]).section(QLatin1Char('/'), -1));
+  bool answerButtonsEnabled = false;
+  WhenWaitingFor(w, shown[0], [&] {
+    answerButtonsEnabled =
+        w.ButtonRename->Enabled() && w.ButtonSkipAll->Enabled() && !w.ButtonStart->Enabled();
+    w.ButtonSkip->Click();
+    WhenWaitingFor(w, shown[1], [&] {
+      w.EditNewName->setText(QStringLiteral("Edited.txt"));
+      w.ButtonRename->Click();
+      WhenWaitingFor(w, shown[2], [&] { w.ButtonSkipAll->Click(); });
+    });
+  });
+  w.ButtonStartRename->Click();
+
+  EXPECT_TRUE(answerButtonsEnabled);
+  EXPECT_EQ(w.Engine().RunState, rsIdle);
+  EXPECT_TRUE(w.EditOldName->text().isEmpty() && w.EditNewName->text().isEmpty());
+  EXPECT_FALSE(w.ButtonRename->Enabled());
+  EXPECT_TRUE(Exists(names[0]));
+  EXPECT_FALSE(Exists(names[1]));
+  EXPECT_TRUE(Exists(tree.Path("Edited.txt")));
+  EXPECT_TRUE(Exists(names[2]));
+}
+
+TEST_F(MainWindowTest, GuidedRenameOntoAnExistingNameIsRefused) {
+  TempTree tree;
+  const std::string bad = tree.WriteFile("Taken\xC3\xA9.txt", "mine");
+  tree.WriteFile("Other.txt", "keep me");
+  TfMain& w = Start();
+  w.ButtonIllegal->SetDown(true);
+  Scan(w, tree.Root());
+  ASSERT_EQ(w.Engine().BadNameCount, 1);
+  w.DViewBadNames->SelectedRows()[0] = 1;
+  test::ScriptedResponder responder; // the refusal's warning gets no answer
+  WhenWaitingFor(w, PathToText(bad).section(QLatin1Char('/'), -1), [&] {
+    w.EditNewName->setText(QStringLiteral("Other.txt"));
+    w.ButtonRename->Click();
+  });
+  w.ButtonStartRename->Click();
+  EXPECT_EQ(tree.ReadFile("Other.txt"), "keep me");
+  EXPECT_TRUE(Exists(bad));
+  EXPECT_FALSE(responder.Requests.empty());
+  EXPECT_EQ(w.Engine().RunState, rsIdle);
 }
 
 TEST_F(MainWindowTest, ReportFollowsTheSizeOrderWithItsExactBytes) {
