@@ -133,7 +133,21 @@ TEST_F(SplashPicture, ASmallLogoIsShownAtFourTimesItsSize) {
   logo.fill(Qt::darkGreen);
   ASSERT_TRUE(logo.save(QString::fromStdString(GraphicsFolder + "Logo.png")));
   EXPECT_EQ(FindSplashLogo(), GraphicsFolder + "Logo.png");
-  EXPECT_EQ(MakeSplashPicture({960, 540}).size(), QSize(400, 320));
+  const QImage picture = MakeSplashPicture({960, 540});
+  ASSERT_EQ(picture.size(), QSize(400, 320));
+  // The embossed title leaves white and black edges inside the frame; its face and the rest
+  // show the logo.
+  int white = 0;
+  int black = 0;
+  for (int y = 16; y < 304; ++y)
+    for (int x = 16; x < 384; ++x) {
+      const QRgb pixel = picture.pixel(x, y) & 0xFFFFFF;
+      white += pixel == 0xFFFFFF;
+      black += pixel == 0;
+    }
+  EXPECT_GT(white, 0);
+  EXPECT_GT(black, 0);
+  EXPECT_EQ(picture.pixelColor(200, 20), QColor(Qt::darkGreen));
 }
 
 TEST_F(SplashPicture, TheLogoExtensionsAreTriedInOrder) {

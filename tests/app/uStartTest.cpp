@@ -8,6 +8,7 @@
 #include "platform/HttpTestServer.h"
 #include "storage/uFiles.h"
 #include "support/Reporting.h"
+#include "support/TempTree.h"
 
 #include <QTcpServer>
 
@@ -90,6 +91,45 @@ TEST(Start, ARestrictedStartSkipsSplashAndUpdateCheck) {
   FinalizeApplication();
   ClearParams();
 }
+
+class MainFormStart : public ::testing::TestWithParam<bool> {
+protected:
+  void TearDown() override {
+    UserDataFolderExisted = FExisted;
+    ClearParams();
+  }
+  bool FExisted = UserDataFolderExisted;
+};
+
+TEST_P(MainFormStart, ReadsTheCommandLineThenRunsTheStepsInOrder) {
+  const bool firstRun = GetParam();
+  UserDataFolderExisted = !firstRun;
+  test::TempTree tree;
+  QStringList steps;
+  RegisterParam(QStringLiteral("--file"), QString(),
+                [&](const QString& Value) { steps << QStringLiteral("file ") + Value; });
+  TMainFormHooks hooks;
+  hooks.SkinMenu = [&] { steps << QStringLiteral("skin"); };
+  hooks.CreateStartMenuShortcut = [&] { steps << QStringLiteral("shortcut"); };
+  hooks.ReadDesktopState = [&] { steps << QStringLiteral("desktop"); };
+  hooks.TranslateMainForm = [&] { steps << QStringLiteral("translate"); };
+  hooks.ShowGlobalOptions = [&] { steps << QStringLiteral("options"); };
+  hooks.HideSplashScreen = [&](bool Immediately) {
+    steps << (Immediately ? QStringLiteral("hide now") : QStringLiteral("hide"));
+  };
+  const QString folder = QString::fromStdString(tree.Root());
+  InitializeMainForm({QStringLiteral("tallyra"), folder}, hooks);
+  QStringList expected = {QStringLiteral("file ") + folder, QStringLiteral("skin")};
+  if (firstRun)
+    expected << QStringLiteral("shortcut");
+  expected << QStringLiteral("desktop") << QStringLiteral("translate");
+  if (firstRun)
+    expected << QStringLiteral("options");
+  expected << QStringLiteral("hide");
+  EXPECT_EQ(steps, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstRunOrNot, MainFormStart, ::testing::Bool());
 
 } // namespace
 } // namespace tallyra
