@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace tallyra {
 namespace {
 
@@ -42,6 +44,7 @@ TEST(Start, MinimizedAnywhereSuppressesTheSplash) {
 TEST(Start, UnreachableUpdateServerWarnsOnceAndStillSetsLastUpdate) {
   test::ShellState state;
   InitPaths();
+  std::remove(OptionsFileName.c_str()); // no check has run yet
   QTcpServer closed;
   closed.listen(QHostAddress::LocalHost, 0);
   const QString address = QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort());
