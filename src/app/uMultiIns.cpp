@@ -1,0 +1,101 @@
+#include "app/uMultiIns.h"
+
+#include "app/uProjectInfo.h"
+#include "cmdline/uParams.h"
+#include "log/uLog.h"
+#include "log/uMsg.h"
+#include "platform/uInstanceChannel.h"
+#include "storage/uFiles.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <memory>
+
+namespace tallyra {
+
+namespace {
+
+std::unique_ptr<TInstanceChannel> Channel;
+
+std::function<void()>& ActivateHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+void CommandLineArrived(const QStringList& Arguments) {
+  if (Arguments.isEmpty())
+    return;
+  MainLogAdd(QStringLiteral("Command line of another start: ") + Arguments.join(QLatin1Char(' ')),
+             mlDebug);
+  if (ActivateHook())
+    ActivateHook()();
+  ReadCommandArguments(Arguments);
+}
+
+} // namespace
+
+QString InstanceName(const std::string& ProgramFile) {
+  QString name = PathToText(LongPathName(ProgramFile));
+  name.remove(QLatin1Char('/'));
+  return name;
+}
+
+QString InstanceSocketName(const QString& Name) {
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  if (folder.isEmpty())
+    folder = PathToText(TempFolder);
+  if (!folder.endsWith(QLatin1Char('/')))
+    folder += QLatin1Char('/');
+  // A hash keeps the name short enough for a socket address and free of odd characters.
+  const QByteArray hash =
+      QCryptographicHash::hash(Name.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+  return folder + ProjectInfo(piInternalName) + QLatin1Char('-') + QString::fromLatin1(hash) +
+         QStringLiteral(".sock");
+}
+
+QStringList AbsoluteArguments(const QStringList& Arguments, const QString& Folder) {
+  QStringList result = Arguments;
+  const QDir folder(Folder);
+  for (qsizetype i = 1; i < result.size(); ++i) {
+    const QString& argument = result.at(i);
+    if (argument.isEmpty() || argument.startsWith(QLatin1Char('-')) ||
+        QDir::isAbsolutePath(argument))
+      continue;
+    const QString path = folder.absoluteFilePath(argument);
+    if (QFileInfo::exists(path))
+      result[i] = QDir::cleanPath(path);
+  }
+  return result;
+}
+
+bool InitInstance(const QStringList& Arguments) {
+  if (ProgramFileName.empty())
+    InitPaths();
+  const QString socketName = InstanceSocketName(InstanceName(ProgramFileName));
+  QStringList arguments = Arguments;
+  if (arguments.isEmpty())
+    arguments = QCoreApplication::arguments();
+  if (TInstanceChannel::Send(socketName, AbsoluteArguments(arguments, QDir::currentPath())))
+    return false;
+  Channel = std::make_unique<TInstanceChannel>();
+  QString error;
+  if (!Channel->Listen(socketName, CommandLineArrived, error)) {
+    Channel.reset();
+    Error(QStringLiteral("Single instance channel %1 cannot be opened: %2"), {socketName, error});
+  }
+  return true;
+}
+
+void FinalizeInstance() {
+  Channel.reset();
+}
+
+void SetInstanceActivateHook(std::function<void()> Hook) {
+  ActivateHook() = std::move(Hook);
+}
+
+} // namespace tallyra

@@ -1,0 +1,40 @@
+#pragma once
+
+// The single-instance rule: one running copy per program file and user. A second start of
+// the same program file hands its command line to the running copy and ends (exit code 1);
+// the running copy comes to the front and reads that command line as if it had been given
+// to it. Copies of the program in different folders do not see each other.
+//
+// The channel is a local socket (platform/uInstanceChannel) in the user's private runtime
+// folder ($XDG_RUNTIME_DIR, else the private TempFolder), named after a hash of the
+// instance name. A socket file left by a crash does not keep the program from starting.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace tallyra {
+
+// The full path of the program file with symbolic links resolved and every "/" removed.
+[[nodiscard]] QString InstanceName(const std::string& ProgramFile);
+// The socket path for an instance name.
+[[nodiscard]] QString InstanceSocketName(const QString& Name);
+
+// True when this is the only instance (it then listens for later starts); false after the
+// command line (Arguments, the program first; the application's arguments when empty) was
+// handed to the running instance. When the channel cannot be set up the start goes on and
+// the failure is reported as an error.
+[[nodiscard]] bool InitInstance(const QStringList& Arguments = {});
+// Stops listening (the socket file is removed).
+void FinalizeInstance();
+
+// Called on the main thread when a later start's command line arrives, before it is read;
+// the program brings its main window to the front here (unless it is minimised).
+void SetInstanceActivateHook(std::function<void()> Hook);
+
+// The arguments as sent: relative arguments that name an existing file or folder in the
+// sender's current folder become absolute, because the receiver's current folder differs.
+[[nodiscard]] QStringList AbsoluteArguments(const QStringList& Arguments, const QString& Folder);
+
+} // namespace tallyra

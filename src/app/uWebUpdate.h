@@ -1,0 +1,54 @@
+#pragma once
+
+// The update check: fetch "version.txt" from the program's web address (piWeb), compare it
+// with the own product version and tell the user. When a newer version exists the user may
+// open the address of the program archive (internal name + ".zip") in the web browser;
+// nothing fetched here is ever run, and the check itself only ever stores the small version
+// file, in TempFolder, and deletes it again.
+
+#include <QString>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace tallyra {
+
+// A download that failed; what() and Text() carry the reason for the user.
+class EDownloadError : public std::runtime_error {
+public:
+  explicit EDownloadError(const QString& Text)
+      : std::runtime_error(Text.toStdString()), FText(Text) {}
+  [[nodiscard]] const QString& Text() const { return FText; }
+
+private:
+  QString FText;
+};
+
+// The bound of one download: a dead network or a silent server ends the request after this
+// long with an error.
+inline constexpr int DownloadTimeoutMs = 10'000;
+// The largest version file taken.
+inline constexpr std::int64_t VersionFileMaxBytes = 64 * 1024;
+
+// The whole check (see the unit comment); shows at most one message. Does not touch
+// LastUpdate: start-up sets it after the check whatever the outcome.
+void CheckForUpdate();
+// CheckForUpdate against another address and local version (tests, and the program with
+// ProjectInfo's values).
+void CheckForUpdate(const QString& WebAddress, const QString& LocalVersion);
+
+// The text of WebAddress + "version.txt", or "?" when it cannot be fetched (the failure is
+// shown as a warning).
+[[nodiscard]] QString GetWebVersion(const QString& WebAddress);
+
+// Fetches Url (http or https, redirections followed) into FileName, replacing an existing
+// file. Throws EDownloadError on any failure. When an existing FileName cannot be deleted
+// nothing is fetched and nothing is thrown (the deletion failure was reported).
+void DownloadFile(const QString& Url, const std::string& FileName,
+                  std::int64_t MaxBytes = std::int64_t{1} << 24);
+
+// Replaces the time bound of DownloadFile (tests); 0 restores DownloadTimeoutMs.
+void SetDownloadTimeout(int TimeoutMs);
+
+} // namespace tallyra

@@ -1,0 +1,126 @@
+#include "platform/uInstanceChannel.h"
+
+#include <QDataStream>
+#include <QLocalServer>
+#include <QLocalSocket>
+
+namespace tallyra {
+
+namespace {
+
+constexpr char Ack = 'A';
+
+// Whether a program listens on the name.
+bool Answers(const QString& SocketName) {
+  QLocalSocket socket;
+  socket.connectToServer(SocketName);
+  return socket.waitForConnected(500);
+}
+
+} // namespace
+
+TInstanceChannel::TInstanceChannel(QObject* Parent) : QObject(Parent) {}
+
+TInstanceChannel::~TInstanceChannel() {
+  Close();
+}
+
+bool TInstanceChannel::Send(const QString& SocketName, const QStringList& Message, int TimeoutMs) {
+  QLocalSocket socket;
+  socket.connectToServer(SocketName);
+  if (!socket.waitForConnected(TimeoutMs))
+    return false;
+  QByteArray payload;
+  {
+    QDataStream stream(&payload, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_6_4);
+    stream << Message;
+  }
+  QByteArray frame;
+  {
+    QDataStream stream(&frame, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_6_4);
+    stream << static_cast<qint64>(payload.size());
+  }
+  frame += payload;
+  socket.write(frame);
+  if (!socket.waitForBytesWritten(TimeoutMs))
+    return false;
+  // The owner confirms after reading the whole frame, so the sender may end right away.
+  while (socket.bytesAvailable() < 1)
+    if (!socket.waitForReadyRead(TimeoutMs))
+      return false;
+  char answer = 0;
+  return socket.getChar(&answer) && answer == Ack;
+}
+
+bool TInstanceChannel::Listen(const QString& SocketName, TReceived Received, QString& ErrorText) {
+  Close();
+  // Listening with access options replaces an existing socket file, a live owner's too.
+  if (Answers(SocketName)) {
+    ErrorText = QStringLiteral("Another program listens on %1").arg(SocketName);
+    return false;
+  }
+  FReceived = std::move(Received);
+  FServer = std::make_unique<QLocalServer>();
+  FServer->setSocketOptions(QLocalServer::UserAccessOption);
+  if (!FServer->listen(SocketName)) {
+    // A name in use that nobody answered on is the socket file of a crashed owner.
+    const bool stale = FServer->serverError() == QAbstractSocket::AddressInUseError &&
+                       QLocalServer::removeServer(SocketName);
+    if (!stale || !FServer->listen(SocketName)) {
+      ErrorText = FServer->errorString();
+      FServer.reset();
+      return false;
+    }
+  }
+  connect(FServer.get(), &QLocalServer::newConnection, this, &TInstanceChannel::Accept);
+  return true;
+}
+
+void TInstanceChannel::Close() {
+  if (FServer) {
+    FServer->close();
+    FServer.reset();
+  }
+}
+
+bool TInstanceChannel::Listening() const {
+  return FServer && FServer->isListening();
+}
+
+void TInstanceChannel::Accept() {
+  while (QLocalSocket* socket = FServer->nextPendingConnection()) {
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+      constexpr qint64 header = sizeof(qint64);
+      if (socket->bytesAvailable() < header)
+        return;
+      qint64 size = 0;
+      {
+        const QByteArray head = socket->peek(header);
+        QDataStream stream(head);
+        stream.setVersion(QDataStream::Qt_6_4);
+        stream >> size;
+      }
+      if (size < 0 || size > MaxMessageBytes) {
+        socket->abort();
+        return;
+      }
+      if (socket->bytesAvailable() < header + size)
+        return;
+      socket->read(header);
+      const QByteArray payload = socket->read(size);
+      QStringList message;
+      QDataStream stream(payload);
+      stream.setVersion(QDataStream::Qt_6_4);
+      stream >> message;
+      socket->putChar(Ack);
+      socket->flush();
+      if (stream.status() == QDataStream::Ok && FReceived)
+        FReceived(message);
+    });
+  }
+}
+
+} // namespace tallyra

@@ -1,0 +1,194 @@
+#include "app/uWebUpdate.h"
+
+#include "app/uShellOpen.h"
+#include "platform/HttpTestServer.h"
+#include "storage/uFiles.h"
+#include "support/Reporting.h"
+#include "support/TempTree.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace tallyra {
+namespace {
+
+const QString Local = QStringLiteral("2.2.47.90");
+const QString FetchWarning = QStringLiteral("%1, can not receive project version from %2!");
+
+bool Exists(const std::string& Path) {
+  struct stat info {};
+  return ::lstat(Path.c_str(), &info) == 0;
+}
+
+class UpdateCheck : public ::testing::Test {
+protected:
+  void SetUp() override {
+    InitPaths();
+    ASSERT_FALSE(TempFolder.empty());
+    SetDocumentOpener([this](const QString& FileName, const QString&, QString&) {
+      Opened << FileName;
+      return true;
+    });
+  }
+  void TearDown() override {
+    SetDocumentOpener({});
+    SetDownloadTimeout(0);
+    EXPECT_FALSE(Exists(TempFolder + "version.txt"));
+  }
+  void Publish(const QByteArray& Version) {
+    Server.Answer("/v/version.txt", test::HttpTestServer::Ok(Version));
+  }
+  static void WaitForOpeners() {
+    const QDeadlineTimer deadline(10'000);
+    while (ShellOpenRunning() > 0 && !deadline.hasExpired())
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+
+  test::HttpTestServer Server;
+  test::RecordingLog Log;
+  QStringList Opened;
+};
+
+TEST_F(UpdateCheck, ANewerVersionAsksAndOpensTheArchiveInTheBrowser) {
+  Publish("2.2.48.0");
+  test::ScriptedResponder responder({QStringLiteral("&Yes")});
+  CheckForUpdate(Server.Address(QStringLiteral("/v/")), Local);
+  ASSERT_EQ(responder.Requests.size(), 1u);
+  EXPECT_EQ(responder.Requests[0].Text,
+            QStringLiteral("New version 2.2.48.0 is available. Your version is 2.2.47.90. Do you "
+                           "want to download it?"));
+  EXPECT_EQ(responder.Requests[0].Buttons,
+            (QStringList{QStringLiteral("&Yes"), QStringLiteral("&No")}));
+  WaitForOpeners();
+  EXPECT_EQ(Opened,
+            QStringList{Server.Address(QStringLiteral("/v/")) + QStringLiteral("Tallyra.zip")});
+}
+
+TEST_F(UpdateCheck, ANewerVersionDeclinedOpensNothing) {
+  Publish("2.2.48.0");
+  test::ScriptedResponder responder({QStringLiteral("&No")});
+  CheckForUpdate(Server.Address(QStringLiteral("/v/")), Local);
+  EXPECT_EQ(responder.Requests.size(), 1u);
+  WaitForOpeners();
+  EXPECT_TRUE(Opened.isEmpty());
+}
+
+TEST_F(UpdateCheck, EqualVersionsShowNothing) {
+  for (const QByteArray& version : {QByteArray("2.2.47.90"), QByteArray("2.2.47.90+beta")}) {
+    Publish(version);
+    test::ScriptedResponder responder;
+    CheckForUpdate(Server.Address(QStringLiteral("/v/")), Local);
+    EXPECT_TRUE(responder.Requests.empty()) << version.constData();
+  }
+}
+
+TEST_F(UpdateCheck, AnOlderVersionOnTheWebWarns) {
+  Publish("2.1");
+  test::ScriptedResponder responder;
+  CheckForUpdate(Server.Address(QStringLiteral("/v/")), Local);
+  ASSERT_EQ(responder.Requests.size(), 1u);
+  EXPECT_EQ(responder.Requests[0].Text,
+            QStringLiteral("You are using newer version 2.2.47.90 that version 2.1 on the web!"));
+  EXPECT_EQ(responder.Requests[0].MessageLevel, mlWarning);
+}
+
+TEST_F(UpdateCheck, TextAfterAPlusIsIgnored) {
+  Publish("3.0.0.1+beta");
+  test::ScriptedResponder responder({QStringLiteral("&No")});
+  CheckForUpdate(Server.Address(QStringLiteral("/v/")), QStringLiteral("3.0.0.1"));
+  EXPECT_TRUE(responder.Requests.empty());
+  CheckForUpdate(Server.Address(QStringLiteral("/v/")), QStringLiteral("3.0.0.0"));
+  ASSERT_EQ(responder.Requests.size(), 1u);
+  EXPECT_TRUE(responder.Requests[0].Text.startsWith(QStringLiteral("New version 3.0.0.1+beta is")));
+}
+
+TEST_F(UpdateCheck, ARedirectionIsFollowed) {
+  Server.Answer("/old/version.txt", test::HttpTestServer::Redirect("/new/version.txt"));
+  Server.Answer("/new/version.txt", test::HttpTestServer::Ok("2.2.48.0"));
+  test::ScriptedResponder responder;
+  EXPECT_EQ(GetWebVersion(Server.Address(QStringLiteral("/old/"))), QStringLiteral("2.2.48.0"));
+  EXPECT_TRUE(responder.Requests.empty());
+  EXPECT_EQ(Server.Requests, 2);
+}
+
+TEST_F(UpdateCheck, ARedirectionLoopEndsWithAWarning) {
+  Server.Answer("/loop/version.txt", test::HttpTestServer::Redirect("/loop/version.txt"));
+  test::ScriptedResponder responder;
+  EXPECT_EQ(GetWebVersion(Server.Address(QStringLiteral("/loop/"))), QStringLiteral("?"));
+  ASSERT_EQ(responder.Requests.size(), 1u);
+  EXPECT_EQ(responder.Requests[0].Text, FetchWarning);
+}
+
+struct FailureCase {
+  const char* Name;
+  int Kind; // 0 unreachable, 1 missing file, 2 silent server, 3 oversized answer
+};
+
+class UpdateCheckFailure : public UpdateCheck, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(UpdateCheckFailure, WarnsOnceWithTheReasonAndTheAddress) {
+  QString address = Server.Address(QStringLiteral("/v/"));
+  switch (GetParam().Kind) {
+  case 0: {
+    QTcpServer closed; // a port that was free a moment ago and now has no listener
+    closed.listen(QHostAddress::LocalHost, 0);
+    address = QStringLiteral("http://127.0.0.1:%1/v/").arg(closed.serverPort());
+    closed.close();
+    break;
+  }
+  case 1:
+    break;
+  case 2:
+    Server.Silent = true;
+    SetDownloadTimeout(300);
+    break;
+  default:
+    Publish(QByteArray(VersionFileMaxBytes + 1, '1'));
+  }
+  test::ScriptedResponder responder;
+  CheckForUpdate(address, Local);
+  ASSERT_EQ(responder.Requests.size(), 1u);
+  const TDialogRequest& warning = responder.Requests[0];
+  EXPECT_EQ(warning.Text, FetchWarning);
+  EXPECT_EQ(warning.MessageLevel, mlWarning);
+  ASSERT_EQ(warning.Params.size(), 2);
+  EXPECT_FALSE(warning.Params[0].isEmpty());
+  EXPECT_EQ(warning.Params[0], warning.Params[0].trimmed());
+  EXPECT_EQ(warning.Params[1], address + QStringLiteral("version.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UpdateCheckFailure,
+                         ::testing::Values(FailureCase{"Unreachable", 0},
+                                           FailureCase{"MissingFile", 1},
+                                           FailureCase{"SilentServer", 2},
+                                           FailureCase{"OversizedAnswer", 3}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(UpdateCheck, OnlyHttpAddressesAreFetched) {
+  test::TempTree tree;
+  tree.WriteFile("version.txt", "9.9.9.9");
+  test::ScriptedResponder responder;
+  EXPECT_EQ(GetWebVersion(QStringLiteral("file://") + QString::fromStdString(tree.Root()) +
+                          QLatin1Char('/')),
+            QStringLiteral("?"));
+  EXPECT_EQ(responder.Requests.size(), 1u);
+}
+
+TEST_F(UpdateCheck, DownloadReplacesAnExistingFile) {
+  test::TempTree tree;
+  const std::string target = tree.WriteFile("out.txt", "old content that is longer");
+  Server.Answer("/f", test::HttpTestServer::Ok("new"));
+  DownloadFile(Server.Address(QStringLiteral("/f")), target);
+  EXPECT_EQ(tree.ReadFile("out.txt"), "new");
+  EXPECT_THROW(DownloadFile(Server.Address(QStringLiteral("/nothing")), target), EDownloadError);
+  EXPECT_TRUE(Log.At(mlDebug).contains(QStringLiteral("Download file \"") +
+                                       Server.Address(QStringLiteral("/f")) + QLatin1Char('"')));
+}
+
+} // namespace
+} // namespace tallyra
