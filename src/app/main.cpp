@@ -2,13 +2,17 @@
 // the message loop and shuts down in the reverse order, the log last so that every step can
 // still log.
 
+#include "app/uCommon.h"
+#include "app/uMultiIns.h"
+#include "app/uSplash.h"
+#include "app/uStart.h"
+#include "app/uWindowSkin.h"
 #include "cmdline/uParams.h"
-#include "i18n/uDictionary.h"
 #include "i18n/uFormTranslation.h"
-#include "log/uLog.h"
 #include "main/uMain.h"
-#include "storage/uDIniFile.h"
 #include "storage/uFiles.h"
+#include "storage/uWatchActivation.h"
+#include "text/uOutputFormat.h"
 
 #include <QApplication>
 
@@ -16,37 +20,49 @@ int main(int argc, char** argv) {
   using namespace tallyra;
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tallyra"));
+  ReadLocaleFormats();
+  InstallWindowBackgroundHooks();
+  InstallWatchActivation();
 
-  // InitializeApplication.
-  // Single-instance check: comes with the application shell.
-  InitPaths();
-  InitializeLog();
-  InitializeMainIni();
-  // The shell's settings routine (global options, last update check, run statistics)
-  // registers with MainIni here.
-  InitializeDictionary();
-  // Splash screen and automatic update check: come with the application shell.
+  const QStringList arguments = QApplication::arguments();
+  TStartHooks startHooks;
+  startHooks.ShowSplashScreen = ShowSplashScreen;
+  // False: the command line went to the instance that runs already.
+  if (!InitializeApplication(false, arguments, startHooks))
+    return 1;
 
-  auto* window = new TfMain;
+  SetRunStatisticsSource([] { return TRunStatistics{RunCount, RunTime}; });
+  auto* window = new TfMain; // becomes fMain
 
-  // InitializeMainForm.
-  RegisterDefaultParams();
-  ReadCommandArguments(QApplication::arguments());
-  // Menu skin of the window's first popup menu, the Start Menu shortcut on the first run and
-  // the four desktop options: come with the application shell.
-  TranslateForm(window);
-  // Global options dialog on the first run and the splash fade-out: come with the shell.
+  SetInstanceActivateHook([window] {
+    if (window->isMinimized())
+      window->showNormal();
+    window->show();
+    window->raise();
+    window->activateWindow();
+  });
+  // "Exit" closes the window once the event loop runs, so the normal shutdown follows.
+  SetDefaultParamHooks(
+      {[window] { window->setWindowState(Qt::WindowMinimized); },
+       [window] { QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection); }});
+
+  TMainFormHooks formHooks;
+  // The menu skin, the Start Menu shortcut, the desktop options and the first-run global
+  // options dialog join here when their units exist.
+  formHooks.TranslateMainForm = [window] { TranslateForm(window); };
+  formHooks.HideSplashScreen = HideSplashScreen;
+  InitializeMainForm(arguments, formHooks);
 
   window->AddStartFolder();
   window->show();
   QApplication::exec();
 
-  // FinalizeApplication.
-  // Unregistering the shell's settings routine, releasing the event sounds and the offered
-  // folder commands: come with their units.
-  delete window;
-  FinalizeDictionary();
-  FinalizeMainIni();
-  FinalizeLog();
+  TFinalizeHooks finalizeHooks;
+  // Releasing the event sounds and the offered folder commands join here with their units.
+  finalizeHooks.FreeMainWindow = [&window] {
+    delete window;
+    window = nullptr;
+  };
+  FinalizeApplication(finalizeHooks);
   return 0;
 }
