@@ -40,6 +40,7 @@ namespace {
 // Geometry of the fixed part of the dialog, in client pixels.
 constexpr int MemoLeft = 160;
 constexpr int MemoTop = 48;
+constexpr int CaptionLeft = 200; // "Created:" and "Time to Close:"
 constexpr int PanelLeft = 284;
 constexpr int PanelMinWidth = 147;
 constexpr int LeftColumnBottom = 81; // ButtonExit's bottom edge
@@ -332,6 +333,9 @@ int ShowMessageDialog(const TDialogRequest& Request) {
   const std::int64_t index = AddEntry(Request);
   if (IgnoreAll == iaAll || fMsgDlg != nullptr)
     return -1;
+  // Installed in a program without widgets, the dialog answers like the headless responder.
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
+    return -1;
 
   RetryStreak() = {};
   std::unique_ptr<TfMsgDlg> dialog = std::make_unique<TfMsgDlg>();
@@ -421,10 +425,10 @@ void TfMsgDlg::CreateControls() {
   image->setObjectName(QStringLiteral("Image"));
   image->setGeometry(MemoLeft, 8, 32, 32);
   Image = image;
-  LabelCreated =
-      label("LabelCreated", QRect(200, 8, 80, 17), Translate(QStringLiteral("Created:")), false);
+  LabelCreated = label("LabelCreated", QRect(CaptionLeft, 8, 80, 17),
+                       Translate(QStringLiteral("Created:")), false);
   PanelCreated = label("PanelCreated", QRect(PanelLeft, 8, PanelMinWidth, 17), {}, true);
-  LabelTimeLeft = label("LabelTimeLeft", QRect(200, 27, 80, 17),
+  LabelTimeLeft = label("LabelTimeLeft", QRect(CaptionLeft, 27, 80, 17),
                         Translate(QStringLiteral("Time to Close:")), false);
   PanelTimeLeft = label("PanelTimeLeft", QRect(PanelLeft, 27, PanelMinWidth, 17), {}, true);
 
@@ -513,12 +517,19 @@ void TfMsgDlg::PlaceControls(const TIgnore& Entry) {
   const QFontMetrics metrics(bold);
   const QFontMetrics plain(font());
 
+  // The captions keep their whole (translated) text; the values stand right of them.
+  const int captionWidth =
+      std::max({PanelLeft - CaptionLeft - 4, plain.horizontalAdvance(LabelCreated->Caption()) + 6,
+                plain.horizontalAdvance(LabelTimeLeft->Caption()) + 6});
+  const int panelLeft = CaptionLeft + captionWidth + 4;
   const int panelWidth =
       std::max(PanelMinWidth, plain.horizontalAdvance(PanelCreated->Caption()) + 8);
-  PanelCreated->resize(panelWidth, PanelCreated->height());
-  PanelTimeLeft->resize(panelWidth, PanelTimeLeft->height());
+  LabelCreated->resize(captionWidth, LabelCreated->height());
+  LabelTimeLeft->resize(captionWidth, LabelTimeLeft->height());
+  PanelCreated->setGeometry(panelLeft, PanelCreated->y(), panelWidth, PanelCreated->height());
+  PanelTimeLeft->setGeometry(panelLeft, PanelTimeLeft->y(), panelWidth, PanelTimeLeft->height());
 
-  int width = PanelLeft + panelWidth + 8;
+  int width = panelLeft + panelWidth + 8;
   const QStringList lines = MemoMsg->toPlainText().split(u'\n');
   for (const QString& line : lines)
     width = std::max(width, metrics.horizontalAdvance(line) + MemoLeft + 12);

@@ -415,6 +415,33 @@ TEST_F(MsgDlg, TheArrowsAndTheNumberLeafThroughTheHistory) {
   EXPECT_EQ(Confirmation(QStringLiteral("Three"), DlgButtons({mbYes, mbNo})), mbYes);
 }
 
+TEST_F(MsgDlg, CloseProgramEndsTheDialogAndClosesTheMainWindowNormally) {
+  TDForm main;
+  main.setObjectName(QStringLiteral("fMain"));
+  main.show();
+  DialogDriver driver({[](TfMsgDlg& Dialog) { Dialog.ButtonExit->click(); }});
+  EXPECT_FALSE(ErrorRetry(QStringLiteral("Cannot copy.")));
+  EXPECT_EQ(Ignores->Get(0).Res, -1);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(main.isVisible());
+}
+
+TEST(MsgDlgDeathTest, TerminateWithShiftOrWithoutAMainWindowEndsTheProcessWithCodeOne) {
+  EXPECT_EXIT(
+      {
+        TfMsgDlg dialog;
+        dialog.ShiftDown = true;
+        dialog.ButtonExit->click();
+      },
+      ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(
+      {
+        TfMsgDlg dialog;
+        dialog.ButtonExit->click();
+      },
+      ::testing::ExitedWithCode(1), "");
+}
+
 TEST(MsgDlgLevels, EachLevelHasItsSoundAndAnIconButNone) {
   const QString expected[] = {"SystemQuestion",
                               "SystemExclamation",
