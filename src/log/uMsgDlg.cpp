@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -614,7 +613,7 @@ void TfMsgDlg::Answer(int Index) {
     return;
   entry.Res = Index;
   if (ButtonAll->Down()) {
-    entry.Ignore = ShiftHeld() ? iaAll : iaSame;
+    entry.Ignore = ShiftDown ? iaAll : iaSame;
     // The mode only ever grows: "Never Show" is not taken back by a later answer.
     if (IgnoreAll != iaAll)
       IgnoreAll = entry.Ignore;
@@ -660,10 +659,6 @@ void TfMsgDlg::MouseMoved() {
   UpdateTimeLeft();
 }
 
-bool TfMsgDlg::ShiftHeld() const {
-  return ShiftDown || (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier);
-}
-
 void TfMsgDlg::SetShift(bool Down) {
   ShiftDown = Down;
   if (FShiftCaptions == Down)
@@ -677,7 +672,7 @@ void TfMsgDlg::SetShift(bool Down) {
 
 void TfMsgDlg::ButtonExitClick() {
   QWidget* main = MainWindow();
-  if (ShiftHeld() || main == nullptr)
+  if (ShiftDown || main == nullptr)
     _exit(1); // at once, saving nothing
   // The dialog ends first, so the main window closes (and saves) outside its modal loop.
   close();
@@ -709,7 +704,8 @@ bool TfMsgDlg::Owns(const QObject* Object) const {
 bool TfMsgDlg::eventFilter(QObject* Watched, QEvent* Event) {
   const QEvent::Type type = Event->type();
   if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::MouseMove &&
-      type != QEvent::HoverMove && type != QEvent::MouseButtonPress)
+      type != QEvent::HoverMove && type != QEvent::MouseButtonPress &&
+      type != QEvent::MouseButtonRelease)
     return false;
   if (!Owns(Watched))
     return false;
@@ -721,6 +717,7 @@ bool TfMsgDlg::eventFilter(QObject* Watched, QEvent* Event) {
       SetShift(type == QEvent::KeyPress);
       return false;
     }
+    SetShift(key->modifiers().testFlag(Qt::ShiftModifier));
     if (type != QEvent::KeyPress)
       return false;
     TDButton* target = nullptr;
@@ -741,7 +738,10 @@ bool TfMsgDlg::eventFilter(QObject* Watched, QEvent* Event) {
     MouseMoved();
     return false;
   case QEvent::MouseButtonPress:
-    if (Watched == LabelTimeLeft || Watched == PanelTimeLeft)
+  case QEvent::MouseButtonRelease:
+    // A click made with Shift held counts even when the press of Shift went elsewhere.
+    SetShift(static_cast<QMouseEvent*>(Event)->modifiers().testFlag(Qt::ShiftModifier));
+    if (type == QEvent::MouseButtonPress && (Watched == LabelTimeLeft || Watched == PanelTimeLeft))
       Timer1->SetEnabled(false);
     return false;
   default:

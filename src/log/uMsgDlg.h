@@ -129,8 +129,6 @@ public:
   void Timer1Timer();
   // The answer buttons in use (hidden surplus ones excluded).
   [[nodiscard]] std::vector<TDButton*> AnswerButtons() const;
-  // Whether the Shift key counts as held.
-  [[nodiscard]] bool ShiftHeld() const;
 
   TDLabel* LabelMessage;
   TDButton* ButtonLeft;
@@ -149,6 +147,8 @@ public:
   std::unique_ptr<TDTimer> Timer1;
 
   std::int64_t ActItem = 0;
+  // Shift is held, as the key and mouse input the dialog received says (the application's
+  // remembered modifiers can be stale after the keyboard focus was elsewhere).
   bool ShiftDown = false;
   std::vector<TDButton*> FButtons;
 

@@ -186,6 +186,22 @@ TEST_F(MsgDlg, NeverShowSuppressesLaterDialogsWhileTheHistoryKeepsThem) {
   EXPECT_EQ(Ignores->Get(3).Param, QStringList{QStringLiteral("c.txt")});
 }
 
+TEST_F(MsgDlg, AClickWithShiftHeldOnTheAnswerIsNeverShowToo) {
+  DialogDriver driver(
+      {ClickAll(), [](TfMsgDlg& Dialog) {
+         TDButton& yes = *Dialog.AnswerButtons().at(0);
+         const QPointF inside(yes.width() / 2.0, yes.height() / 2.0);
+         for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+           QMouseEvent event(type, inside, yes.mapToGlobal(inside), Qt::LeftButton,
+                             type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                             Qt::ShiftModifier);
+           QApplication::sendEvent(&yes, &event);
+         }
+       }});
+  EXPECT_EQ(Confirmation(QStringLiteral("Go on?"), DlgButtons({mbYes, mbNo})), mbYes);
+  EXPECT_EQ(IgnoreAll, iaAll);
+}
+
 TEST_F(MsgDlg, ReleasingShiftRestoresTheCaptionsWithoutAccessKeys) {
   DialogDriver driver({[](TfMsgDlg& Dialog) {
                          EXPECT_EQ(Dialog.ButtonAll->text(), QStringLiteral("&Use Answer for All"));
