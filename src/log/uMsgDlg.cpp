@@ -25,6 +25,7 @@
 #include <QTextCursor>
 
 #include <algorithm>
+#include <exception>
 #include <unistd.h>
 #include <utility>
 
@@ -343,8 +344,16 @@ int ShowMessageDialog(const TDialogRequest& Request) {
     ~TClear() { fMsgDlg = nullptr; }
   } clear;
   const QString sound = MessageSoundName(Request.MessageLevel);
-  if (!sound.isEmpty() && SoundHook())
-    SoundHook()(sound);
+  if (!sound.isEmpty() && SoundHook()) {
+    // A sound that cannot play must not keep the question from the user.
+    try {
+      SoundHook()(sound);
+    } catch (const std::exception& E) {
+      ReportException(E, "TfMsgDlg");
+    } catch (...) {
+      ReportException(QStringLiteral("Unknown exception"), "TfMsgDlg");
+    }
+  }
   dialog->ShowForm();
   return Ignores->Get(index).Res;
 }
