@@ -5,7 +5,10 @@
 #include "controls/uDLabel.h"
 #include "controls/uDMemo.h"
 #include "controls/uDTimer.h"
+#include "i18n/uDictionary.h"
 #include "log/uMsg.h"
+#include "storage/uFiles.h"
+#include "support/TempTree.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -19,6 +22,7 @@
 
 #include <deque>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace tallyra {
@@ -456,6 +460,47 @@ TEST(MsgDlgDeathTest, TerminateWithShiftOrWithoutAMainWindowEndsTheProcessWithCo
         dialog.ButtonExit->click();
       },
       ::testing::ExitedWithCode(1), "");
+}
+
+// The dialog with the program's dictionary in German over a language file of the test's own.
+class MsgDlgTranslated : public MsgDlg {
+protected:
+  MsgDlgTranslated() : FSavedProgramFolder(ProgramFolder) {
+    ProgramFolder = Tree.MakeFolder("prog") + "/";
+    (void)Tree.WriteFile("prog/Languages/Deutsch.csv", "Copy;Kopiere\n"
+                                                       "to;nach\n"
+                                                       "Warning;Warnung\n"
+                                                       "Permission denied;Zugriff verweigert\n"
+                                                       "Retry;Wiederholen\n");
+    Dictionary = new TDictionary(QStringLiteral("Deutsch"));
+  }
+  ~MsgDlgTranslated() override {
+    FinalizeDictionary();
+    ProgramFolder = FSavedProgramFolder;
+  }
+
+  test::TempTree Tree;
+
+private:
+  std::string FSavedProgramFolder;
+};
+
+TEST_F(MsgDlgTranslated, TheFixedTextIsTranslatedButNeitherParametersNorSystemErrorTexts) {
+  DialogDriver driver({[](TfMsgDlg& Dialog) {
+                         EXPECT_EQ(Memo(Dialog), QStringLiteral("Kopiere 'to' nach 'b'"));
+                         EXPECT_EQ(Dialog.windowTitle(), QStringLiteral("Warnung"));
+                         Dialog.AnswerButtons().at(0)->click();
+                       },
+                       [](TfMsgDlg& Dialog) {
+                         EXPECT_EQ(Memo(Dialog), AccessDenied + QStringLiteral("\n'x'"));
+                         EXPECT_EQ(Dialog.AnswerButtons().at(0)->text(),
+                                   QStringLiteral("Wiederholen"));
+                         Dialog.AnswerButtons().at(0)->click();
+                       }});
+  Warning(QStringLiteral("Copy %1 to %2"), {QStringLiteral("to"), QStringLiteral("b")});
+  EXPECT_TRUE(IOErrorMessageRetry(QStringLiteral("x"), AccessDenied));
+  // The history keeps the untranslated text.
+  EXPECT_EQ(Ignores->Get(0).Text, QStringLiteral("Copy %1 to %2"));
 }
 
 TEST(MsgDlgLevels, EachLevelHasItsSoundAndAnIconButNone) {
