@@ -9,6 +9,7 @@
 #include "app/uWindowSkin.h"
 #include "cmdline/uParams.h"
 #include "i18n/uFormTranslation.h"
+#include "log/uMsgDlg.h"
 #include "main/uMain.h"
 #include "storage/uFiles.h"
 #include "storage/uWatchActivation.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
   ReadLocaleFormats();
   InstallWindowBackgroundHooks();
   InstallWatchActivation();
+  InstallMessageDialog();
 
   const QStringList arguments = QApplication::arguments();
   TStartHooks startHooks;
@@ -64,5 +66,6 @@ int main(int argc, char** argv) {
     window = nullptr;
   };
   FinalizeApplication(finalizeHooks);
+  FinalizeMessageDialog();
   return 0;
 }
