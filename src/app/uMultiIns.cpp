@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 
 #include <memory>
+#include <vector>
 
 namespace tallyra {
 
@@ -26,14 +27,31 @@ std::function<void()>& ActivateHook() {
   return hook;
 }
 
+// Command lines that arrived before the program was ready to read them.
+std::vector<QStringList>& Pending() {
+  static std::vector<QStringList> pending;
+  return pending;
+}
+
+void ReadArrived(const QStringList& Arguments) {
+  if (ActivateHook())
+    ActivateHook()();
+  ReadCommandArguments(Arguments);
+}
+
 void CommandLineArrived(const QStringList& Arguments) {
   if (Arguments.isEmpty())
     return;
   MainLogAdd(QStringLiteral("Command line of another start: ") + Arguments.join(QLatin1Char(' ')),
              mlDebug);
-  if (ActivateHook())
-    ActivateHook()();
-  ReadCommandArguments(Arguments);
+  // Until the main window exists (the activation hook is its sign) its parameters, "--file"
+  // among them, are not registered yet: a later start during the splash or a start-up
+  // question would lose its paths.
+  if (!ActivateHook()) {
+    Pending().push_back(Arguments);
+    return;
+  }
+  ReadArrived(Arguments);
 }
 
 } // namespace
@@ -96,6 +114,18 @@ void FinalizeInstance() {
 
 void SetInstanceActivateHook(std::function<void()> Hook) {
   ActivateHook() = std::move(Hook);
+  if (!ActivateHook() || Pending().empty())
+    return;
+  // Read from the event loop, after the program's own command line.
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(),
+      [] {
+        std::vector<QStringList> pending;
+        pending.swap(Pending());
+        for (const QStringList& arguments : pending)
+          ReadArrived(arguments);
+      },
+      Qt::QueuedConnection);
 }
 
 } // namespace tallyra

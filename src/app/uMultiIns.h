@@ -30,7 +30,9 @@ namespace tallyra {
 void FinalizeInstance();
 
 // Called on the main thread when a later start's command line arrives, before it is read;
-// the program brings its main window to the front here (unless it is minimised).
+// the program brings its main window to the front here (unless it is minimised). Installing
+// it marks the program as ready: command lines that arrived before are read then, from the
+// event loop, in the order they came.
 void SetInstanceActivateHook(std::function<void()> Hook);
 
 // The arguments as sent: relative arguments that name an existing file or folder in the

@@ -3,6 +3,7 @@
 #include "support/TempTree.h"
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -15,8 +16,13 @@ const QString Helper = QStringLiteral(TALLYRA_INSTANCE_HELPER);
 // A helper process that has taken the single-instance role.
 class FirstInstance {
 public:
-  FirstInstance() {
+  explicit FirstInstance(bool Late = false) {
     FProcess.setProcessChannelMode(QProcess::SeparateChannels);
+    if (Late) {
+      QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+      environment.insert(QStringLiteral("TALLYRA_HELPER_LATE"), QStringLiteral("1"));
+      FProcess.setProcessEnvironment(environment);
+    }
     FProcess.start(Helper, {});
     FReady = FProcess.waitForStarted(10'000) && WaitForLine("READY");
   }
@@ -74,6 +80,17 @@ TEST(SingleInstance, ASecondStartHandsItsPathToTheFirstAndExitsWithOne) {
   EXPECT_EQ(SecondStart({QString::fromStdString(folder)}), 1);
   EXPECT_EQ(first.Finish(), 0);
   EXPECT_TRUE(first.Output().contains("ACTIVATE\nFILE:" + QByteArray::fromStdString(folder) + "\n"))
+      << first.Output().constData();
+}
+
+TEST(SingleInstance, APathArrivingBeforeTheFirstIsReadyIsReadWhenItIs) {
+  test::TempTree tree;
+  FirstInstance first(/*Late=*/true);
+  ASSERT_TRUE(first.Ready());
+  EXPECT_EQ(SecondStart({QString::fromStdString(tree.Root())}), 1);
+  EXPECT_EQ(first.Finish(), 0);
+  EXPECT_TRUE(
+      first.Output().contains("ACTIVATE\nFILE:" + QByteArray::fromStdString(tree.Root()) + "\n"))
       << first.Output().constData();
 }
 
