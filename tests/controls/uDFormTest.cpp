@@ -6,8 +6,10 @@
 #include "graphics/uDBitmap.h"
 #include "storage/uFiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QPainter>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +86,64 @@ TEST(DForm, TheMessageFontIsElevenPixelsHighAndTheCaptionIsTheTitle) {
   EXPECT_EQ(form.font().pixelSize(), 11);
   form.SetCaption(QStringLiteral("Options"));
   EXPECT_EQ(form.windowTitle(), QStringLiteral("Options"));
+}
+
+TEST(DForm, FullScreenCoversTheMonitorAndLeavingItRestoresThePlace) {
+  TDForm form;
+  form.setGeometry(120, 90, 200, 150);
+  form.show();
+  const QRect before = form.geometry();
+  form.SetFullScreen(true);
+  QCoreApplication::processEvents(); // the window system answers the new state
+  EXPECT_TRUE(form.FullScreen());
+  EXPECT_TRUE(form.windowState().testFlag(Qt::WindowFullScreen));
+  EXPECT_EQ(form.geometry(), form.screen()->geometry());
+  form.SetFullScreen(false);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(form.windowState().testFlag(Qt::WindowFullScreen));
+  EXPECT_EQ(form.geometry(), before);
+  EXPECT_TRUE(form.isVisible());
+}
+
+TEST(DForm, RestoreWindowBringsBackTheFrame) {
+  TDForm form;
+  form.setGeometry(50, 60, 200, 150);
+  form.show();
+  form.StoreWindow();
+  form.setWindowFlags(form.windowFlags() | Qt::FramelessWindowHint);
+  form.show();
+  form.move(300, 300);
+  form.RestoreWindow();
+  EXPECT_FALSE(form.windowFlags().testFlag(Qt::FramelessWindowHint));
+  EXPECT_EQ(form.geometry().topLeft(), QPoint(50, 60));
+  EXPECT_TRUE(form.isVisible());
+}
+
+TEST(DForm, EveryBackgroundPaintsItsOwnWay) {
+  SetWindowBackgroundHooks([] { return QColor(100, 120, 140); }, [] { return true; });
+  const QColor colour(100, 120, 140);
+  struct Case {
+    TBackground Background;
+    QRgb Top, Bottom;
+  };
+  const Case cases[] = {
+      {baStandard, colour.rgb(), colour.rgb()},
+      {baOpenGL, LighterColor(colour).rgb(), DarkerColor(colour).rgb()},
+      {baOpenGLBitmap, qRgb(0, 0, 255), qRgb(0, 0, 255)},
+      {baUser, qRgb(255, 0, 0), qRgb(255, 0, 0)},
+  };
+  for (const Case& c : cases) {
+    TDForm form;
+    form.resize(40, 30);
+    form.SetBackground(c.Background);
+    form.SetBackBitmap(NewBitmap(2, 2, Qt::blue));
+    form.SetOnPaint(
+        [](TDForm& Sender, QPainter& Canvas) { Canvas.fillRect(Sender.rect(), Qt::red); });
+    const QImage shot = form.grab().toImage();
+    EXPECT_EQ(shot.pixel(20, 0), c.Top) << c.Background;
+    EXPECT_EQ(shot.pixel(20, 29), c.Bottom) << c.Background;
+  }
+  SetWindowBackgroundHooks({}, {});
 }
 
 TEST(DForm, AFormWithButtonsLabelsAndASurfaceRendersOffscreen) {
