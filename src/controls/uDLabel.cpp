@@ -176,6 +176,13 @@ void TDLabel::SetWordWrap(bool Value) {
     Invalidate();
 }
 
+void TDLabel::SetTransparent(bool Value) {
+  if (!Change(FTransparent, Value))
+    return;
+  setAttribute(Qt::WA_OpaquePaintEvent, !Value);
+  Invalidate();
+}
+
 void TDLabel::SetFocusControl(QWidget* Value) {
   FFocusControl = Value;
   RegisterAccessKey();
@@ -210,6 +217,10 @@ void TDLabel::Fill() {
   TDWinControl::Fill();
   if (FBitmap.isNull())
     return;
+  if (FTransparent) {
+    FBitmap = QImage(FBitmap.size(), QImage::Format_ARGB32_Premultiplied);
+    FBitmap.fill(Qt::transparent);
+  }
   const QPalette& colours = palette();
   const QColor shadow = colours.color(QPalette::Dark);
   const QColor highlight = colours.color(QPalette::Light);
@@ -235,7 +246,7 @@ void TDLabel::Fill() {
     area.adjust(FBorderWidth, FBorderWidth, -FBorderWidth, -FBorderWidth);
   }
   bevel(FBevelInner);
-  if (FColor.isValid())
+  if (FColor.isValid() && !FTransparent)
     GradientV(FBitmap, area, LighterColor(FColor), DarkerColor(FColor));
   if (!FCaption.isEmpty() && FFontEffect > 0)
     DrawCaption(area.adjusted(1, 1, -1, -1));

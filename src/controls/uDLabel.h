@@ -6,7 +6,8 @@
 // the focus to FocusControl.
 //
 // Callers may rely on: every setter repaints only when the value changes; a FontEffect of 0
-// hides the caption; an invalid Color (QColor()) means "none": no gradient.
+// hides the caption; an invalid Color (QColor()) means "none": no gradient; a transparent
+// label's back buffer carries alpha.
 
 #include "controls/uDWinControl.h"
 
@@ -73,6 +74,9 @@ public:
   void SetFontAngle(int Value);
   void SetFontShadow(int Value);
   void SetWordWrap(bool Value);
+  // Transparent: no fill and no gradient; the parent shows through around the caption.
+  void SetTransparent(bool Value);
+  [[nodiscard]] bool Transparent() const { return FTransparent; }
   void SetFocusControl(QWidget* Value);
   [[nodiscard]] QWidget* FocusControl() const { return FFocusControl; }
   // Copies the settings; repaints when they differ.
@@ -104,6 +108,7 @@ private:
   int FFontShadow = 0;
   int FShortcutId = 0;
   bool FWordWrap = false;
+  bool FTransparent = false;
 };
 
 } // namespace tallyra

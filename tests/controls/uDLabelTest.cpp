@@ -1,9 +1,11 @@
 #include "controls/uDLabel.h"
 
+#include "controls/uDForm.h"
 #include "graphics/uDBitmap.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -70,6 +72,23 @@ TEST(DLabel, ABlendedCaptionIsFainterThanAnOpaqueOne) {
     return d;
   };
   EXPECT_LT(darkest(opaque.Bitmap()), darkest(blended.Bitmap()));
+}
+
+TEST(DLabel, ATransparentLabelLetsItsParentShowThrough) {
+  for (const bool transparent : {false, true}) {
+    TDForm form;
+    form.resize(60, 40);
+    form.SetBackground(baUser);
+    form.SetOnPaint(
+        [](TDForm& Sender, QPainter& Canvas) { Canvas.fillRect(Sender.rect(), Qt::red); });
+    auto* label = new TDLabel(&form);
+    label->setGeometry(10, 10, 40, 20);
+    label->SetBevelOuter(bvNone);
+    label->SetTransparent(transparent);
+    const QImage shot = form.grab().toImage();
+    EXPECT_EQ(shot.pixel(30, 20) == qRgb(255, 0, 0), transparent) << transparent;
+    EXPECT_EQ(shot.pixel(5, 5), qRgb(255, 0, 0));
+  }
 }
 
 TEST(DLabel, TypingTheAccessKeyMovesTheFocusToTheFocusControl) {

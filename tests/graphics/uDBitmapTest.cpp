@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <initializer_list>
 #include <string>
 
 namespace tallyra {
@@ -121,6 +123,45 @@ TEST(DBitmap, PicturesAreReadByTheirFormatAndMissingOnesGiveANullImage) {
   EXPECT_FALSE(LoadPictureAny(dir + "/pic", &found).isNull());
   EXPECT_EQ(found, dir + "/pic.png");
   EXPECT_TRUE(LoadPictureAny(dir + "/none").isNull());
+  std::filesystem::remove_all(dir);
+}
+
+TEST(DBitmap, GifTgaJpgAndIcoPicturesAreReadThroughTheImagePlugins) {
+  const std::string dir = test::MakePrivateTempFolder("tallyra-formats-");
+  const auto write = [&](const char* Name, std::initializer_list<unsigned char> Bytes) {
+    std::ofstream out(dir + "/" + Name, std::ios::binary);
+    for (const unsigned char b : Bytes)
+      out.put(static_cast<char>(b));
+  };
+  // One red pixel; Qt writes no gif.
+  write("red.gif", {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00,
+                    0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00, 0x00, 0x00,
+                    0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B});
+  // Two pixels, uncompressed true colour from the top left, with the version 2 footer; nor
+  // tga.
+  write("two.tga",
+        {0,    0,   2,   0,   0,   0,   0,   0,   0,   0,   0,   0,   2,   0,   1,   0,   24,
+         0x20, 30,  200, 10,  255, 0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   'T', 'R',
+         'U',  'E', 'V', 'I', 'S', 'I', 'O', 'N', '-', 'X', 'F', 'I', 'L', 'E', '.', 0});
+  const TDBitmap gif = LoadPicture(dir + "/red.gif");
+  ASSERT_EQ(gif.size(), QSize(1, 1));
+  EXPECT_EQ(gif.pixel(0, 0), qRgb(255, 0, 0));
+  const TDBitmap tga = LoadPicture(dir + "/two.tga");
+  ASSERT_EQ(tga.size(), QSize(2, 1));
+  EXPECT_EQ(tga.pixel(0, 0), qRgb(10, 200, 30));
+  EXPECT_EQ(tga.pixel(1, 0), qRgb(0, 0, 255));
+
+  const TDBitmap source = NewBitmap(16, 16, QColor(10, 200, 30));
+  for (const char* format : {"jpg", "ico"}) {
+    const std::string name = dir + "/pic." + format;
+    ASSERT_TRUE(source.save(QString::fromStdString(name), format)) << format;
+    const TDBitmap read = LoadPicture(name);
+    ASSERT_EQ(read.size(), QSize(16, 16)) << format;
+    const QColor pixel(read.pixel(8, 8));
+    EXPECT_NEAR(pixel.red(), 10, 6) << format;
+    EXPECT_NEAR(pixel.green(), 200, 6) << format;
+    EXPECT_NEAR(pixel.blue(), 30, 6) << format;
+  }
   std::filesystem::remove_all(dir);
 }
 
