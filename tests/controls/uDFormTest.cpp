@@ -172,6 +172,32 @@ TEST(DForm, AFormWithButtonsLabelsAndASurfaceRendersOffscreen) {
   auto* arrow = new TDButton(&form);
   arrow->setText(QStringLiteral("Up"));
   arrow->setGeometry(12, 108, 22, 22);
+  auto* pause = new TDButton(&form);
+  pause->setObjectName(QStringLiteral("ButtonPause"));
+  pause->setText(QStringLiteral("/"));
+  pause->SetAutoChange(true);
+  pause->setGeometry(40, 106, 72, 25);
+
+  auto* display = new TDLabel(&form);
+  display->setGeometry(12, 138, 100, 34);
+  display->SetColor(QColor(40, 40, 48));
+  display->SetBevelOuter(bvLowered);
+  display->SetAlignment(taCenter);
+  TDispl segments;
+  segments.Enabled = true;
+  segments.Format = QStringLiteral("88888");
+  segments.SizeX = 9;
+  segments.SizeY = 9;
+  segments.Spacing = 5;
+  display->SetDispl(segments);
+  display->SetCaption(QStringLiteral("-12.5"));
+
+  auto* pixels = new TDImage(&form);
+  pixels->setGeometry(12, 180, 100, 48);
+  pixels->SetUserBitmap(DiagonalStripes(12, 8, 6, QColor(240, 200, 60), QColor(60, 120, 200)));
+  pixels->SetZoom(5);
+  pixels->Grate = true;
+  pixels->GrateColor = 0x404040;
 
   auto* label = new TDLabel(&form);
   label->setGeometry(124, 12, 224, 40);

@@ -509,6 +509,24 @@ TEST_F(DImage, TheGrateAppearsFromAZoomOfThree) {
   EXPECT_EQ(Surface.Bitmap().pixel(4, 1), qRgb(41, 1, 7));
 }
 
+TEST_F(DImage, AScrolledOwnerBitmapShowsThePixelsAtTheOffset) {
+  QImage picture(200, 200, QImage::Format_RGB32);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 200; ++x)
+      picture.setPixel(x, y, qRgb(x, y, 7));
+  Surface.SetUserBitmap(picture);
+  Surface.SetZoom(2);
+  Surface.FillIfNeeded();
+  Surface.ScrollTo(51, 30);
+  Surface.FillIfNeeded();
+  EXPECT_EQ(Surface.UserArea(), QRect(0, 0, 200, 200));
+  // Scaled pixel 51 is the second half of picture column 25.
+  EXPECT_EQ(Surface.Bitmap().pixel(0, 0), qRgb(25, 15, 7));
+  EXPECT_EQ(Surface.Bitmap().pixel(1, 0), qRgb(26, 15, 7));
+  EXPECT_EQ(Surface.Bitmap().pixel(40, 41), qRgb(45, 35, 7));
+  EXPECT_EQ(Surface.SToL(QPoint(40, 41)), QPointF(45.5, 35.5));
+}
+
 TEST_F(DImage, FitImageFitsTheOwnerBitmap) {
   Surface.SetUserBitmap(NewBitmap(50, 25, Qt::darkGreen));
   Surface.SetDisplayMode(dmFitImage);
