@@ -68,9 +68,8 @@ void TDForm::SetBackground(TBackground Value) {
 }
 
 void TDForm::SetBackBitmap(const QImage& Value) {
-  if (FBackground != baOpenGLBitmap)
-    return;
-  FBitmapB = Value;
+  FBackPicture = Value;
+  UpdateBackground(true);
   update();
 }
 
@@ -149,8 +148,10 @@ void TDForm::LoadIcon() {
 }
 
 void TDForm::UpdateBackground(bool Force) {
-  if (FBackground == baOpenGLBitmap)
-    return; // the owner's picture
+  if (FBackground == baOpenGLBitmap) {
+    FBitmapB = FBackPicture;
+    return;
+  }
   if (FBackground != baStandard && FBackground != baGradient) {
     FBitmapB = QImage();
     return;

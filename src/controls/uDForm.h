@@ -60,7 +60,7 @@ public:
   [[nodiscard]] TBackground Background() const { return FBackground; }
   void SetBackground(TBackground Value);
   [[nodiscard]] const QImage& BackBitmap() const { return FBitmapB; }
-  // The picture of baOpenGLBitmap (the other backgrounds build their own).
+  // The picture of baOpenGLBitmap, kept for that background (the others build their own).
   void SetBackBitmap(const QImage& Value);
   // The form's own paint handler of baUser, called before the controls are painted.
   void SetOnPaint(std::function<void(TDForm&, QPainter&)> Handler) {
@@ -103,6 +103,7 @@ protected:
 private:
   QString FCaption;
   QImage FBitmapB;
+  QImage FBackPicture;
   QColor FLastColor;
   std::function<void(TDForm&, QPainter&)> FOnPaint;
   QRect FWindowPlacement;

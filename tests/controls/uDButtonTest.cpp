@@ -4,8 +4,10 @@
 #include "storage/uFiles.h"
 #include "support/TempTree.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFontMetrics>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +31,23 @@ TEST(DButton, AToggleClickFlipsDownOnceAndFiresOnce) {
   button.click();
   EXPECT_FALSE(button.Down());
   EXPECT_EQ(clicks, 2);
+}
+
+TEST(DButton, ADoubleClickCountsAsASecondPress) {
+  TDButton button;
+  button.SetAutoChange(true);
+  int clicks = 0;
+  button.SetOnClick([&](TDButton&) { ++clicks; });
+  const QPointF at(10, 10);
+  for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                  QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+    QMouseEvent event(type, at, button.mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&button, &event);
+  }
+  EXPECT_EQ(clicks, 2);
+  EXPECT_FALSE(button.Down());
 }
 
 TEST(DButton, APlainButtonFiresWithoutChangingDown) {

@@ -135,8 +135,8 @@ TEST(DForm, EveryBackgroundPaintsItsOwnWay) {
   for (const Case& c : cases) {
     TDForm form;
     form.resize(40, 30);
-    form.SetBackground(c.Background);
     form.SetBackBitmap(NewBitmap(2, 2, Qt::blue));
+    form.SetBackground(c.Background);
     form.SetOnPaint(
         [](TDForm& Sender, QPainter& Canvas) { Canvas.fillRect(Sender.rect(), Qt::red); });
     const QImage shot = form.grab().toImage();
