@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QStyle>
 #include <QThread>
 #include <QWheelEvent>
@@ -683,10 +684,11 @@ void TDImage::RepeatStep() {
   }
 }
 
-void TDImage::AutoRepeat() {
+bool TDImage::AutoRepeat() {
   // The first step comes as soon as the clock moves on from the press, the second 400 ms
   // after it, then one every 40 ms; steps missed while the messages were served follow in a
   // burst.
+  const QPointer<TDImage> alive(this);
   std::int64_t due = RepeatTickCount();
   bool first = true;
   while (MouseWhere == MouseAction) {
@@ -705,6 +707,8 @@ void TDImage::AutoRepeat() {
       break;
     // Paints, the release and the leaving of the mouse arrive here.
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (alive.isNull())
+      return false;
     if (MouseWhere != MouseAction)
       break;
     const std::int64_t now = RepeatTickCount();
@@ -712,6 +716,7 @@ void TDImage::AutoRepeat() {
     if (now <= due)
       RepeatSleep(static_cast<int>(std::clamp<std::int64_t>(due - now, 1, 40)));
   }
+  return true;
 }
 
 void TDImage::mousePressEvent(QMouseEvent* Event) {
@@ -755,7 +760,8 @@ void TDImage::mousePressEvent(QMouseEvent* Event) {
     } else if (p != mwNone) {
       MouseAction = p;
       MouseWhere = p;
-      AutoRepeat();
+      if (!AutoRepeat())
+        return;
       MouseAction = mwNone;
       Invalidate();
       return;

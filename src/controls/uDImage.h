@@ -176,7 +176,8 @@ protected:
 
 private:
   void UpdateCursor();
-  void AutoRepeat();
+  // False when the surface was freed by a message served inside the loop.
+  [[nodiscard]] bool AutoRepeat();
   void RepeatStep();
   void DrawScrollBarH();
   void DrawScrollBarV();

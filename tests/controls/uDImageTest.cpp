@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -439,6 +440,36 @@ TEST_F(AutoRepeat, ATrackPressStopsWhenTheSliderReachesThePressPoint) {
   EXPECT_LE(Surface.SliderVY1, 60);
   EXPECT_GE(Surface.SliderVY2, 60);
   EXPECT_EQ(Surface.MouseAction, mwNone);
+}
+
+TEST(AutoRepeatFreed, ASurfaceFreedByAMessageServedInTheLoopEndsItAtOnce) {
+  std::int64_t now = 0;
+  auto* surface = new TDImage;
+  const QPointer<TDImage> watch(surface);
+  surface->ScrollBarHHeight = surface->ScrollBarVWidth = 16;
+  surface->resize(100, 100);
+  surface->SetUserArea(QRect(0, 0, 1000, 1000));
+  surface->FillIfNeeded();
+  bool posted = false;
+  int sleepsAfterFree = 0;
+  SetAutoRepeatClock([&] { return now; },
+                     [&](int Ms) {
+                       now += Ms;
+                       if (watch.isNull())
+                         ++sleepsAfterFree;
+                       if (!posted && now >= 41) {
+                         posted = true;
+                         QMetaObject::invokeMethod(
+                             qApp, [surface] { delete surface; }, Qt::QueuedConnection);
+                       }
+                     });
+  const QPointF at(90, 80);
+  QMouseEvent press(QEvent::MouseButtonPress, at, surface->mapToGlobal(at), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(surface, &press);
+  SetAutoRepeatClock({}, {});
+  EXPECT_TRUE(watch.isNull());
+  EXPECT_EQ(sleepsAfterFree, 0);
 }
 
 TEST_F(DImage, ToClipboardPutsTheBufferAsShownWithItsBars) {
