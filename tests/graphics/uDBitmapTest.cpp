@@ -165,6 +165,44 @@ TEST(DBitmap, GifTgaJpgAndIcoPicturesAreReadThroughTheImagePlugins) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(DBitmap, TargaPicturesWithoutTheFooterAreReadToo) {
+  const std::string dir = test::MakePrivateTempFolder("tallyra-targa-");
+  const auto load = [&](const char* Name, std::initializer_list<unsigned char> Bytes) {
+    const std::string name = dir + "/" + Name;
+    std::ofstream out(name, std::ios::binary);
+    for (const unsigned char b : Bytes)
+      out.put(static_cast<char>(b));
+    out.close();
+    return LoadPicture(name);
+  };
+  // 2 × 2 true colour from the bottom left: the first row read is the lowest.
+  const TDBitmap plain =
+      load("plain.tga", {0, 0,  2, 0, 0, 0,   0, 0,   0, 0,   0, 0, 2,   0,   2,
+                         0, 24, 0, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255});
+  ASSERT_EQ(plain.size(), QSize(2, 2));
+  EXPECT_EQ(plain.pixel(0, 1), qRgb(255, 0, 0));
+  EXPECT_EQ(plain.pixel(1, 1), qRgb(0, 255, 0));
+  EXPECT_EQ(plain.pixel(0, 0), qRgb(0, 0, 255));
+  EXPECT_EQ(plain.pixel(1, 0), qRgb(255, 255, 255));
+  // 3 × 1 grey, run-length coded from the top left: a run of two, then one raw pixel.
+  const TDBitmap packed = load(
+      "packed.tga", {0, 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 1, 0, 8, 0x20, 0x81, 40, 0, 200});
+  ASSERT_EQ(packed.size(), QSize(3, 1));
+  EXPECT_EQ(packed.pixel(0, 0), qRgb(40, 40, 40));
+  EXPECT_EQ(packed.pixel(1, 0), qRgb(40, 40, 40));
+  EXPECT_EQ(packed.pixel(2, 0), qRgb(200, 200, 200));
+  // Cut short, a run longer than the picture's data, a colour map: nothing.
+  EXPECT_TRUE(
+      load("cut.tga", {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 24, 0, 1, 2, 3}).isNull());
+  EXPECT_TRUE(
+      load("run.tga", {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 24, 0, 0x03, 1, 2, 3})
+          .isNull());
+  EXPECT_TRUE(
+      load("mapped.tga", {0, 1, 1, 0, 0, 1, 0, 24, 0, 0, 0, 0, 1, 0, 1, 0, 8, 0, 1, 2, 3, 0})
+          .isNull());
+  std::filesystem::remove_all(dir);
+}
+
 TEST(DBitmap, FitToHeightScalesTallPicturesDownKeepingProportions) {
   const TDBitmap tall = NewBitmap(40, 20, Qt::red);
   EXPECT_EQ(FitToHeight(tall, 10).size(), QSize(20, 10));
