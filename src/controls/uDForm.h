@@ -56,7 +56,8 @@ public:
   // form colour; baGradient: the fade with the texture (while the texture option is on);
   // baOpenGL: the fade without texture, drawn afresh at every paint; baOpenGLBitmap: the
   // picture given to SetBackBitmap, stretched over the client area (the form colour while
-  // there is none). The two last are drawn with QPainter like the others.
+  // there is none). The two OpenGL kinds need no OpenGL context here: QPainter draws them
+  // like the others.
   [[nodiscard]] TBackground Background() const { return FBackground; }
   void SetBackground(TBackground Value);
   [[nodiscard]] const QImage& BackBitmap() const { return FBitmapB; }
