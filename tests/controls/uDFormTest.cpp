@@ -228,7 +228,9 @@ TEST(DForm, AFormWithButtonsLabelsAndASurfaceRendersOffscreen) {
   const QImage shot = form.grab().toImage();
   GraphicsFolder = saved;
   ASSERT_EQ(shot.size(), QSize(360, 240));
-  const QString file = QDir::current().absoluteFilePath(QStringLiteral("ControlsScreenshot.png"));
+  // Beside the test program, in the build folder, wherever the test is started from.
+  const QString file = QDir(QCoreApplication::applicationDirPath())
+                           .absoluteFilePath(QStringLiteral("ControlsScreenshot.png"));
   ASSERT_TRUE(shot.save(file));
   EXPECT_TRUE(toggle->Down());
   // The surface shows both bars because its content is larger than it.
