@@ -62,9 +62,49 @@ void TDForm::SetBackground(TBackground Value) {
   if (FBackground == Value)
     return;
   FBackground = Value;
-  setAttribute(Qt::WA_OpaquePaintEvent, Value == baStandard || Value == baGradient);
+  setAttribute(Qt::WA_OpaquePaintEvent, Value != baNone && Value != baUser);
   UpdateBackground(true);
   update();
+}
+
+void TDForm::SetBackBitmap(const QImage& Value) {
+  FBackPicture = Value;
+  UpdateBackground(true);
+  update();
+}
+
+void TDForm::SetFullScreen(bool Value) {
+  if (FFullScreen == Value)
+    return;
+  FFullScreen = Value;
+  if (Value) {
+    StoreWindow();
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowFullScreen);
+  } else {
+    RestoreWindow();
+  }
+}
+
+void TDForm::StoreWindow() {
+  FWindowPlacement = windowState() == Qt::WindowNoState ? geometry() : normalGeometry();
+  FWindowState = windowState();
+  FWindowLong = windowFlags();
+  FStoreWindow = true;
+}
+
+void TDForm::RestoreWindow() {
+  if (!FStoreWindow)
+    return;
+  const bool shown = isVisible();
+  if (windowFlags() != FWindowLong) {
+    // New flags hide the window.
+    setWindowFlags(FWindowLong);
+    if (shown)
+      show();
+  }
+  setWindowState(FWindowState);
+  if (FWindowState == Qt::WindowNoState && FWindowPlacement.isValid())
+    setGeometry(FWindowPlacement);
 }
 
 void TDForm::SetCaption(const QString& Value) {
@@ -108,6 +148,10 @@ void TDForm::LoadIcon() {
 }
 
 void TDForm::UpdateBackground(bool Force) {
+  if (FBackground == baOpenGLBitmap) {
+    FBitmapB = FBackPicture;
+    return;
+  }
   if (FBackground != baStandard && FBackground != baGradient) {
     FBitmapB = QImage();
     return;
@@ -122,10 +166,36 @@ void TDForm::UpdateBackground(bool Force) {
 }
 
 void TDForm::paintEvent(QPaintEvent* Event) {
-  if (FBackground == baStandard || FBackground == baGradient) {
+  const QColor colour = palette().color(QPalette::Window);
+  switch (FBackground) {
+  case baNone:
+    break;
+  case baUser:
+    if (FOnPaint) {
+      QPainter painter(this);
+      FOnPaint(*this, painter);
+    }
+    break;
+  case baStandard:
+  case baGradient: {
     UpdateBackground();
     QPainter painter(this);
     painter.drawImage(0, 0, FBitmapB);
+    break;
+  }
+  case baOpenGL: {
+    QPainter painter(this);
+    painter.drawImage(0, 0, MakeFormBackground(size(), colour, true, {}));
+    break;
+  }
+  case baOpenGLBitmap: {
+    QPainter painter(this);
+    if (FBitmapB.isNull())
+      painter.fillRect(rect(), colour);
+    else
+      painter.drawImage(rect(), FBitmapB);
+    break;
+  }
   }
   QWidget::paintEvent(Event);
 }

@@ -7,7 +7,8 @@
 // form, whether a form is drawn, and freeing a form.
 //
 // Callers may rely on: the background bitmap is rebuilt only when the client size or the
-// colour changed; a form never opens partly outside the work area of its monitor.
+// colour changed; a form never opens partly outside the work area of its monitor; leaving
+// full screen brings back the place, size, state and frame the form had before.
 
 #include "controls/uDWinControl.h"
 
@@ -19,7 +20,10 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <string>
+
+class QPainter;
 
 namespace tallyra {
 
@@ -48,9 +52,30 @@ class TDForm : public QWidget {
 public:
   explicit TDForm(QWidget* Parent = nullptr);
 
+  // baNone: the platform's painting only; baUser: OnPaint draws first; baStandard: the
+  // form colour; baGradient: the fade with the texture (while the texture option is on);
+  // baOpenGL: the fade without texture, drawn afresh at every paint; baOpenGLBitmap: the
+  // picture given to SetBackBitmap, stretched over the client area (the form colour while
+  // there is none). The two OpenGL kinds need no OpenGL context here: QPainter draws them
+  // like the others.
   [[nodiscard]] TBackground Background() const { return FBackground; }
   void SetBackground(TBackground Value);
   [[nodiscard]] const QImage& BackBitmap() const { return FBitmapB; }
+  // The picture of baOpenGLBitmap, kept for that background (the others build their own).
+  void SetBackBitmap(const QImage& Value);
+  // The form's own paint handler of baUser, called before the controls are painted.
+  void SetOnPaint(std::function<void(TDForm&, QPainter&)> Handler) {
+    FOnPaint = std::move(Handler);
+  }
+
+  // On: StoreWindow, then the form covers its whole monitor without a frame. Off:
+  // RestoreWindow. The monitor's display mode is never changed.
+  [[nodiscard]] bool FullScreen() const { return FFullScreen; }
+  void SetFullScreen(bool Value);
+  // Saves the normal place and size, the window state and the frame (window flags).
+  void StoreWindow();
+  // Brings back what StoreWindow saved; nothing when nothing was saved.
+  void RestoreWindow();
   // Changes the window text only when it differs.
   void SetCaption(const QString& Value);
   [[nodiscard]] const QString& Caption() const { return FCaption; }
@@ -79,8 +104,15 @@ protected:
 private:
   QString FCaption;
   QImage FBitmapB;
+  QImage FBackPicture;
   QColor FLastColor;
+  std::function<void(TDForm&, QPainter&)> FOnPaint;
+  QRect FWindowPlacement;
+  Qt::WindowStates FWindowState;
+  Qt::WindowFlags FWindowLong;
   TBackground FBackground = baGradient;
+  bool FStoreWindow = false;
+  bool FFullScreen = false;
   bool FIconLoaded = false;
 };
 

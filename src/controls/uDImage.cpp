@@ -7,17 +7,18 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QStyle>
 #include <QThread>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
@@ -37,6 +38,31 @@ std::function<int()>& WheelLinesHook() {
 
 int WheelScrollLines() {
   return WheelLinesHook() ? WheelLinesHook()() : QApplication::wheelScrollLines();
+}
+
+struct TRepeatClock {
+  std::function<std::int64_t()> TickCount;
+  std::function<void(int)> Sleep;
+};
+
+TRepeatClock& RepeatClock() {
+  static TRepeatClock clock;
+  return clock;
+}
+
+std::int64_t RepeatTickCount() {
+  if (RepeatClock().TickCount)
+    return RepeatClock().TickCount();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void RepeatSleep(int Milliseconds) {
+  if (RepeatClock().Sleep)
+    RepeatClock().Sleep(Milliseconds);
+  else
+    QThread::msleep(static_cast<unsigned long>(Milliseconds));
 }
 
 int ClampToInt(long double Value) {
@@ -90,6 +116,12 @@ const TEnumInfo DisplayModeInfo{"TDisplayMode", DisplayModeNames};
 
 void SetWheelScrollLinesHook(std::function<int()> Hook) {
   WheelLinesHook() = std::move(Hook);
+}
+
+void SetAutoRepeatClock(std::function<std::int64_t()> TickCount,
+                        std::function<void(int Milliseconds)> Sleep) {
+  RepeatClock().TickCount = std::move(TickCount);
+  RepeatClock().Sleep = std::move(Sleep);
 }
 
 TDImage::TDImage(QWidget* Parent) : TDWinControl(Parent) {
@@ -394,7 +426,12 @@ void TDImage::Fill() {
   TDWinControl::Fill();
   if (FEnableZoom)
     CenterOffset = QPoint();
+  // The picture is the content before the display mode fits the zoom to it.
+  if (!FUserBitmap.isNull())
+    SetUserArea(FUserBitmap.rect());
   ApplyDisplayMode();
+  if (!FUserBitmap.isNull())
+    DrawUserBitmap();
   if (FOnFill) {
     try {
       FOnFill(*this);
@@ -409,6 +446,79 @@ void TDImage::Fill() {
     return;
   DrawScrollBarH();
   DrawScrollBarV();
+}
+
+void TDImage::SetUserBitmap(const QImage& Value) {
+  FUserBitmap = Value;
+  Invalidate();
+}
+
+void TDImage::DrawUserBitmap() {
+  UpdateLayout();
+  const double zoom = ActualZoom;
+  if (FBitmap.isNull() || !(zoom > 0))
+    return;
+  if (Center) {
+    // A picture smaller than the visible area is widened on both sides by content units
+    // that still fit, so every mapping between window and content stays the usual one.
+    const auto widen = [zoom](int Visible, int Scaled, int Size, int& First, int& Last) {
+      const auto room = static_cast<std::int64_t>(std::floor(Visible / zoom));
+      if (Scaled >= Visible || room <= Size)
+        return;
+      const auto extra = static_cast<int>(std::min<std::int64_t>(room - Size, 1 << 30));
+      First = -(extra / 2);
+      Last = Size - 1 + (extra - extra / 2);
+    };
+    QRect area = FUserBitmap.rect();
+    int left = 0, right = area.right(), top = 0, bottom = area.bottom();
+    widen(FNowMaxWidth, UserWidth, FUserBitmap.width(), left, right);
+    widen(FNowMaxHeight, UserHeight, FUserBitmap.height(), top, bottom);
+    area.setCoords(left, top, right, bottom);
+    SetUserArea(area);
+    OffsetRange(FOfsX, FOfsY);
+  }
+  // Window pixel of the picture's top-left corner; picture pixel (x, y) covers the zoom's
+  // square from there, as GetPosX and GetPosY place it.
+  const int originX = RoundEven(-FUserArea.left() * static_cast<long double>(zoom)) - OfsX();
+  const int originY = RoundEven(-FUserArea.top() * static_cast<long double>(zoom)) - OfsY();
+  const QRect visible(0, 0, FNowMaxWidth, FNowMaxHeight);
+  // Only the picture's pixels that reach the visible area are scaled.
+  const int firstX = std::max(static_cast<int>(std::floor(-originX / zoom)), 0);
+  const int firstY = std::max(static_cast<int>(std::floor(-originY / zoom)), 0);
+  const int lastX = std::min(static_cast<int>(std::ceil((FNowMaxWidth - originX) / zoom)),
+                             FUserBitmap.width() - 1);
+  const int lastY = std::min(static_cast<int>(std::ceil((FNowMaxHeight - originY) / zoom)),
+                             FUserBitmap.height() - 1);
+  if (firstX > lastX || firstY > lastY)
+    return;
+  const auto placeX = [&](int X) {
+    return originX + RoundEven(X * static_cast<long double>(zoom));
+  };
+  const auto placeY = [&](int Y) {
+    return originY + RoundEven(Y * static_cast<long double>(zoom));
+  };
+  QPainter canvas(&FBitmap);
+  canvas.setClipRect(visible);
+  canvas.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  const QRect source(QPoint(firstX, firstY), QPoint(lastX, lastY));
+  const QRect target(QPoint(placeX(firstX), placeY(firstY)),
+                     QPoint(placeX(lastX + 1) - 1, placeY(lastY + 1) - 1));
+  canvas.drawImage(target, FUserBitmap, source);
+  canvas.end();
+  if (!Grate || zoom < 3)
+    return;
+  // GrateColor is stored as 0x00BBGGRR.
+  const QColor grate(GrateColor & 0xFF, (GrateColor >> 8) & 0xFF, (GrateColor >> 16) & 0xFF);
+  for (int x = firstX; x <= lastX + 1; ++x)
+    Bar(FBitmap,
+        QRect(QPoint(placeX(x), target.top()), QPoint(placeX(x), target.bottom()))
+            .intersected(visible),
+        grate);
+  for (int y = firstY; y <= lastY + 1; ++y)
+    Bar(FBitmap,
+        QRect(QPoint(target.left(), placeY(y)), QPoint(target.right(), placeY(y)))
+            .intersected(visible),
+        grate);
 }
 
 // --- Scroll bars ---
@@ -574,13 +684,15 @@ void TDImage::RepeatStep() {
   }
 }
 
-void TDImage::AutoRepeat() {
-  QElapsedTimer clock;
-  clock.start();
-  qint64 due = 0;
+bool TDImage::AutoRepeat() {
+  // The first step comes as soon as the clock moves on from the press, the second 400 ms
+  // after it, then one every 40 ms; steps missed while the messages were served follow in a
+  // burst.
+  const QPointer<TDImage> alive(this);
+  std::int64_t due = RepeatTickCount();
   bool first = true;
   while (MouseWhere == MouseAction) {
-    while (clock.elapsed() > due) {
+    while (RepeatTickCount() > due) {
       RepeatStep();
       UpdateLayout();
       // The slider moved: the press point is tested against its new place.
@@ -593,11 +705,18 @@ void TDImage::AutoRepeat() {
     }
     if (MouseWhere != MouseAction)
       break;
+    // Paints, the release and the leaving of the mouse arrive here.
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    const qint64 now = clock.elapsed();
-    if (now < due)
-      QThread::msleep(static_cast<unsigned long>(std::clamp<qint64>(due - now, 1, 40)));
+    if (alive.isNull())
+      return false;
+    if (MouseWhere != MouseAction)
+      break;
+    const std::int64_t now = RepeatTickCount();
+    // Also when the clock stands exactly at the due point: a millisecond, never a busy wait.
+    if (now <= due)
+      RepeatSleep(static_cast<int>(std::clamp<std::int64_t>(due - now, 1, 40)));
   }
+  return true;
 }
 
 void TDImage::mousePressEvent(QMouseEvent* Event) {
@@ -641,7 +760,8 @@ void TDImage::mousePressEvent(QMouseEvent* Event) {
     } else if (p != mwNone) {
       MouseAction = p;
       MouseWhere = p;
-      AutoRepeat();
+      if (!AutoRepeat())
+        return;
       MouseAction = mwNone;
       Invalidate();
       return;

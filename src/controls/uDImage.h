@@ -47,6 +47,10 @@ enum TMouseAction : std::uint8_t {
 inline constexpr int WheelPageScroll = -1;
 // Replaces where the surfaces read the setting (empty: the application's wheelScrollLines).
 void SetWheelScrollLinesHook(std::function<int()> Hook);
+// The clock of the scroll-bar auto-repeat: a millisecond tick count and a sleep of the given
+// milliseconds. Empty functions restore the steady clock and the thread's sleep.
+void SetAutoRepeatClock(std::function<std::int64_t()> TickCount,
+                        std::function<void(int Milliseconds)> Sleep);
 
 class TDImage : public TDWinControl {
   Q_OBJECT
@@ -71,8 +75,20 @@ public:
   void SetEnableZoom(bool Value) { FEnableZoom = Value; }
   [[nodiscard]] bool EnableZoom() const { return FEnableZoom; }
   void SetHandScroll(bool Value) { FHandScroll = Value; }
+  [[nodiscard]] bool HandScroll() const { return FHandScroll; }
   void SetHotTrack(bool Value);
+  [[nodiscard]] bool HotTrack() const { return FHotTrack; }
   void SetAreaCursor(const QCursor& Value);
+  [[nodiscard]] const QCursor& AreaCursor() const { return FAreaCursor; }
+
+  // --- The owner-bitmap mode ---
+  // A picture the surface shows itself, scaled by the zoom without smoothing: while it is not
+  // null, every paint makes its rectangle the content (UserArea), draws it, then calls
+  // OnFill, which may draw over it. With Grate, zooms of 3 and more get a grid between the
+  // pixels in GrateColor (0x00BBGGRR); with Center, a picture smaller than the visible area
+  // sits in its middle. A null picture ends the mode.
+  void SetUserBitmap(const QImage& Value);
+  [[nodiscard]] const QImage& UserBitmap() const { return FUserBitmap; }
 
   [[nodiscard]] int OfsX() const { return FOfsX + CenterOffset.x(); }
   [[nodiscard]] int OfsY() const { return FOfsY + CenterOffset.y(); }
@@ -101,6 +117,7 @@ public:
   [[nodiscard]] int GetPosY(int Y) const;
   [[nodiscard]] QPoint GetPoint(int X, int Y) const { return {GetPosX(X), GetPosY(Y)}; }
   [[nodiscard]] QPointF GetFloPoint(double X, double Y) const;
+  [[nodiscard]] QPointF GetFloPoint(QPointF P) const { return GetFloPoint(P.x(), P.y()); }
 
   // The bars, visible size and largest offsets for the current size, content and zoom.
   void UpdateLayout();
@@ -159,15 +176,18 @@ protected:
 
 private:
   void UpdateCursor();
-  void AutoRepeat();
+  // False when the surface was freed by a message served inside the loop.
+  [[nodiscard]] bool AutoRepeat();
   void RepeatStep();
   void DrawScrollBarH();
   void DrawScrollBarV();
   void DrawArrowButton(const QRect& Rect, int Direction, TMouseAction Part);
   void DrawTrack(const QRect& Rect, bool Horizontal, TMouseAction Part);
   void DrawSlider(const QRect& Rect, bool Horizontal, TMouseAction Part);
+  void DrawUserBitmap();
 
   QRect FUserArea{0, 0, 0, 0};
+  QImage FUserBitmap;
   TEvent FOnFill, FOnZoomChange, FOnMouseEnter, FOnMouseLeave;
   QCursor FAreaCursor;
   Qt::KeyboardModifiers FShiftState;

@@ -1,10 +1,12 @@
 #include "graphics/uDBitmap.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 namespace tallyra {
@@ -17,6 +19,74 @@ int Clamp255(int Value) {
 
 QRect Clipped(const TDBitmap& Bitmap, const QRect& Rect) {
   return Rect.normalized().intersected(Bitmap.rect());
+}
+
+// Targa pictures without the version 2 footer, which Qt's reader does not take: true colour
+// (24 or 32 bits) and grey (8 bits), plain or run-length coded (types 2, 10, 3, 11). Every
+// read is checked against the data: a cut or damaged file gives a null image.
+QImage ReadTarga(const QByteArray& Data) {
+  constexpr qsizetype HeaderSize = 18;
+  if (Data.size() < HeaderSize)
+    return {};
+  const auto* d = reinterpret_cast<const unsigned char*>(Data.constData());
+  const int type = d[2];
+  const bool grey = type == 3 || type == 11;
+  const bool packed = type == 10 || type == 11;
+  const int depth = d[16], descriptor = d[17];
+  const int width = d[12] | d[13] << 8, height = d[14] | d[15] << 8;
+  if ((type != 2 && type != 3 && !packed) || width == 0 || height == 0)
+    return {};
+  if (grey ? depth != 8 : depth != 24 && depth != 32)
+    return {};
+  const int mapEntries = d[1] == 1 ? (d[5] | d[6] << 8) : 0;
+  qsizetype at = HeaderSize + d[0] + qsizetype{mapEntries} * ((d[7] + 7) / 8);
+  const int bytes = depth / 8;
+  const bool alpha = bytes == 4 && (descriptor & 0x0F) != 0;
+  const std::int64_t count = std::int64_t{width} * height;
+  // No picture larger than its data can describe is allocated: a run packet of one byte
+  // and one pixel covers at most 128 pixels.
+  const std::int64_t available = Data.size() - at;
+  if (available <= 0 || count > (packed ? available * 128 : available / bytes))
+    return {};
+  QImage image(width, height, QImage::Format_ARGB32);
+  if (image.isNull())
+    return {};
+  std::int64_t done = 0;
+  const auto read = [&](QRgb& Pixel) {
+    if (at + bytes > Data.size())
+      return false;
+    const unsigned char* p = d + at;
+    Pixel = grey ? qRgb(p[0], p[0], p[0]) : qRgba(p[2], p[1], p[0], alpha ? p[3] : 255);
+    at += bytes;
+    return true;
+  };
+  const auto put = [&](QRgb Pixel) {
+    const int x = static_cast<int>(done % width), row = static_cast<int>(done / width);
+    image.setPixel((descriptor & 0x10) != 0 ? width - 1 - x : x,
+                   (descriptor & 0x20) != 0 ? row : height - 1 - row, Pixel);
+    ++done;
+  };
+  QRgb pixel = 0;
+  while (done < count) {
+    std::int64_t run = 1;
+    bool repeated = false;
+    if (packed) {
+      if (at >= Data.size())
+        return {};
+      run = (d[at] & 0x7F) + 1;
+      repeated = (d[at] & 0x80) != 0;
+      ++at;
+    }
+    run = std::min(run, count - done);
+    if (repeated && !read(pixel))
+      return {};
+    for (std::int64_t i = 0; i < run; ++i) {
+      if (!repeated && !read(pixel))
+        return {};
+      put(pixel);
+    }
+  }
+  return image;
 }
 
 } // namespace
@@ -179,6 +249,12 @@ TDBitmap LoadPicture(const std::string& FileName) {
   QImageReader reader(QString::fromStdString(FileName));
   reader.setAutoTransform(true);
   TDBitmap picture = reader.read();
+  if (picture.isNull() &&
+      QFileInfo(reader.fileName()).suffix().compare(u"tga", Qt::CaseInsensitive) == 0) {
+    QFile file(reader.fileName());
+    if (file.open(QIODevice::ReadOnly))
+      picture = ReadTarga(file.readAll());
+  }
   if (picture.isNull())
     return {};
   return picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);

@@ -72,7 +72,8 @@ void DrawEmbossedText(QPainter& Canvas, QPoint At, const QString& Text, const QC
                       const QColor& Dark);
 
 // Reads a picture (bmp, jpg, gif, png, ppm, tga, tif, ico and what else the image plugins
-// know); a null image when it is missing or unreadable.
+// know; Targa files without the version 2 footer through a reader of our own); a null image
+// when it is missing or unreadable.
 [[nodiscard]] TDBitmap LoadPicture(const std::string& FileName);
 // The first of BaseName + ".png", ".gif", ".jpg", ".jpeg", ".ico" that exists, read; else a
 // null image. FoundName receives the file read, when given.

@@ -4,10 +4,14 @@
 #include "storage/uFiles.h"
 #include "support/TempTree.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -27,6 +31,23 @@ TEST(DButton, AToggleClickFlipsDownOnceAndFiresOnce) {
   button.click();
   EXPECT_FALSE(button.Down());
   EXPECT_EQ(clicks, 2);
+}
+
+TEST(DButton, ADoubleClickCountsAsASecondPress) {
+  TDButton button;
+  button.SetAutoChange(true);
+  int clicks = 0;
+  button.SetOnClick([&](TDButton&) { ++clicks; });
+  const QPointF at(10, 10);
+  for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                  QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+    QMouseEvent event(type, at, button.mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&button, &event);
+  }
+  EXPECT_EQ(clicks, 2);
+  EXPECT_FALSE(button.Down());
 }
 
 TEST(DButton, APlainButtonFiresWithoutChangingDown) {
@@ -118,6 +139,53 @@ TEST(DButton, TheCaptionRuleIsAppliedWhenTheButtonIsPolished) {
   button.setText(QStringLiteral("/"));
   button.ensurePolished();
   EXPECT_EQ(button.text(), QStringLiteral("&Select All"));
+}
+
+// Rows where two renderings differ, and the longest run of differing pixels in any of them.
+struct TDifference {
+  std::vector<int> Rows;
+  int LongestRun = 0;
+};
+
+TDifference Difference(const QImage& A, const QImage& B) {
+  TDifference d;
+  for (int y = 0; y < A.height(); ++y) {
+    int run = 0;
+    bool differs = false;
+    for (int x = 0; x < A.width(); ++x) {
+      run = A.pixel(x, y) != B.pixel(x, y) ? run + 1 : 0;
+      differs |= run > 0;
+      d.LongestRun = std::max(d.LongestRun, run);
+    }
+    if (differs)
+      d.Rows.push_back(y);
+  }
+  return d;
+}
+
+TEST(DButton, AToggleCaptionIsUnderlinedWhileDownAndStruckOutWhileUp) {
+  // Each toggle against a plain button with the same look: what differs is the line.
+  const auto render = [](bool Toggle, bool Down) {
+    TDButton button;
+    button.setText(QStringLiteral("&Enable"));
+    button.resize(90, 25);
+    button.SetDown(Down);
+    button.SetAutoChange(Toggle);
+    return button.Render().copy();
+  };
+  const TDifference struck = Difference(render(true, false), render(false, false));
+  const TDifference underlined = Difference(render(true, true), render(false, true));
+  const int textWidth = QFontMetrics(TDButton().font()).horizontalAdvance(QStringLiteral("Enable"));
+  ASSERT_FALSE(struck.Rows.empty());
+  ASSERT_FALSE(underlined.Rows.empty());
+  // A line across the caption, not a change of the letters ...
+  EXPECT_GE(struck.LongestRun, textWidth * 3 / 4);
+  EXPECT_GE(underlined.LongestRun, textWidth * 3 / 4);
+  EXPECT_LE(struck.Rows.size(), 2u);
+  EXPECT_LE(underlined.Rows.size(), 2u);
+  // ... through the letters while up, below them while down (the pressed look moves the
+  // content one pixel down, which cannot account for the gap).
+  EXPECT_GT(underlined.Rows.front(), struck.Rows.back() + 2);
 }
 
 TEST(DButton, PressedAndReleasedLooksAskForTheirSounds) {

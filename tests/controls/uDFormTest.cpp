@@ -6,8 +6,10 @@
 #include "graphics/uDBitmap.h"
 #include "storage/uFiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QPainter>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +88,64 @@ TEST(DForm, TheMessageFontIsElevenPixelsHighAndTheCaptionIsTheTitle) {
   EXPECT_EQ(form.windowTitle(), QStringLiteral("Options"));
 }
 
+TEST(DForm, FullScreenCoversTheMonitorAndLeavingItRestoresThePlace) {
+  TDForm form;
+  form.setGeometry(120, 90, 200, 150);
+  form.show();
+  const QRect before = form.geometry();
+  form.SetFullScreen(true);
+  QCoreApplication::processEvents(); // the window system answers the new state
+  EXPECT_TRUE(form.FullScreen());
+  EXPECT_TRUE(form.windowState().testFlag(Qt::WindowFullScreen));
+  EXPECT_EQ(form.geometry(), form.screen()->geometry());
+  form.SetFullScreen(false);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(form.windowState().testFlag(Qt::WindowFullScreen));
+  EXPECT_EQ(form.geometry(), before);
+  EXPECT_TRUE(form.isVisible());
+}
+
+TEST(DForm, RestoreWindowBringsBackTheFrame) {
+  TDForm form;
+  form.setGeometry(50, 60, 200, 150);
+  form.show();
+  form.StoreWindow();
+  form.setWindowFlags(form.windowFlags() | Qt::FramelessWindowHint);
+  form.show();
+  form.move(300, 300);
+  form.RestoreWindow();
+  EXPECT_FALSE(form.windowFlags().testFlag(Qt::FramelessWindowHint));
+  EXPECT_EQ(form.geometry().topLeft(), QPoint(50, 60));
+  EXPECT_TRUE(form.isVisible());
+}
+
+TEST(DForm, EveryBackgroundPaintsItsOwnWay) {
+  SetWindowBackgroundHooks([] { return QColor(100, 120, 140); }, [] { return true; });
+  const QColor colour(100, 120, 140);
+  struct Case {
+    TBackground Background;
+    QRgb Top, Bottom;
+  };
+  const Case cases[] = {
+      {baStandard, colour.rgb(), colour.rgb()},
+      {baOpenGL, LighterColor(colour).rgb(), DarkerColor(colour).rgb()},
+      {baOpenGLBitmap, qRgb(0, 0, 255), qRgb(0, 0, 255)},
+      {baUser, qRgb(255, 0, 0), qRgb(255, 0, 0)},
+  };
+  for (const Case& c : cases) {
+    TDForm form;
+    form.resize(40, 30);
+    form.SetBackBitmap(NewBitmap(2, 2, Qt::blue));
+    form.SetBackground(c.Background);
+    form.SetOnPaint(
+        [](TDForm& Sender, QPainter& Canvas) { Canvas.fillRect(Sender.rect(), Qt::red); });
+    const QImage shot = form.grab().toImage();
+    EXPECT_EQ(shot.pixel(20, 0), c.Top) << c.Background;
+    EXPECT_EQ(shot.pixel(20, 29), c.Bottom) << c.Background;
+  }
+  SetWindowBackgroundHooks({}, {});
+}
+
 TEST(DForm, AFormWithButtonsLabelsAndASurfaceRendersOffscreen) {
   const std::string saved = GraphicsFolder;
   GraphicsFolder = TALLYRA_GRAPHICS_DIR;
@@ -112,6 +172,32 @@ TEST(DForm, AFormWithButtonsLabelsAndASurfaceRendersOffscreen) {
   auto* arrow = new TDButton(&form);
   arrow->setText(QStringLiteral("Up"));
   arrow->setGeometry(12, 108, 22, 22);
+  auto* pause = new TDButton(&form);
+  pause->setObjectName(QStringLiteral("ButtonPause"));
+  pause->setText(QStringLiteral("/"));
+  pause->SetAutoChange(true);
+  pause->setGeometry(40, 106, 72, 25);
+
+  auto* display = new TDLabel(&form);
+  display->setGeometry(12, 138, 100, 34);
+  display->SetColor(QColor(40, 40, 48));
+  display->SetBevelOuter(bvLowered);
+  display->SetAlignment(taCenter);
+  TDispl segments;
+  segments.Enabled = true;
+  segments.Format = QStringLiteral("88888");
+  segments.SizeX = 9;
+  segments.SizeY = 9;
+  segments.Spacing = 5;
+  display->SetDispl(segments);
+  display->SetCaption(QStringLiteral("-12.5"));
+
+  auto* pixels = new TDImage(&form);
+  pixels->setGeometry(12, 180, 100, 48);
+  pixels->SetUserBitmap(DiagonalStripes(12, 8, 6, QColor(240, 200, 60), QColor(60, 120, 200)));
+  pixels->SetZoom(5);
+  pixels->Grate = true;
+  pixels->GrateColor = 0x404040;
 
   auto* label = new TDLabel(&form);
   label->setGeometry(124, 12, 224, 40);
@@ -142,7 +228,9 @@ TEST(DForm, AFormWithButtonsLabelsAndASurfaceRendersOffscreen) {
   const QImage shot = form.grab().toImage();
   GraphicsFolder = saved;
   ASSERT_EQ(shot.size(), QSize(360, 240));
-  const QString file = QDir::current().absoluteFilePath(QStringLiteral("ControlsScreenshot.png"));
+  // Beside the test program, in the build folder, wherever the test is started from.
+  const QString file = QDir(QCoreApplication::applicationDirPath())
+                           .absoluteFilePath(QStringLiteral("ControlsScreenshot.png"));
   ASSERT_TRUE(shot.save(file));
   EXPECT_TRUE(toggle->Down());
   // The surface shows both bars because its content is larger than it.

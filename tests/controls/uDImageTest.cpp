@@ -1,15 +1,22 @@
 #include "controls/uDImage.h"
 
+#include "graphics/uDBitmap.h"
 #include "storage/uDIniFile.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <stdexcept>
+#include <vector>
 
 namespace tallyra {
 namespace {
@@ -313,6 +320,254 @@ TEST_F(DImage, FitModesFollowTheWindow) {
   Surface.Invalidate();
   Surface.FillIfNeeded();
   EXPECT_EQ(Surface.Zoom(), 0.5);
+}
+
+// A surface that notes the clock at every line step; the auto-repeat's clock stands still
+// except while the loop sleeps, and Sleeping may post events or jump the clock.
+class RecordingImage : public TDImage {
+public:
+  void ScrollLineY(int N) override {
+    Steps.push_back(Now);
+    TDImage::ScrollLineY(N);
+  }
+  void ScrollPageY(int N) override {
+    Steps.push_back(Now);
+    TDImage::ScrollPageY(N);
+  }
+  std::int64_t Now = 1000;
+  std::vector<std::int64_t> Steps;
+};
+
+class AutoRepeat : public ::testing::Test {
+protected:
+  AutoRepeat() {
+    Surface.ScrollBarHHeight = Surface.ScrollBarVWidth = 16;
+    Surface.resize(100, 100);
+    Surface.SetUserArea(QRect(0, 0, 1000, 1000));
+    Surface.FillIfNeeded();
+    SetAutoRepeatClock([this] { return Surface.Now; },
+                       [this](int Ms) {
+                         Sleeps.push_back(Ms);
+                         Surface.Now += Ms;
+                         if (Sleeping)
+                           Sleeping(Surface.Now);
+                         // A loop that never ends is a failure, not a hang.
+                         if (Surface.Now > Start + 60000)
+                           Post(QEvent::MouseButtonRelease, {50, 50});
+                       });
+  }
+  ~AutoRepeat() override { SetAutoRepeatClock({}, {}); }
+
+  void Post(QEvent::Type Type, QPoint At) {
+    QEvent* event = nullptr;
+    if (Type == QEvent::Leave)
+      event = new QEvent(QEvent::Leave);
+    else
+      event = new QMouseEvent(Type, QPointF(At), Surface.mapToGlobal(QPointF(At)),
+                              Type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                              Type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                              Qt::NoModifier);
+    QCoreApplication::postEvent(&Surface, event);
+  }
+
+  // Presses the left button at At; returns when the auto-repeat has ended.
+  void Press(QPoint At) {
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(At), Surface.mapToGlobal(QPointF(At)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&Surface, &press);
+  }
+
+  std::vector<std::int64_t> Relative() const {
+    std::vector<std::int64_t> steps;
+    for (const std::int64_t t : Surface.Steps)
+      steps.push_back(t - Start);
+    return steps;
+  }
+
+  RecordingImage Surface;
+  const std::int64_t Start = 1000;
+  std::vector<int> Sleeps;
+  std::function<void(std::int64_t)> Sleeping;
+};
+
+TEST_F(AutoRepeat, AnArrowStepsAtOnceThenAfter400msThenEvery40msUntilTheRelease) {
+  Sleeping = [this](std::int64_t Now) {
+    if (Now - Start == 481)
+      Post(QEvent::MouseButtonRelease, {90, 90});
+  };
+  Press({90, 80}); // the down arrow
+  EXPECT_EQ(Relative(), (std::vector<std::int64_t>{1, 401, 441, 481}));
+  EXPECT_EQ(Surface.GetImageOffset(), QPoint(0, 4 * 24));
+  EXPECT_EQ(Surface.MouseAction, mwNone);
+  for (const int ms : Sleeps) {
+    EXPECT_GE(ms, 1);
+    EXPECT_LE(ms, 40);
+  }
+}
+
+TEST_F(AutoRepeat, StepsMissedWhileMessagesWereServedComeInABurst) {
+  Sleeping = [this](std::int64_t Now) {
+    if (Now - Start == 441)
+      Surface.Now += 119; // the queue took this long once
+    if (Surface.Steps.size() >= 5)
+      Post(QEvent::MouseButtonRelease, {90, 90});
+  };
+  Press({90, 80});
+  const std::vector<std::int64_t> steps = Relative();
+  ASSERT_GE(steps.size(), 5u);
+  // The step due at 440 and the two after it, all at once.
+  EXPECT_EQ(std::vector<std::int64_t>(steps.begin(), steps.begin() + 5),
+            (std::vector<std::int64_t>{1, 401, 560, 560, 560}));
+}
+
+TEST_F(AutoRepeat, MovingOffTheArrowInsideGoesOnAndLeavingTheControlStops) {
+  Sleeping = [this](std::int64_t Now) {
+    if (Now - Start == 41)
+      Post(QEvent::MouseMove, {30, 30});
+    if (Now - Start == 480)
+      Post(QEvent::Leave, {});
+  };
+  Press({90, 80});
+  EXPECT_EQ(Relative(), (std::vector<std::int64_t>{1, 401, 441}));
+  EXPECT_EQ(Surface.MouseAction, mwNone);
+}
+
+TEST_F(AutoRepeat, ATrackPressStopsWhenTheSliderReachesThePressPoint) {
+  Press({90, 60}); // below the slider, which runs from 16 to 23
+  // Ten pages of 84 pixels bring the slider to rows 56 .. 63.
+  EXPECT_EQ(Surface.Steps.size(), 10u);
+  EXPECT_EQ(Surface.GetImageOffset(), QPoint(0, 840));
+  EXPECT_LE(Surface.SliderVY1, 60);
+  EXPECT_GE(Surface.SliderVY2, 60);
+  EXPECT_EQ(Surface.MouseAction, mwNone);
+}
+
+TEST(AutoRepeatFreed, ASurfaceFreedByAMessageServedInTheLoopEndsItAtOnce) {
+  std::int64_t now = 0;
+  auto* surface = new TDImage;
+  const QPointer<TDImage> watch(surface);
+  surface->ScrollBarHHeight = surface->ScrollBarVWidth = 16;
+  surface->resize(100, 100);
+  surface->SetUserArea(QRect(0, 0, 1000, 1000));
+  surface->FillIfNeeded();
+  bool posted = false;
+  int sleepsAfterFree = 0;
+  SetAutoRepeatClock([&] { return now; },
+                     [&](int Ms) {
+                       now += Ms;
+                       if (watch.isNull())
+                         ++sleepsAfterFree;
+                       if (!posted && now >= 41) {
+                         posted = true;
+                         QMetaObject::invokeMethod(
+                             qApp, [surface] { delete surface; }, Qt::QueuedConnection);
+                       }
+                     });
+  const QPointF at(90, 80);
+  QMouseEvent press(QEvent::MouseButtonPress, at, surface->mapToGlobal(at), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(surface, &press);
+  SetAutoRepeatClock({}, {});
+  EXPECT_TRUE(watch.isNull());
+  EXPECT_EQ(sleepsAfterFree, 0);
+}
+
+TEST_F(DImage, ToClipboardPutsTheBufferAsShownWithItsBars) {
+  Surface.SetOnFill([](TDImage& Sender) {
+    Sender.SetUserArea(QRect(0, 0, 300, 300));
+    Bar(Sender.Bitmap(), QRect(0, 0, 10, 10), Qt::red);
+  });
+  Surface.Invalidate();
+  QApplication::clipboard()->clear();
+  QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+  QApplication::sendEvent(&Surface, &copy);
+  const QImage copied = QApplication::clipboard()->image();
+  ASSERT_EQ(copied.size(), QSize(100, 100));
+  EXPECT_EQ(copied.pixel(5, 5), qRgb(255, 0, 0));
+  EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32),
+            Surface.Bitmap().convertToFormat(QImage::Format_RGB32));
+  EXPECT_EQ(Surface.ScrollBarVHeight, 84); // the bars were drawn into what was copied
+}
+
+// A 4 × 3 picture whose pixel (x, y) has the colour (40x + 1, 40y + 1, 7).
+QImage SmallPicture() {
+  QImage picture(4, 3, QImage::Format_RGB32);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x)
+      picture.setPixel(x, y, qRgb(40 * x + 1, 40 * y + 1, 7));
+  return picture;
+}
+
+TEST_F(DImage, TheOwnerBitmapIsScaledWithoutSmoothingAndCentred) {
+  Surface.SetUserBitmap(SmallPicture());
+  Surface.SetZoom(4);
+  Surface.FillIfNeeded();
+  // 16 × 12 pixels in the middle of 100 × 100: widened by 21 and 22 units of 4 pixels.
+  EXPECT_EQ(Surface.UserArea(), QRect(QPoint(-10, -11), QPoint(14, 13)));
+  EXPECT_EQ(Surface.GetPoint(0, 0), QPoint(40, 44));
+  const QImage& b = Surface.Bitmap();
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x)
+      for (const QPoint corner : {QPoint(0, 0), QPoint(3, 3)})
+        EXPECT_EQ(b.pixel(QPoint(40 + 4 * x, 44 + 4 * y) + corner), qRgb(40 * x + 1, 40 * y + 1, 7))
+            << x << "," << y;
+  EXPECT_EQ(b.pixel(39, 50), Surface.Color().rgb());
+  EXPECT_EQ(Surface.SToL(QPoint(45, 49)), QPointF(1.25, 1.25));
+  EXPECT_EQ(Surface.HType, 0);
+  EXPECT_EQ(Surface.VType, 0);
+
+  Surface.Center = false;
+  Surface.Invalidate();
+  Surface.FillIfNeeded();
+  EXPECT_EQ(Surface.UserArea(), QRect(0, 0, 4, 3));
+  EXPECT_EQ(Surface.Bitmap().pixel(0, 0), qRgb(1, 1, 7));
+}
+
+TEST_F(DImage, TheGrateAppearsFromAZoomOfThree) {
+  Surface.SetUserBitmap(SmallPicture());
+  Surface.Center = false;
+  Surface.Grate = true;
+  Surface.GrateColor = 0x0000FF; // red, stored as 0x00BBGGRR
+  for (const double zoom : {2.0, 3.0}) {
+    Surface.SetZoom(zoom);
+    Surface.FillIfNeeded();
+    const QRgb between = Surface.Bitmap().pixel(static_cast<int>(zoom), 1);
+    if (zoom < 3)
+      EXPECT_EQ(between, qRgb(41, 1, 7));
+    else
+      EXPECT_EQ(between, qRgb(255, 0, 0));
+  }
+  EXPECT_EQ(Surface.Bitmap().pixel(4, 1), qRgb(41, 1, 7));
+}
+
+TEST_F(DImage, AScrolledOwnerBitmapShowsThePixelsAtTheOffset) {
+  QImage picture(200, 200, QImage::Format_RGB32);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 200; ++x)
+      picture.setPixel(x, y, qRgb(x, y, 7));
+  Surface.SetUserBitmap(picture);
+  Surface.SetZoom(2);
+  Surface.FillIfNeeded();
+  Surface.ScrollTo(51, 30);
+  Surface.FillIfNeeded();
+  EXPECT_EQ(Surface.UserArea(), QRect(0, 0, 200, 200));
+  // Scaled pixel 51 is the second half of picture column 25.
+  EXPECT_EQ(Surface.Bitmap().pixel(0, 0), qRgb(25, 15, 7));
+  EXPECT_EQ(Surface.Bitmap().pixel(1, 0), qRgb(26, 15, 7));
+  EXPECT_EQ(Surface.Bitmap().pixel(40, 41), qRgb(45, 35, 7));
+  EXPECT_EQ(Surface.SToL(QPoint(40, 41)), QPointF(45.5, 35.5));
+}
+
+TEST_F(DImage, FitImageFitsTheOwnerBitmap) {
+  Surface.SetUserBitmap(NewBitmap(50, 25, Qt::darkGreen));
+  Surface.SetDisplayMode(dmFitImage);
+  Surface.FillIfNeeded();
+  EXPECT_EQ(Surface.Zoom(), 2);
+  // 100 × 50 in the middle, moved by whole content units of 2 pixels: rows 24 .. 73.
+  EXPECT_EQ(Surface.Bitmap().pixel(50, 23), Surface.Color().rgb());
+  EXPECT_EQ(Surface.Bitmap().pixel(50, 24), QColor(Qt::darkGreen).rgb());
+  EXPECT_EQ(Surface.Bitmap().pixel(50, 73), QColor(Qt::darkGreen).rgb());
+  EXPECT_EQ(Surface.Bitmap().pixel(50, 74), Surface.Color().rgb());
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <initializer_list>
 #include <string>
 
 namespace tallyra {
@@ -121,6 +123,83 @@ TEST(DBitmap, PicturesAreReadByTheirFormatAndMissingOnesGiveANullImage) {
   EXPECT_FALSE(LoadPictureAny(dir + "/pic", &found).isNull());
   EXPECT_EQ(found, dir + "/pic.png");
   EXPECT_TRUE(LoadPictureAny(dir + "/none").isNull());
+  std::filesystem::remove_all(dir);
+}
+
+TEST(DBitmap, GifTgaJpgAndIcoPicturesAreReadThroughTheImagePlugins) {
+  const std::string dir = test::MakePrivateTempFolder("tallyra-formats-");
+  const auto write = [&](const char* Name, std::initializer_list<unsigned char> Bytes) {
+    std::ofstream out(dir + "/" + Name, std::ios::binary);
+    for (const unsigned char b : Bytes)
+      out.put(static_cast<char>(b));
+  };
+  // One red pixel; Qt writes no gif.
+  write("red.gif", {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00,
+                    0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00, 0x00, 0x00,
+                    0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B});
+  // Two pixels, uncompressed true colour from the top left, with the version 2 footer; nor
+  // tga.
+  write("two.tga",
+        {0,    0,   2,   0,   0,   0,   0,   0,   0,   0,   0,   0,   2,   0,   1,   0,   24,
+         0x20, 30,  200, 10,  255, 0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   'T', 'R',
+         'U',  'E', 'V', 'I', 'S', 'I', 'O', 'N', '-', 'X', 'F', 'I', 'L', 'E', '.', 0});
+  const TDBitmap gif = LoadPicture(dir + "/red.gif");
+  ASSERT_EQ(gif.size(), QSize(1, 1));
+  EXPECT_EQ(gif.pixel(0, 0), qRgb(255, 0, 0));
+  const TDBitmap tga = LoadPicture(dir + "/two.tga");
+  ASSERT_EQ(tga.size(), QSize(2, 1));
+  EXPECT_EQ(tga.pixel(0, 0), qRgb(10, 200, 30));
+  EXPECT_EQ(tga.pixel(1, 0), qRgb(0, 0, 255));
+
+  const TDBitmap source = NewBitmap(16, 16, QColor(10, 200, 30));
+  for (const char* format : {"jpg", "ico"}) {
+    const std::string name = dir + "/pic." + format;
+    ASSERT_TRUE(source.save(QString::fromStdString(name), format)) << format;
+    const TDBitmap read = LoadPicture(name);
+    ASSERT_EQ(read.size(), QSize(16, 16)) << format;
+    const QColor pixel(read.pixel(8, 8));
+    EXPECT_NEAR(pixel.red(), 10, 6) << format;
+    EXPECT_NEAR(pixel.green(), 200, 6) << format;
+    EXPECT_NEAR(pixel.blue(), 30, 6) << format;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(DBitmap, TargaPicturesWithoutTheFooterAreReadToo) {
+  const std::string dir = test::MakePrivateTempFolder("tallyra-targa-");
+  const auto load = [&](const char* Name, std::initializer_list<unsigned char> Bytes) {
+    const std::string name = dir + "/" + Name;
+    std::ofstream out(name, std::ios::binary);
+    for (const unsigned char b : Bytes)
+      out.put(static_cast<char>(b));
+    out.close();
+    return LoadPicture(name);
+  };
+  // 2 × 2 true colour from the bottom left: the first row read is the lowest.
+  const TDBitmap plain =
+      load("plain.tga", {0, 0,  2, 0, 0, 0,   0, 0,   0, 0,   0, 0, 2,   0,   2,
+                         0, 24, 0, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255});
+  ASSERT_EQ(plain.size(), QSize(2, 2));
+  EXPECT_EQ(plain.pixel(0, 1), qRgb(255, 0, 0));
+  EXPECT_EQ(plain.pixel(1, 1), qRgb(0, 255, 0));
+  EXPECT_EQ(plain.pixel(0, 0), qRgb(0, 0, 255));
+  EXPECT_EQ(plain.pixel(1, 0), qRgb(255, 255, 255));
+  // 3 × 1 grey, run-length coded from the top left: a run of two, then one raw pixel.
+  const TDBitmap packed = load(
+      "packed.tga", {0, 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 1, 0, 8, 0x20, 0x81, 40, 0, 200});
+  ASSERT_EQ(packed.size(), QSize(3, 1));
+  EXPECT_EQ(packed.pixel(0, 0), qRgb(40, 40, 40));
+  EXPECT_EQ(packed.pixel(1, 0), qRgb(40, 40, 40));
+  EXPECT_EQ(packed.pixel(2, 0), qRgb(200, 200, 200));
+  // Cut short, a run longer than the picture's data, a colour map: nothing.
+  EXPECT_TRUE(
+      load("cut.tga", {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 24, 0, 1, 2, 3}).isNull());
+  EXPECT_TRUE(
+      load("run.tga", {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 24, 0, 0x03, 1, 2, 3})
+          .isNull());
+  EXPECT_TRUE(
+      load("mapped.tga", {0, 1, 1, 0, 0, 1, 0, 24, 0, 0, 0, 0, 1, 0, 1, 0, 8, 0, 1, 2, 3, 0})
+          .isNull());
   std::filesystem::remove_all(dir);
 }
 
