@@ -72,6 +72,7 @@ public:
   [[nodiscard]] bool EnableZoom() const { return FEnableZoom; }
   void SetHandScroll(bool Value) { FHandScroll = Value; }
   void SetHotTrack(bool Value);
+  [[nodiscard]] bool HotTrack() const { return FHotTrack; }
   void SetAreaCursor(const QCursor& Value);
 
   [[nodiscard]] int OfsX() const { return FOfsX + CenterOffset.x(); }

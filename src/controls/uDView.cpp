@@ -1,6 +1,7 @@
 #include "controls/uDView.h"
 
 #include "common/uSorts.h"
+#include "controls/fFind.h"
 #include "log/uMsg.h"
 #include "storage/uDIniFile.h"
 
@@ -9,9 +10,7 @@
 #include <QCollator>
 #include <QFontInfo>
 #include <QFontMetrics>
-#include <QKeyEvent>
 #include <QLocale>
-#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -43,7 +42,10 @@ TDView::TDView(QWidget* Parent) : TDImage(Parent) {
   SetOnFill([this](TDImage&) { DrawGrid(); });
 }
 
-TDView::~TDView() = default;
+TDView::~TDView() {
+  // The dialog edits this view's filter; it must not outlive it.
+  delete FFindDialog;
+}
 
 // --- Columns ---
 
@@ -135,6 +137,7 @@ void TDView::SetActualRow(int Value) {
   if (Value < -1 || Value >= FAllRowCount || Value == FActualRow)
     return;
   FActualRow = Value;
+  ShowActualCell();
   Invalidate();
 }
 
@@ -275,6 +278,9 @@ TTextFilter& TDView::TextFilter() {
   if (!FTextFilter) {
     FTextFilter = std::make_unique<TTextFilter>();
     FTextFilter->SetOnUpdate([this] {
+      // An option changed while the pattern is empty shows the same rows: no new sort.
+      if (FTextFilter->IsEmpty() && !FFilterApplied)
+        return;
       FilterAndSort();
       UpdateContentHeight();
       Invalidate();
@@ -306,6 +312,7 @@ void TDView::SortByTexts(int ColIndex) {
 }
 
 void TDView::FilterAndSort() {
+  FFilterApplied = FTextFilter && !FTextFilter->IsEmpty();
   if (FAllRowCount == 0) {
     FFilteredRowCount = 0;
     return;
@@ -496,79 +503,11 @@ void TDView::Serialize(TDIniFile& IniFile, bool Save) {
   Invalidate();
 }
 
-// --- Events and painting ---
-
-void TDView::keyPressEvent(QKeyEvent* Event) {
-  if (Event->matches(QKeySequence::Copy)) {
-    CopySelection();
-    return;
-  }
-  TDImage::keyPressEvent(Event);
-}
+// --- Events ---
 
 void TDView::resizeEvent(QResizeEvent* Event) {
   TDImage::resizeEvent(Event);
   UpdateColumnWidths();
-}
-
-void TDView::DrawGrid() {
-  if (FBitmap.isNull() || FRowHeight <= 0)
-    return;
-  FollowOwnerRowCount();
-  QPainter canvas(&FBitmap);
-  canvas.setFont(FDrawFont);
-  const QPalette& colours = palette();
-  const int ofsX = OfsX();
-  const int ofsY = OfsY();
-  const int height = FBitmap.height();
-  const int widthPx = FBitmap.width();
-  // MaxWidth tells the widest text of the last paint.
-  for (TColumn& column : FColumns)
-    column.MaxWidth = 3;
-  int x = 0;
-  // The shown rows under the header: only the visible positions are asked.
-  const int first = std::max(ofsY / FRowHeight, 0);
-  const int last = std::min((ofsY + height) / FRowHeight, FFilteredRowCount - 1);
-  for (int p = first; p <= last; ++p) {
-    const int y = FRowHeight + p * FRowHeight - ofsY;
-    if (y + FRowHeight <= FRowHeight)
-      continue;
-    const int row = FRowOrder[static_cast<std::size_t>(p)];
-    const bool selected = FSelectedRows[static_cast<std::size_t>(row)] != 0;
-    x = -ofsX;
-    for (const std::int32_t c : FColumnOrder) {
-      TColumn& column = FColumns[static_cast<std::size_t>(c)];
-      if (!column.Visible)
-        continue;
-      if (x + column.RealWidth > 0 && x < widthPx) {
-        const QRect cell(x, y, column.RealWidth, FRowHeight);
-        canvas.fillRect(cell, colours.color(selected ? QPalette::Highlight : QPalette::Base));
-        canvas.setFont(FDrawFont);
-        canvas.setPen(colours.color(selected ? QPalette::HighlightedText : QPalette::Text));
-        const QRect inner(x + 1, y + 1, column.RealWidth - 2, FRowHeight - 2);
-        const QString cellText = GetData(c, row, inner);
-        column.MaxWidth = std::max(column.MaxWidth, TextWidth(canvas, cellText) + 6);
-        if (!column.OwnDraw)
-          DrawTextLine(canvas, inner.adjusted(2, 1, -2, 0), cellText, column.Alignment, 0);
-      }
-      x += column.RealWidth;
-    }
-  }
-  // The header last, over any row that reaches under it.
-  canvas.setFont(FDrawFont);
-  x = -ofsX;
-  for (const std::int32_t c : FColumnOrder) {
-    const TColumn& column = FColumns[static_cast<std::size_t>(c)];
-    if (!column.Visible)
-      continue;
-    if (x + column.RealWidth > 0 && x < widthPx) {
-      const QRect cell(x, 0, column.RealWidth, FRowHeight);
-      canvas.fillRect(cell, colours.color(QPalette::Button));
-      canvas.setPen(colours.color(QPalette::ButtonText));
-      DrawTextLine(canvas, cell.adjusted(2, 2, -2, -2), column.Caption, column.Alignment, 0);
-    }
-    x += column.RealWidth;
-  }
 }
 
 } // namespace tallyra
