@@ -578,9 +578,15 @@ TEST_F(DViewTest, ScreenshotOfASortedFilteredGrid) {
   View.SetSortKeys({2, 1}, {0, 1});
   View.TextFilter().SetPattern(QStringLiteral("b"));
   View.DataChanged();
-  View.SelectRow(2);
+  View.show();
+  View.activateWindow();
+  View.setFocus();
+  QApplication::processEvents();
   View.SelectRow(3);
-  View.ScrollTo(0, View.RowHeight() * 10);
+  View.SelectRow(4);
+  View.SelectRow(6);
+  View.ScrollTo(0, View.RowHeight() * 2);
+  Mouse(QEvent::MouseMove, Cell(0, 6));
   View.Invalidate();
   View.FillIfNeeded();
   ASSERT_EQ(View.FilteredRowCount(), 572);
