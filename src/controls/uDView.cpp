@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <numeric>
 
 namespace tallyra {
 
@@ -297,18 +298,21 @@ void TDView::SortByTexts(int ColIndex) {
   collator.setCaseSensitivity(Qt::CaseSensitive);
   collator.setIgnorePunctuation(false);
   collator.setNumericMode(false);
+  const std::size_t count = static_cast<std::size_t>(FFilteredRowCount);
   std::vector<QCollatorSortKey> keys;
-  keys.reserve(static_cast<std::size_t>(FFilteredRowCount));
-  std::vector<std::int32_t> slot(static_cast<std::size_t>(FAllRowCount), 0);
-  for (int p = 0; p < FFilteredRowCount; ++p) {
-    const int row = FRowOrder[static_cast<std::size_t>(p)];
-    slot[static_cast<std::size_t>(row)] = p;
-    keys.push_back(collator.sortKey(GetData(ColIndex, row)));
-  }
-  SortIndexMerge(FRowOrder.data(), FFilteredRowCount, [&](std::int32_t A, std::int32_t B) {
-    return keys[static_cast<std::size_t>(slot[static_cast<std::size_t>(A)])].compare(
-        keys[static_cast<std::size_t>(slot[static_cast<std::size_t>(B)])]);
+  keys.reserve(count);
+  for (std::size_t p = 0; p < count; ++p)
+    keys.push_back(collator.sortKey(GetData(ColIndex, FRowOrder[p])));
+  // The merge orders the shown positions, whose keys lie side by side, then the rows follow
+  // their positions; equal keys keep their positions' order.
+  std::vector<std::int32_t> positions(count);
+  std::iota(positions.begin(), positions.end(), 0);
+  SortIndexMerge(positions.data(), FFilteredRowCount, [&](std::int32_t A, std::int32_t B) {
+    return keys[static_cast<std::size_t>(A)].compare(keys[static_cast<std::size_t>(B)]);
   });
+  const std::vector<std::int32_t> rows(FRowOrder.begin(), FRowOrder.begin() + FFilteredRowCount);
+  for (std::size_t p = 0; p < count; ++p)
+    FRowOrder[p] = rows[static_cast<std::size_t>(positions[p])];
 }
 
 void TDView::FilterAndSort() {
