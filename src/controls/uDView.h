@@ -163,7 +163,8 @@ public:
   [[nodiscard]] TTextFilter& TextFilter();
   // Rebuilds the shown order: filter, then the sort keys.
   void FilterAndSort();
-  // Opens the find dialog on the view's filter (Ctrl+F); an open dialog is brought forward.
+  // Opens the find dialog on the view's filter (Ctrl+F). The view makes one dialog and shows
+  // it again later, so its list of earlier patterns lives as long as the view.
   void OpenFindDialog();
   // The find dialog once opened (nullptr before).
   [[nodiscard]] TfFindDialog* FindDialog() const;

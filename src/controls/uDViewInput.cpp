@@ -349,6 +349,7 @@ void TDView::mousePressEvent(QMouseEvent* Event) {
   const Qt::MouseButton button = Event->button();
   if (!onGrid || (button != Qt::LeftButton && button != Qt::RightButton))
     return;
+  Event->accept();
   const Qt::KeyboardModifiers shift = Event->modifiers();
   switch (HitTest(at.x(), at.y())) {
   case vaRow: {
@@ -436,6 +437,7 @@ void TDView::mouseDoubleClickEvent(QMouseEvent* Event) {
   }
   if (FOnDblClick)
     FOnDblClick(*this);
+  Event->accept();
 }
 
 void TDView::leaveEvent(QEvent* Event) {

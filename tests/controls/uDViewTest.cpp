@@ -475,6 +475,21 @@ TEST_F(DViewTest, TypeAheadFindsByTheGrowingTextAndByARepeatedFirstCharacter) {
   EXPECT_EQ(View.ActualColumn(), 0);
 }
 
+TEST_F(DViewTest, ADoubleClickAndEnterCallTheDoubleClickHandlerOverARow) {
+  Fill(1, {{"a"}, {"b"}, {"c"}});
+  View.FillIfNeeded();
+  std::vector<TViewAction> calls;
+  View.SetOnDblClick([&](TDView& Sender) { calls.push_back(Sender.Where()); });
+  Click(Cell(0, 1));
+  Mouse(QEvent::MouseButtonDblClick, Cell(0, 1));
+  Mouse(QEvent::MouseButtonRelease, Cell(0, 1));
+  EXPECT_EQ(Selected(), (std::vector<int>{1}));
+  Mouse(QEvent::MouseMove, Cell(0, 7));
+  Key(Qt::Key_Return);
+  EXPECT_EQ(calls, (std::vector<TViewAction>{vaRow, vaRow}));
+  EXPECT_EQ(View.ActualRow(), 1);
+}
+
 TEST_F(DViewTest, KeysMoveTheCurrentRowOrScrollWithScrollLock) {
   Fill(1, TTable(100, QStringList{"r"}));
   View.FillIfNeeded();
