@@ -475,6 +475,19 @@ TEST_F(DViewTest, TypeAheadFindsByTheGrowingTextAndByARepeatedFirstCharacter) {
   EXPECT_EQ(View.ActualColumn(), 0);
 }
 
+TEST_F(DViewTest, UnderAFilterRangesAndCopiesCoverTheShownRowsAndSelectAllEveryRow) {
+  Fill(1, {{"ka"}, {"x"}, {"kb"}, {"y"}, {"kc"}});
+  View.TextFilter().SetPattern(QStringLiteral("k"));
+  View.FillIfNeeded();
+  Click(Cell(0, 0));
+  Key(Qt::Key_Down, Qt::ShiftModifier);
+  Key(Qt::Key_Down, Qt::ShiftModifier);
+  EXPECT_EQ(Selected(), (std::vector<int>{0, 2, 4}));
+  View.SelectAll();
+  EXPECT_EQ(View.SelCount(), 5);
+  EXPECT_EQ(View.SelectionText(), QStringLiteral("ka\r\nkb\r\nkc\r\n"));
+}
+
 TEST_F(DViewTest, ADoubleClickAndEnterCallTheDoubleClickHandlerOverARow) {
   Fill(1, {{"a"}, {"b"}, {"c"}});
   View.FillIfNeeded();
