@@ -534,9 +534,12 @@ void TDView::OpenFindDialog() {
     FFindDialog = new TfFindDialog(window());
     FFindDialog->SetTextFilter(&filter);
   }
-  FFindDialog->show();
-  FFindDialog->raise();
-  FFindDialog->activateWindow();
+  if (FFindDialog->isVisible()) {
+    FFindDialog->raise();
+    FFindDialog->activateWindow();
+  } else {
+    FFindDialog->show();
+  }
 }
 
 } // namespace tallyra

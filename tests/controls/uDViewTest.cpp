@@ -584,7 +584,7 @@ TEST_F(DViewTest, AShortenedTextUnderTheMouseBecomesTheHint) {
 }
 
 // A grid of a few thousand rows, sorted by two keys and filtered, drawn for a person to
-// look at: build/tests/GridScreenshot.png.
+// look at: build/tests/GridScreenshot.png, and at zoom 2 GridScreenshotZoom2.png.
 TEST_F(DViewTest, ScreenshotOfASortedFilteredGrid) {
   const QStringList groups = {"Documents", "Pictures", "Music", "Archive", "Projects"};
   TTable rows;
@@ -630,6 +630,10 @@ TEST_F(DViewTest, ScreenshotOfASortedFilteredGrid) {
   const QString path =
       QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("GridScreenshot.png"));
   EXPECT_TRUE(View.Bitmap().save(path));
+  View.SetZoom(2);
+  View.FillIfNeeded();
+  EXPECT_TRUE(View.Bitmap().save(QDir(QCoreApplication::applicationDirPath())
+                                     .filePath(QStringLiteral("GridScreenshotZoom2.png"))));
 }
 
 } // namespace
