@@ -1,6 +1,7 @@
 #include "controls/uDView.h"
 
 #include "common/uSorts.h"
+#include "controls/fFind.h"
 #include "log/uMsg.h"
 #include "storage/uDIniFile.h"
 
@@ -9,13 +10,12 @@
 #include <QCollator>
 #include <QFontInfo>
 #include <QFontMetrics>
-#include <QKeyEvent>
 #include <QLocale>
-#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <numeric>
 
 namespace tallyra {
 
@@ -43,7 +43,10 @@ TDView::TDView(QWidget* Parent) : TDImage(Parent) {
   SetOnFill([this](TDImage&) { DrawGrid(); });
 }
 
-TDView::~TDView() = default;
+TDView::~TDView() {
+  // The dialog edits this view's filter; it must not outlive it.
+  delete FFindDialog;
+}
 
 // --- Columns ---
 
@@ -135,6 +138,7 @@ void TDView::SetActualRow(int Value) {
   if (Value < -1 || Value >= FAllRowCount || Value == FActualRow)
     return;
   FActualRow = Value;
+  ShowActualCell();
   Invalidate();
 }
 
@@ -275,6 +279,9 @@ TTextFilter& TDView::TextFilter() {
   if (!FTextFilter) {
     FTextFilter = std::make_unique<TTextFilter>();
     FTextFilter->SetOnUpdate([this] {
+      // An option changed while the pattern is empty shows the same rows: no new sort.
+      if (FTextFilter->IsEmpty() && !FFilterApplied)
+        return;
       FilterAndSort();
       UpdateContentHeight();
       Invalidate();
@@ -291,21 +298,25 @@ void TDView::SortByTexts(int ColIndex) {
   collator.setCaseSensitivity(Qt::CaseSensitive);
   collator.setIgnorePunctuation(false);
   collator.setNumericMode(false);
+  const std::size_t count = static_cast<std::size_t>(FFilteredRowCount);
   std::vector<QCollatorSortKey> keys;
-  keys.reserve(static_cast<std::size_t>(FFilteredRowCount));
-  std::vector<std::int32_t> slot(static_cast<std::size_t>(FAllRowCount), 0);
-  for (int p = 0; p < FFilteredRowCount; ++p) {
-    const int row = FRowOrder[static_cast<std::size_t>(p)];
-    slot[static_cast<std::size_t>(row)] = p;
-    keys.push_back(collator.sortKey(GetData(ColIndex, row)));
-  }
-  SortIndexMerge(FRowOrder.data(), FFilteredRowCount, [&](std::int32_t A, std::int32_t B) {
-    return keys[static_cast<std::size_t>(slot[static_cast<std::size_t>(A)])].compare(
-        keys[static_cast<std::size_t>(slot[static_cast<std::size_t>(B)])]);
+  keys.reserve(count);
+  for (std::size_t p = 0; p < count; ++p)
+    keys.push_back(collator.sortKey(GetData(ColIndex, FRowOrder[p])));
+  // The merge orders the shown positions, whose keys lie side by side, then the rows follow
+  // their positions; equal keys keep their positions' order.
+  std::vector<std::int32_t> positions(count);
+  std::iota(positions.begin(), positions.end(), 0);
+  SortIndexMerge(positions.data(), FFilteredRowCount, [&](std::int32_t A, std::int32_t B) {
+    return keys[static_cast<std::size_t>(A)].compare(keys[static_cast<std::size_t>(B)]);
   });
+  const std::vector<std::int32_t> rows(FRowOrder.begin(), FRowOrder.begin() + FFilteredRowCount);
+  for (std::size_t p = 0; p < count; ++p)
+    FRowOrder[p] = rows[static_cast<std::size_t>(positions[p])];
 }
 
 void TDView::FilterAndSort() {
+  FFilterApplied = FTextFilter && !FTextFilter->IsEmpty();
   if (FAllRowCount == 0) {
     FFilteredRowCount = 0;
     return;
@@ -496,79 +507,11 @@ void TDView::Serialize(TDIniFile& IniFile, bool Save) {
   Invalidate();
 }
 
-// --- Events and painting ---
-
-void TDView::keyPressEvent(QKeyEvent* Event) {
-  if (Event->matches(QKeySequence::Copy)) {
-    CopySelection();
-    return;
-  }
-  TDImage::keyPressEvent(Event);
-}
+// --- Events ---
 
 void TDView::resizeEvent(QResizeEvent* Event) {
   TDImage::resizeEvent(Event);
   UpdateColumnWidths();
-}
-
-void TDView::DrawGrid() {
-  if (FBitmap.isNull() || FRowHeight <= 0)
-    return;
-  FollowOwnerRowCount();
-  QPainter canvas(&FBitmap);
-  canvas.setFont(FDrawFont);
-  const QPalette& colours = palette();
-  const int ofsX = OfsX();
-  const int ofsY = OfsY();
-  const int height = FBitmap.height();
-  const int widthPx = FBitmap.width();
-  // MaxWidth tells the widest text of the last paint.
-  for (TColumn& column : FColumns)
-    column.MaxWidth = 3;
-  int x = 0;
-  // The shown rows under the header: only the visible positions are asked.
-  const int first = std::max(ofsY / FRowHeight, 0);
-  const int last = std::min((ofsY + height) / FRowHeight, FFilteredRowCount - 1);
-  for (int p = first; p <= last; ++p) {
-    const int y = FRowHeight + p * FRowHeight - ofsY;
-    if (y + FRowHeight <= FRowHeight)
-      continue;
-    const int row = FRowOrder[static_cast<std::size_t>(p)];
-    const bool selected = FSelectedRows[static_cast<std::size_t>(row)] != 0;
-    x = -ofsX;
-    for (const std::int32_t c : FColumnOrder) {
-      TColumn& column = FColumns[static_cast<std::size_t>(c)];
-      if (!column.Visible)
-        continue;
-      if (x + column.RealWidth > 0 && x < widthPx) {
-        const QRect cell(x, y, column.RealWidth, FRowHeight);
-        canvas.fillRect(cell, colours.color(selected ? QPalette::Highlight : QPalette::Base));
-        canvas.setFont(FDrawFont);
-        canvas.setPen(colours.color(selected ? QPalette::HighlightedText : QPalette::Text));
-        const QRect inner(x + 1, y + 1, column.RealWidth - 2, FRowHeight - 2);
-        const QString cellText = GetData(c, row, inner);
-        column.MaxWidth = std::max(column.MaxWidth, TextWidth(canvas, cellText) + 6);
-        if (!column.OwnDraw)
-          DrawTextLine(canvas, inner.adjusted(2, 1, -2, 0), cellText, column.Alignment, 0);
-      }
-      x += column.RealWidth;
-    }
-  }
-  // The header last, over any row that reaches under it.
-  canvas.setFont(FDrawFont);
-  x = -ofsX;
-  for (const std::int32_t c : FColumnOrder) {
-    const TColumn& column = FColumns[static_cast<std::size_t>(c)];
-    if (!column.Visible)
-      continue;
-    if (x + column.RealWidth > 0 && x < widthPx) {
-      const QRect cell(x, 0, column.RealWidth, FRowHeight);
-      canvas.fillRect(cell, colours.color(QPalette::Button));
-      canvas.setPen(colours.color(QPalette::ButtonText));
-      DrawTextLine(canvas, cell.adjusted(2, 2, -2, -2), column.Caption, column.Alignment, 0);
-    }
-    x += column.RealWidth;
-  }
 }
 
 } // namespace tallyra

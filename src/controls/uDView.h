@@ -18,13 +18,19 @@
 //   settings; the per-row arrays are at least RowCount long and grow in powers of two.
 // - Painting asks only for the cells it shows.
 // - Rows added by a larger row count start unselected; rows that remain keep their marks.
-// - Operations that walk the rows (CopySelection, SelectRow) see only the shown rows, so a
-//   text filter limits them to what the user sees.
+// - Operations that walk the rows (CopySelection, SelectRow, the type-ahead search) see only
+//   the shown rows, so a text filter limits them to what the user sees; SelectAll,
+//   DeselectAll, SelectInvert and SelCount cover every row, shown or not.
+// - The scrollable extent is the grid as drawn at the current zoom, not that size zoomed
+//   once more, so the scroll bars reach exactly the last row and column.
+// - While painting, Canvas() is the painter on the back buffer; an OnGetData handler may
+//   change its font and pen (and draw into Rect for OwnDraw columns).
 
 #include "controls/uDImage.h"
 #include "controls/uTextFilter.h"
 
 #include <QFont>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 
@@ -36,6 +42,17 @@
 namespace tallyra {
 
 class TDIniFile;
+class TfFindDialog;
+
+// What lies under the mouse: nothing usable, a shown row, a header cell, or the resize zone
+// within 4 pixels of a header cell's right border.
+enum TViewAction : std::uint8_t { vaNone, vaRow, vaColumnClick, vaColumnResize };
+
+// Whether Scroll Lock is on. The default follows the Scroll Lock presses that reach a view
+// (the desktop does not tell a Qt program the lock state); a hook may read the real state.
+[[nodiscard]] bool ScrollLockOn();
+// Replaces the default (empty: back to it).
+void SetScrollLockHook(std::function<bool()> Hook);
 
 struct TColumn {
   QString Caption = QStringLiteral("<Empty>");
@@ -70,6 +87,8 @@ public:
   // ColumnIndex is a column position or -1, RowIndex a row position or -1.
   using TOnCellClick = std::function<void(TDView& Sender, int ColumnIndex, int RowIndex,
                                           Qt::KeyboardModifiers Shift)>;
+  // A double-click anywhere, or Enter (then Where() is vaRow); the handler reads Where().
+  using TOnDblClick = std::function<void(TDView& Sender)>;
 
   explicit TDView(QWidget* Parent = nullptr);
   ~TDView() override;
@@ -80,6 +99,8 @@ public:
   void SetColumnCount(int Value);
   [[nodiscard]] TColumns& Columns() { return FColumns; }
   [[nodiscard]] const std::vector<std::int32_t>& ColumnOrder() const { return FColumnOrder; }
+  // Takes the column shown at position From out and inserts it at position To; repaint.
+  void MoveColumn(int From, int To);
   void SetColumn(int Index, const QString& Caption, int Width, TAlignment Alignment = taLeftJustify,
                  bool Sortable = true, bool OwnDraw = false);
   void AddColumn(const QString& Caption, int Width, TAlignment Alignment = taLeftJustify,
@@ -98,7 +119,12 @@ public:
   [[nodiscard]] int RowHeight() const { return FRowHeight; }
   [[nodiscard]] int ActualRow() const { return FActualRow; }
   void SetActualRow(int Value);
+  // The current column as a column position, -1 for none (set by mouse clicks only).
   [[nodiscard]] int ActualColumn() const { return FActualColumn; }
+  // The row position of a row index among the shown rows, -1 when it is not shown.
+  [[nodiscard]] int RowPosition(int RowIndex) const;
+  // Scrolls by the least amount that shows the current cell below the header.
+  void ShowActualCell();
   // The owner's contents changed: filter, sort, hide empty columns, widths, repaint.
   void DataChanged();
 
@@ -110,6 +136,11 @@ public:
   void SelectAll();
   void DeselectAll();
   void SelectInvert();
+  // The selection change of a click on a cell (column position, row position or -1):
+  // without Ctrl the marks are cleared; with Shift and a current row the range from the
+  // anchor is marked; else the row is the new anchor and its mark flips. The row becomes
+  // current, then OnCellClick, ShowActualCell and a repaint.
+  void ClickCell(int Column, int Position, Qt::KeyboardModifiers Shift);
   // The selected shown rows as tab-separated lines ending in CR LF, to the clipboard;
   // nothing is put there when there is nothing to copy.
   void CopySelection();
@@ -122,6 +153,9 @@ public:
   void SetSortBy(int Value);
   [[nodiscard]] const std::vector<std::int32_t>& SortByIndexes() const { return FSortByIndexes; }
   [[nodiscard]] const std::vector<std::uint8_t>& SortByOrders() const { return FSortByOrders; }
+  // The mark a sort key column shows before its caption: "▲" or "▼", followed by the key's
+  // rank from 2 on ("▲2"); empty for other columns.
+  [[nodiscard]] QString SortMark(int ColIndex) const;
   // Replaces the sort keys (column indexes, most significant first; true = descending).
   void SetSortKeys(const std::vector<std::int32_t>& Indexes,
                    const std::vector<std::uint8_t>& Orders);
@@ -129,6 +163,11 @@ public:
   [[nodiscard]] TTextFilter& TextFilter();
   // Rebuilds the shown order: filter, then the sort keys.
   void FilterAndSort();
+  // Opens the find dialog on the view's filter (Ctrl+F). The view makes one dialog and shows
+  // it again later, so its list of earlier patterns lives as long as the view.
+  void OpenFindDialog();
+  // The find dialog once opened (nullptr before).
+  [[nodiscard]] TfFindDialog* FindDialog() const;
   // Without a handler or rows every column is visible; else only columns with some text.
   void HideEmptyColumns();
 
@@ -151,19 +190,65 @@ public:
   void SetOnGetRowCount(TOnGetRowCount Handler) { FOnGetRowCount = std::move(Handler); }
   void SetOnColumnClick(TOnColumnClick Handler) { FOnColumnClick = std::move(Handler); }
   void SetOnCellClick(TOnCellClick Handler) { FOnCellClick = std::move(Handler); }
+  void SetOnDblClick(TOnDblClick Handler) { FOnDblClick = std::move(Handler); }
+
+  // --- Mouse state (read by owners and tests) ---
+  // Result of the last hit test and the column and row position it found (-1 for none).
+  [[nodiscard]] TViewAction Where() const { return FWhere; }
+  [[nodiscard]] int HitColumn() const { return IX; }
+  [[nodiscard]] int HitRow() const { return IY; }
+  // Row and column position under the mouse; HotRow -1 with a HotColumn is the header.
+  [[nodiscard]] int HotRow() const { return FHotRow; }
+  [[nodiscard]] int HotColumn() const { return FHotColumn; }
+  // Classifies a control point and stores the result in Where, HitColumn and HitRow.
+  TViewAction HitTest(int X, int Y);
+  [[nodiscard]] const QString& SearchText() const { return FSearchText; }
+  // The painter on the back buffer while the grid is drawn, else nullptr.
+  [[nodiscard]] QPainter* Canvas() const { return FCanvas; }
+
+  // One row per line step; a page is the visible height less one row, in whole rows.
+  void ScrollLineY(int N) override;
+  void ScrollPageY(int N) override;
 
 protected:
+  void Fill() override;
   void keyPressEvent(QKeyEvent* Event) override;
   void resizeEvent(QResizeEvent* Event) override;
+  void mousePressEvent(QMouseEvent* Event) override;
+  void mouseMoveEvent(QMouseEvent* Event) override;
+  void mouseReleaseEvent(QMouseEvent* Event) override;
+  void mouseDoubleClickEvent(QMouseEvent* Event) override;
+  void leaveEvent(QEvent* Event) override;
+  bool event(QEvent* Event) override;
 
 private:
   // The text of a cell; empty without asking for indexes outside the counts.
   [[nodiscard]] QString GetData(int ColIndex, int RowIndex, const QRect& Rect = QRect());
   void DrawGrid();
+  void DrawHeader();
+  void DrawRows(QPainter& Painter);
   void CellClick(int ColumnIndex, int RowIndex, Qt::KeyboardModifiers Shift);
   void UpdateFontMetrics();
   void SortByTexts(int ColIndex);
   void FollowOwnerRowCount();
+  // Left edge of a column position in content pixels (the sum of the visible widths before).
+  [[nodiscard]] int ColumnLeft(int Position) const;
+  void HeaderClick(int Position, Qt::KeyboardModifiers Shift);
+  // Moves the current row to a shown position (clamped), as a keyboard move.
+  void MoveToPosition(int Position, Qt::KeyboardModifiers Shift);
+  bool MoveKey(int Key, Qt::KeyboardModifiers Shift);
+  void TypeAhead(QChar Key);
+  void FindByFirstChar(QChar Key);
+  void IncrementalSearch();
+  // The first row position after the current one, wrapping round to it, whose text in the
+  // current column passes Match; -1 when none does.
+  [[nodiscard]] int FindNext(const std::function<bool(const QString&)>& Match);
+  void UpdateHot(int X, int Y);
+  // The full text of the cell or header caption at the last hit when it is drawn shortened,
+  // else an empty text.
+  [[nodiscard]] QString ShortenedTextAtHit();
+  // Width of the sort mark ("▲", "▼2" ...) drawn before a column's caption, 0 for none.
+  [[nodiscard]] int SortMarkWidth(int ColIndex) const;
 
   TColumns FColumns;
   int FColumnCount = 0;
@@ -181,10 +266,25 @@ private:
   int FRowHeight = 0;
   QFont FDrawFont;
   std::unique_ptr<TTextFilter> FTextFilter;
+  QPointer<TfFindDialog> FFindDialog;
+  // The last FilterAndSort hid rows by a non-empty filter.
+  bool FFilterApplied = false;
   TOnGetData FOnGetData;
   TOnGetRowCount FOnGetRowCount;
   TOnColumnClick FOnColumnClick;
   TOnCellClick FOnCellClick;
+  TOnDblClick FOnDblClick;
+  QPainter* FCanvas = nullptr;
+
+  // Mouse and type-ahead state.
+  int FHotRow = -1, FHotColumn = -1;
+  int DragColumn = -1, DragFrom = 0;
+  int ColumnMove = -1, ColumnMoveX = 0, ColumnMoveW = 0;
+  QString FSearchText;
+  QChar FLastKey;
+  TViewAction FWhere = vaNone, LWhere = vaNone;
+  int IX = -1, IY = -1;
+  bool FSplitCursor = false;
 };
 
 } // namespace tallyra

@@ -1,12 +1,19 @@
 #include "controls/uDView.h"
 
+#include "graphics/uDBitmap.h"
 #include "storage/uDIniFile.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCollator>
+#include <QDir>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
+#include <numeric>
 #include <stdexcept>
 #include <vector>
 
@@ -39,6 +46,40 @@ protected:
   [[nodiscard]] std::vector<int> Shown() {
     return {View.RowOrder().begin(), View.RowOrder().begin() + View.FilteredRowCount()};
   }
+  // Row indexes marked, ascending.
+  [[nodiscard]] std::vector<int> Selected() {
+    std::vector<int> rows;
+    for (int r = 0; r < View.RowCount(); ++r)
+      if (View.SelectedRows()[static_cast<std::size_t>(r)] != 0)
+        rows.push_back(r);
+    return rows;
+  }
+  void Mouse(QEvent::Type Type, QPoint At, Qt::MouseButton Button = Qt::LeftButton,
+             Qt::KeyboardModifiers Modifiers = Qt::NoModifier) {
+    const Qt::MouseButtons held =
+        Type == QEvent::MouseButtonRelease || Type == QEvent::MouseMove ? Qt::NoButton : Button;
+    QMouseEvent event(Type, QPointF(At), View.mapToGlobal(QPointF(At)),
+                      Type == QEvent::MouseMove ? Qt::NoButton : Button, held, Modifiers);
+    QApplication::sendEvent(&View, &event);
+  }
+  void Click(QPoint At, Qt::MouseButton Button = Qt::LeftButton,
+             Qt::KeyboardModifiers Modifiers = Qt::NoModifier) {
+    Mouse(QEvent::MouseButtonPress, At, Button, Modifiers);
+    Mouse(QEvent::MouseButtonRelease, At, Button, Modifiers);
+  }
+  void Key(int Code, Qt::KeyboardModifiers Modifiers = Qt::NoModifier, const QString& Text = {}) {
+    QKeyEvent event(QEvent::KeyPress, Code, Modifiers, Text);
+    QApplication::sendEvent(&View, &event);
+  }
+  void Type(QChar Character) {
+    Key(Qt::Key_A + (Character.toUpper().unicode() - u'A'), Qt::NoModifier, QString(Character));
+  }
+  // The middle of a cell (column position, row position) and of a header cell, unscrolled,
+  // for columns of width 60.
+  [[nodiscard]] QPoint Cell(int Column, int Position) const {
+    return {60 * Column + 30, (Position + 1) * View.RowHeight() + View.RowHeight() / 2};
+  }
+  [[nodiscard]] QPoint Header(int Column) const { return {60 * Column + 30, View.RowHeight() / 2}; }
 
   TDView View;
   TTable Table;
@@ -258,6 +299,341 @@ TEST_F(DViewTest, ZoomScalesRealWidthsAndRowHeight) {
   View.SetZoom(1);
   EXPECT_EQ(View.Columns()[0].RealWidth, 60);
   EXPECT_EQ(View.RowHeight(), rowHeight);
+}
+
+// --- Mouse and keyboard ---
+
+TEST_F(DViewTest, HitTestFindsRowsHeaderCellsAndResizeZones) {
+  Fill(3, {{"a", "b", "c"}, {"d", "e", "f"}});
+  View.FillIfNeeded();
+  const int h = View.RowHeight();
+  struct TCase {
+    QPoint At;
+    TViewAction Where;
+    int Column, Row;
+  };
+  const std::vector<TCase> cases = {
+      {{30, h + 2}, vaRow, 0, 0},       {{130, 2 * h + 2}, vaRow, 2, 1},
+      {{90, 2}, vaColumnClick, 1, -1},  {{57, 2}, vaColumnResize, 0, -1},
+      {{63, 2}, vaColumnResize, 0, -1}, {{120, 2}, vaColumnResize, 1, -1},
+      {{50, 3 * h + 2}, vaNone, 0, -1}, {{250, h + 2}, vaNone, -1, -1},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(View.HitTest(c.At.x(), c.At.y()), c.Where) << c.At.x() << "," << c.At.y();
+    EXPECT_EQ(View.HitColumn(), c.Column) << c.At.x() << "," << c.At.y();
+    EXPECT_EQ(View.HitRow(), c.Row) << c.At.x() << "," << c.At.y();
+  }
+}
+
+TEST_F(DViewTest, HeaderClicksSortUpThenDownAndCtrlAddsARankedKey) {
+  Fill(2, {{"b", "2"}, {"a", "1"}, {"b", "1"}, {"a", "2"}});
+  View.FillIfNeeded();
+  Click(Header(0));
+  EXPECT_EQ(View.SortMark(0), QStringLiteral("▲"));
+  EXPECT_EQ(Shown(), (std::vector<int>{1, 3, 0, 2}));
+  Click(Header(0));
+  EXPECT_EQ(View.SortMark(0), QStringLiteral("▼"));
+  EXPECT_EQ(Shown(), (std::vector<int>{2, 0, 3, 1}));
+  // Ties of the first key are sorted by the second, ascending.
+  Click(Header(1), Qt::LeftButton, Qt::ControlModifier);
+  EXPECT_EQ(View.SortMark(1), QStringLiteral("▲2"));
+  EXPECT_EQ(Shown(), (std::vector<int>{2, 0, 1, 3}));
+  Click(Header(1), Qt::LeftButton, Qt::ControlModifier);
+  EXPECT_EQ(View.SortMark(1), QStringLiteral("▼2"));
+  EXPECT_EQ(Shown(), (std::vector<int>{0, 2, 3, 1}));
+  // A plain click leaves one key.
+  Click(Header(1));
+  EXPECT_EQ(View.SortByIndexes(), (std::vector<std::int32_t>{1}));
+  EXPECT_EQ(View.SortMark(0), QString());
+  // A column that cannot be sorted ignores clicks.
+  View.Columns()[0].Click = false;
+  Click(Header(0));
+  EXPECT_EQ(View.SortByIndexes(), (std::vector<std::int32_t>{1}));
+}
+
+TEST_F(DViewTest, HeaderPressAndReleaseSortsOnlyWithLessThanThreePixelsOfMovement) {
+  for (const auto& [dx, sorts] : {std::pair{2, true}, std::pair{3, false}, std::pair{-3, false}}) {
+    View.SetColumnCount(0);
+    Fill(2, {{"b", "x"}, {"a", "y"}});
+    View.SetSortKeys({}, {});
+    View.FillIfNeeded();
+    Mouse(QEvent::MouseButtonPress, Header(0));
+    Mouse(QEvent::MouseMove, Header(0) + QPoint(dx, 0));
+    Mouse(QEvent::MouseButtonRelease, Header(0) + QPoint(dx, 0));
+    EXPECT_EQ(View.SortByIndexes().empty(), !sorts) << dx;
+    EXPECT_EQ(View.ColumnOrder(), (std::vector<std::int32_t>{0, 1})) << dx;
+  }
+}
+
+TEST_F(DViewTest, DraggingAHeaderCellMovesTheColumnAndTheSavedOrderFollows) {
+  Fill(3, {{"a", "b", "c"}});
+  View.FillIfNeeded();
+  Mouse(QEvent::MouseButtonPress, Header(0));
+  Mouse(QEvent::MouseMove, Header(2));
+  Mouse(QEvent::MouseButtonRelease, Header(2));
+  EXPECT_EQ(View.ColumnOrder(), (std::vector<std::int32_t>{1, 2, 0}));
+  EXPECT_TRUE(View.SortByIndexes().empty());
+  View.SelectAll();
+  EXPECT_EQ(View.SelectionText(), QStringLiteral("b\tc\ta\r\n"));
+  TDIniFile ini;
+  View.Serialize(ini, true);
+  for (const auto& [key, value] : {std::pair{"Order0", "1"}, {"Order1", "2"}, {"Order2", "0"}})
+    EXPECT_EQ(ini.ReadString(QStringLiteral("View"), QString::fromLatin1(key), {}),
+              QString::fromLatin1(value));
+}
+
+TEST_F(DViewTest, ResizingFollowsTheMouseEscRestoresAndDoubleClickFitsTheWidestText) {
+  Fill(2, {{"a", "x"}, {"a much longer text than fits", "y"}});
+  View.FillIfNeeded();
+  const QPoint border(59, 2);
+  Mouse(QEvent::MouseButtonPress, border);
+  Mouse(QEvent::MouseMove, QPoint(100, 2));
+  EXPECT_EQ(View.Columns()[0].Width, 101);
+  EXPECT_EQ(View.Columns()[1].RealWidth, 60);
+  Mouse(QEvent::MouseMove, QPoint(-20, 2));
+  EXPECT_EQ(View.Columns()[0].Width, 3);
+  Key(Qt::Key_Escape);
+  EXPECT_EQ(View.Columns()[0].Width, 60);
+  Mouse(QEvent::MouseMove, QPoint(150, 2));
+  EXPECT_EQ(View.Columns()[0].Width, 60);
+  Mouse(QEvent::MouseButtonRelease, QPoint(150, 2));
+  EXPECT_TRUE(View.SortByIndexes().empty());
+
+  View.Invalidate();
+  View.FillIfNeeded();
+  const int widest = QFontMetrics(View.DrawFont())
+                         .horizontalAdvance(QStringLiteral("a much longer text than fits"));
+  Mouse(QEvent::MouseButtonPress, border);
+  Mouse(QEvent::MouseButtonRelease, border);
+  Mouse(QEvent::MouseButtonDblClick, border);
+  Mouse(QEvent::MouseButtonRelease, border);
+  EXPECT_EQ(View.Columns()[0].Width, widest + 6);
+  EXPECT_TRUE(View.SortByIndexes().empty());
+}
+
+TEST_F(DViewTest, ShiftDownExtendsTheRangeFromTheAnchorAndCtrlSpaceTogglesOnlyTheCurrentRow) {
+  Fill(1, TTable(9, QStringList{"r"}));
+  View.FillIfNeeded();
+  Click(Cell(0, 3));
+  EXPECT_EQ(Selected(), (std::vector<int>{3}));
+  for (int i = 0; i < 3; ++i)
+    Key(Qt::Key_Down, Qt::ShiftModifier);
+  EXPECT_EQ(Selected(), (std::vector<int>{3, 4, 5, 6}));
+  EXPECT_EQ(View.ActualRow(), 6);
+  Key(Qt::Key_Up, Qt::ShiftModifier);
+  EXPECT_EQ(Selected(), (std::vector<int>{3, 4, 5}));
+  Key(Qt::Key_Space, Qt::ControlModifier, QStringLiteral(" "));
+  EXPECT_EQ(Selected(), (std::vector<int>{3, 4}));
+  Key(Qt::Key_Space, Qt::ControlModifier, QStringLiteral(" "));
+  EXPECT_EQ(Selected(), (std::vector<int>{3, 4, 5}));
+  // A plain move selects the new row alone.
+  Key(Qt::Key_Down);
+  EXPECT_EQ(Selected(), (std::vector<int>{6}));
+  EXPECT_EQ(View.ActualColumn(), -1);
+}
+
+TEST_F(DViewTest, ARightClickKeepsASelectionOnASelectedRowAndSelectsAnUnselectedOne) {
+  Fill(1, TTable(6, QStringList{"r"}));
+  View.FillIfNeeded();
+  Click(Cell(0, 1));
+  Click(Cell(0, 2), Qt::LeftButton, Qt::ControlModifier);
+  Click(Cell(0, 2), Qt::RightButton);
+  EXPECT_EQ(Selected(), (std::vector<int>{1, 2}));
+  Click(Cell(0, 4), Qt::RightButton);
+  EXPECT_EQ(Selected(), (std::vector<int>{4}));
+  // A click below the last row clears the selection.
+  Click(Cell(0, 8));
+  EXPECT_TRUE(Selected().empty());
+}
+
+TEST_F(DViewTest, TypeAheadFindsByTheGrowingTextAndByARepeatedFirstCharacter) {
+  Fill(2, {{"x", "0"}, {"Alpha", "1"}, {"b", "2"}, {"abc", "3"}, {"Apple", "4"}, {"ab", "5"}});
+  View.FillIfNeeded();
+  // No current column yet: typing finds nothing.
+  Type(u'a');
+  EXPECT_EQ(View.ActualRow(), -1);
+  Click(Cell(0, 0));
+  Type(u'a');
+  EXPECT_EQ(View.ActualRow(), 1);
+  Type(u'b');
+  EXPECT_EQ(View.ActualRow(), 3);
+  EXPECT_EQ(Selected(), (std::vector<int>{3}));
+  EXPECT_EQ(View.SearchText(), QStringLiteral("ab"));
+  Type(u'z');
+  EXPECT_EQ(View.ActualRow(), 3);
+  EXPECT_EQ(View.SearchText(), QStringLiteral("z"));
+  Key(Qt::Key_Escape);
+  EXPECT_EQ(View.SearchText(), QString());
+
+  Click(Cell(0, 0));
+  std::vector<int> visited;
+  for (int i = 0; i < 5; ++i) {
+    Type(u'a');
+    visited.push_back(View.ActualRow());
+  }
+  EXPECT_EQ(visited, (std::vector<int>{1, 3, 4, 5, 1}));
+  EXPECT_EQ(View.ActualColumn(), 0);
+}
+
+TEST_F(DViewTest, UnderAFilterRangesAndCopiesCoverTheShownRowsAndSelectAllEveryRow) {
+  Fill(1, {{"ka"}, {"x"}, {"kb"}, {"y"}, {"kc"}});
+  View.TextFilter().SetPattern(QStringLiteral("k"));
+  View.FillIfNeeded();
+  Click(Cell(0, 0));
+  Key(Qt::Key_Down, Qt::ShiftModifier);
+  Key(Qt::Key_Down, Qt::ShiftModifier);
+  EXPECT_EQ(Selected(), (std::vector<int>{0, 2, 4}));
+  View.SelectAll();
+  EXPECT_EQ(View.SelCount(), 5);
+  EXPECT_EQ(View.SelectionText(), QStringLiteral("ka\r\nkb\r\nkc\r\n"));
+}
+
+TEST_F(DViewTest, ADoubleClickAndEnterCallTheDoubleClickHandlerOverARow) {
+  Fill(1, {{"a"}, {"b"}, {"c"}});
+  View.FillIfNeeded();
+  std::vector<TViewAction> calls;
+  View.SetOnDblClick([&](TDView& Sender) { calls.push_back(Sender.Where()); });
+  Click(Cell(0, 1));
+  Mouse(QEvent::MouseButtonDblClick, Cell(0, 1));
+  Mouse(QEvent::MouseButtonRelease, Cell(0, 1));
+  EXPECT_EQ(Selected(), (std::vector<int>{1}));
+  Mouse(QEvent::MouseMove, Cell(0, 7));
+  Key(Qt::Key_Return);
+  EXPECT_EQ(calls, (std::vector<TViewAction>{vaRow, vaRow}));
+  EXPECT_EQ(View.ActualRow(), 1);
+}
+
+TEST_F(DViewTest, KeysMoveTheCurrentRowOrScrollWithScrollLock) {
+  Fill(1, TTable(100, QStringList{"r"}));
+  View.FillIfNeeded();
+  const int page = (View.NowMaxHeight() - View.RowHeight()) / View.RowHeight();
+  Key(Qt::Key_Down);
+  EXPECT_EQ(View.ActualRow(), 0);
+  Key(Qt::Key_PageDown);
+  EXPECT_EQ(View.ActualRow(), page);
+  Key(Qt::Key_End);
+  EXPECT_EQ(View.ActualRow(), 99);
+  // The current row is scrolled into view below the header.
+  EXPECT_EQ(View.OfsY(), View.MaxOfsY);
+  Key(Qt::Key_Down);
+  EXPECT_EQ(View.ActualRow(), 99);
+  Key(Qt::Key_Home);
+  EXPECT_EQ(View.ActualRow(), 0);
+  EXPECT_EQ(View.OfsY(), 0);
+
+  SetScrollLockHook([] { return true; });
+  Key(Qt::Key_Down);
+  EXPECT_EQ(View.OfsY(), View.RowHeight());
+  Key(Qt::Key_PageDown);
+  EXPECT_EQ(View.OfsY(), View.RowHeight() * (1 + page));
+  Key(Qt::Key_End);
+  EXPECT_EQ(View.OfsY(), View.MaxOfsY);
+  EXPECT_EQ(View.ActualRow(), 0);
+  SetScrollLockHook({});
+}
+
+TEST_F(DViewTest, ZoomTwoDrawsDoubleWidthsAndRowsOfTheDoubledFont) {
+  Fill(2, {{"a", "b"}});
+  QFont font = View.DrawFont();
+  View.SetZoom(2);
+  View.FillIfNeeded();
+  font.setPixelSize(2 * QFontInfo(font).pixelSize());
+  EXPECT_EQ(View.RowHeight(), QFontMetrics(font).height() + 5);
+  EXPECT_EQ(View.UserWidth, 240);
+  EXPECT_EQ(View.HitTest(110, View.RowHeight() + 1), vaRow);
+  EXPECT_EQ(View.HitColumn(), 0);
+  EXPECT_EQ(View.HitTest(130, View.RowHeight() + 1), vaRow);
+  EXPECT_EQ(View.HitColumn(), 1);
+}
+
+// --- Drawing ---
+
+TEST_F(DViewTest, PaintShowsOddRowsGridLinesSelectionAndTheWorkspaceBeyond) {
+  Fill(2, {{"", "x"}, {"", "y"}, {"", "z"}});
+  Table[0][0] = QStringLiteral(" ");
+  View.DataChanged();
+  View.SelectedRows()[2] = 1;
+  View.Invalidate();
+  View.FillIfNeeded();
+  const QImage& image = View.Bitmap();
+  const QPalette& colours = View.palette();
+  const int h = View.RowHeight();
+  const QColor base = colours.color(QPalette::Base);
+  // Pixels inside the first column (whose texts are blank), away from the text.
+  EXPECT_EQ(image.pixel(20, h + h / 2), base.rgb());
+  EXPECT_EQ(image.pixel(20, 2 * h + h / 2), ScaleColor(base, 63109).rgb());
+  EXPECT_EQ(image.pixel(20, 3 * h + h / 2), colours.color(QPalette::Button).rgb()); // unfocused
+  EXPECT_EQ(image.pixel(59, h + h / 2), colours.color(QPalette::Button).rgb());     // grid line
+  EXPECT_EQ(image.pixel(20, 2 * h - 1), colours.color(QPalette::Button).rgb());
+  EXPECT_EQ(image.pixel(300, h + h / 2), View.Color().rgb());
+  EXPECT_EQ(image.pixel(20, 5 * h), View.Color().rgb());
+}
+
+TEST_F(DViewTest, AShortenedTextUnderTheMouseBecomesTheHint) {
+  Fill(2, {{"short", "a text far too long for sixty pixels"}});
+  View.FillIfNeeded();
+  Mouse(QEvent::MouseMove, Cell(1, 0));
+  EXPECT_EQ(View.toolTip(), QStringLiteral("a text far too long for sixty pixels"));
+  Mouse(QEvent::MouseMove, Cell(0, 0));
+  EXPECT_EQ(View.toolTip(), QString());
+  View.Columns()[0].Caption = QStringLiteral("A caption that does not fit");
+  Mouse(QEvent::MouseMove, Header(0));
+  EXPECT_EQ(View.toolTip(), QStringLiteral("A caption that does not fit"));
+  EXPECT_EQ(View.HotColumn(), 0);
+  EXPECT_EQ(View.HotRow(), -1);
+}
+
+// A grid of a few thousand rows, sorted by two keys and filtered, drawn for a person to
+// look at: build/tests/GridScreenshot.png, and at zoom 2 GridScreenshotZoom2.png.
+TEST_F(DViewTest, ScreenshotOfASortedFilteredGrid) {
+  const QStringList groups = {"Documents", "Pictures", "Music", "Archive", "Projects"};
+  TTable rows;
+  for (int i = 0; i < 4000; ++i) {
+    const QString name = QStringLiteral("%1file-%2.dat")
+                             .arg(i % 7 == 0 ? QStringLiteral("b") : QStringLiteral("a"))
+                             .arg(i, 4, 10, QLatin1Char('0'));
+    rows.push_back(
+        {name, QString::number((i * 7919) % 100000), groups[i % static_cast<int>(groups.size())],
+         i % 3 == 0 ? QStringLiteral("a note that is far too long to fit the column") : QString()});
+  }
+  View.resize(520, 300);
+  View.AddColumn(QStringLiteral("Name"), 120);
+  View.AddColumn(QStringLiteral("Size"), 70, taRightJustify);
+  View.AddColumn(QStringLiteral("Group"), 90, taCenter);
+  View.AddColumn(QStringLiteral("Note"), 150, taLeftJustify, false);
+  Table = std::move(rows);
+  View.SetRowCount(static_cast<int>(Table.size()));
+  View.SetSortKeys({2, 1}, {0, 1});
+  View.TextFilter().SetPattern(QStringLiteral("b"));
+  View.DataChanged();
+  View.show();
+  View.activateWindow();
+  View.setFocus();
+  QApplication::processEvents();
+  View.SelectRow(3);
+  View.SelectRow(4);
+  View.SelectRow(6);
+  View.ScrollTo(0, View.RowHeight() * 2);
+  Mouse(QEvent::MouseMove, Cell(0, 6));
+  View.Invalidate();
+  View.FillIfNeeded();
+  ASSERT_EQ(View.FilteredRowCount(), 572);
+  // The shown rows are ordered by group, then by the size text descending.
+  QCollator collator;
+  collator.setCaseSensitivity(Qt::CaseSensitive);
+  for (int p = 1; p < View.FilteredRowCount(); ++p) {
+    const QStringList& a = Table[static_cast<std::size_t>(View.RowOrder()[p - 1])];
+    const QStringList& b = Table[static_cast<std::size_t>(View.RowOrder()[p])];
+    const int order = collator.compare(a[2], b[2]);
+    ASSERT_TRUE(order < 0 || (order == 0 && collator.compare(a[1], b[1]) >= 0)) << p;
+  }
+  const QString path =
+      QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("GridScreenshot.png"));
+  EXPECT_TRUE(View.Bitmap().save(path));
+  View.SetZoom(2);
+  View.FillIfNeeded();
+  EXPECT_TRUE(View.Bitmap().save(QDir(QCoreApplication::applicationDirPath())
+                                     .filePath(QStringLiteral("GridScreenshotZoom2.png"))));
 }
 
 } // namespace
