@@ -379,7 +379,8 @@ int ShowMessageDialog(const TDialogRequest& Request) {
       ReportException(QStringLiteral("Unknown exception"), "TfMsgDlg");
     }
   }
-  dialog->ShowForm();
+  // A report made while the sound started (a broken wave file) waits behind this message.
+  dialog->ShowForm(index);
   return Ignores->Get(index).Res;
 }
 
@@ -485,9 +486,9 @@ void TfMsgDlg::CreateControls() {
   ButtonExit->setText(Translate(QStringLiteral("&Close Program")));
 }
 
-void TfMsgDlg::ShowForm() {
+void TfMsgDlg::ShowForm(std::int64_t Item) {
   FLastTick = FLastMove = TickCount();
-  ShowItem(Ignores->Count() - 1);
+  ShowItem(Item >= 0 ? Item : Ignores->Count() - 1);
   Center();
   Timer1->SetEnabled(true);
   setWindowModality(Qt::ApplicationModal);

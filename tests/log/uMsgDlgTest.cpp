@@ -451,6 +451,20 @@ TEST_F(MsgDlg, AnswerButtonsStandRightAlignedWithTheFirstDefaultAndTheLastCancel
   EXPECT_EQ(sounds, QStringList{QStringLiteral("SystemQuestion")});
 }
 
+TEST_F(MsgDlg, AReportMadeWhileTheSoundStartsIsShownAfterTheMessageItself) {
+  SetMessageSoundHook([](const QString&) { Error(QStringLiteral("File is not wave.")); });
+  DialogDriver driver({[](TfMsgDlg& Dialog) {
+                         EXPECT_EQ(Memo(Dialog), QStringLiteral("Delete?"));
+                         Dialog.AnswerButtons().at(0)->click();
+                       },
+                       [](TfMsgDlg& Dialog) {
+                         EXPECT_EQ(Memo(Dialog), QStringLiteral("File is not wave."));
+                         Dialog.AnswerButtons().at(0)->click();
+                       }});
+  EXPECT_EQ(Confirmation(QStringLiteral("Delete?"), DlgButtons({mbYes, mbNo})), mbYes);
+  EXPECT_EQ(driver.Unexpected, 0);
+}
+
 TEST_F(MsgDlg, EscapeAnswersWithTheLastButtonAndEnterWithTheFirst) {
   DialogDriver driver(
       {[](TfMsgDlg& Dialog) { SendKey(*Dialog.MemoMsg, QEvent::KeyPress, Qt::Key_Escape, {}); },
