@@ -802,8 +802,10 @@ bool TfMsgDlg::eventFilter(QObject* Watched, QEvent* Event) {
 }
 
 void TfMsgDlg::mousePressEvent(QMouseEvent* Event) {
-  // A click on the background keeps the message up for as long as the user likes.
-  if (Ignores != nullptr && ActItem < Ignores->Count()) {
+  // A click on the background keeps the message up for as long as the user likes. Presses on
+  // labels and the icon arrive here too, as they do not take them: those are not background.
+  const bool background = childAt(Event->position().toPoint()) == nullptr;
+  if (background && Ignores != nullptr && ActItem < Ignores->Count()) {
     Ignores->Get(ActItem).TimeLeft = 0;
     UpdateTimeLeft();
   }

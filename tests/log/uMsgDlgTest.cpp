@@ -313,6 +313,22 @@ TEST_F(MsgDlg, MovingTheMouseRestartsTheCountdownAndABackgroundClickStopsIt) {
   EXPECT_EQ(Ignores->Get(0).Res, 0);
 }
 
+TEST_F(MsgDlg, AClickOnTimeToCloseStopsTheCountdownOnlyForThisShowing) {
+  DialogDriver driver({[this](TfMsgDlg& Dialog) {
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Dialog.LabelTimeLeft, &press);
+    Advance(60'000);
+    EXPECT_TRUE(Dialog.isVisible());
+    // The message keeps its time-out for a later showing.
+    EXPECT_EQ(Ignores->Get(0).TimeLeft, 15);
+    Dialog.close();
+  }});
+  Information(QStringLiteral("Read slowly"));
+  EXPECT_EQ(Ignores->Get(0).Res, -1);
+  EXPECT_EQ(driver.Unexpected, 0);
+}
+
 TEST_F(MsgDlg, AMessageRaisedWhileTheDialogIsOpenIsQueuedAndShownNext) {
   DialogDriver driver(
       {[](TfMsgDlg& Dialog) {
