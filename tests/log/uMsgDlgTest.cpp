@@ -457,6 +457,8 @@ TEST_F(MsgDlg, AnswerButtonsStandRightAlignedWithTheFirstDefaultAndTheLastCancel
                            EXPECT_EQ(b->height(), 23);
                            EXPECT_EQ(b->y() + 31, Dialog.height());
                          }
+                         EXPECT_GT(buttons.front()->x(), Dialog.ButtonAll->geometry().right());
+                         EXPECT_EQ(Dialog.ButtonAll->y(), buttons.front()->y());
                          EXPECT_TRUE(buttons.front()->isDefault());
                          EXPECT_FALSE(buttons.front()->Cancel());
                          EXPECT_TRUE(buttons.back()->Cancel());
