@@ -52,6 +52,7 @@ constexpr int AnswerButtonMinWidth = 81;
 constexpr int ButtonGap = 8;
 constexpr int ScrollBarAllowance = 20;
 constexpr int WorkAreaReserve = 128;
+constexpr std::size_t MaxRetryCounts = 64; // questions whose automatic retries are counted
 
 TMessageSoundHook& SoundHook() {
   static TMessageSoundHook hook;
@@ -105,8 +106,13 @@ bool AutomaticAnswerAllowed(std::int64_t Index, const TDialogRequest& Request) {
   auto found = std::find_if(counts.begin(), counts.end(), [&](const TRetryCount& Count) {
     return Count.Entry == Index && Count.Params == Request.Params;
   });
-  if (found == counts.end())
+  if (found == counts.end()) {
+    // Many files that each needed a retry or two: the oldest counts are forgotten, so the
+    // search stays short.
+    if (counts.size() >= MaxRetryCounts)
+      counts.erase(counts.begin());
     found = counts.insert(counts.end(), {Index, Request.Params, 0});
+  }
   return ++found->Count <= MaxAutomaticRetries;
 }
 
