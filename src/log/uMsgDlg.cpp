@@ -21,10 +21,13 @@
 #include <QPainterPath>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <unistd.h>
 #include <utility>
@@ -49,22 +52,24 @@ constexpr int AnswerButtonMinWidth = 81;
 constexpr int ButtonGap = 8;
 constexpr int ScrollBarAllowance = 20;
 constexpr int WorkAreaReserve = 128;
+constexpr std::size_t MaxRetryCounts = 64; // questions whose automatic retries are counted
 
 TMessageSoundHook& SoundHook() {
   static TMessageSoundHook hook;
   return hook;
 }
 
-// The consecutive automatic "&Retry" answers to one question with one set of parameters.
-struct TRetryStreak {
+// The automatic "&Retry" answers given to one question with one set of parameters since a
+// dialog was last shown.
+struct TRetryCount {
   std::int64_t Entry = -1;
   QStringList Params;
   int Count = 0;
 };
 
-TRetryStreak& RetryStreak() {
-  static TRetryStreak streak;
-  return streak;
+std::vector<TRetryCount>& RetryCounts() {
+  static std::vector<TRetryCount> counts;
+  return counts;
 }
 
 // Milliseconds of the timers' clock, so that a test clock drives the time-out too.
@@ -88,26 +93,27 @@ std::int64_t FindRepeated(const TDialogRequest& Request) {
 }
 
 // Whether the automatic answer of entry Index may be given to Request: anything but
-// "&Retry" always; "&Retry" at most MaxAutomaticRetries times in a row for the same
-// question and parameters.
+// "&Retry" always; "&Retry" at most MaxAutomaticRetries times for the same question and
+// parameters until a dialog is shown. Answers to other messages in between (a retry loop
+// that also reports something each round) do not start the count again.
 bool AutomaticAnswerAllowed(std::int64_t Index, const TDialogRequest& Request) {
   const TIgnore& entry = Ignores->Get(Index);
-  TRetryStreak& streak = RetryStreak();
   const bool retry = entry.Res >= 0 && entry.Res < entry.Buttons.size() &&
                      entry.Buttons.at(entry.Res) == DlgBtnCaption(mbRetry);
-  if (!retry) {
-    streak = {};
+  if (!retry)
     return true;
+  std::vector<TRetryCount>& counts = RetryCounts();
+  auto found = std::find_if(counts.begin(), counts.end(), [&](const TRetryCount& Count) {
+    return Count.Entry == Index && Count.Params == Request.Params;
+  });
+  if (found == counts.end()) {
+    // Many files that each needed a retry or two: the oldest counts are forgotten, so the
+    // search stays short.
+    if (counts.size() >= MaxRetryCounts)
+      counts.erase(counts.begin());
+    found = counts.insert(counts.end(), {Index, Request.Params, 0});
   }
-  if (streak.Entry == Index && streak.Params == Request.Params) {
-    ++streak.Count;
-  } else {
-    streak = {Index, Request.Params, 1};
-  }
-  if (streak.Count <= MaxAutomaticRetries)
-    return true;
-  streak = {};
-  return false;
+  return ++found->Count <= MaxAutomaticRetries;
 }
 
 std::int64_t AddEntry(const TDialogRequest& Request) {
@@ -130,6 +136,31 @@ std::int64_t OldestUnanswered() {
     if (Ignores->Get(i).Res < 0)
       return i;
   return -1;
+}
+
+// The number of lines Lines take in a memo TextWidth pixels wide, wrapped where the memo
+// wraps them; counting stops at Limit.
+int ShownLineCount(const QStringList& Lines, const QFont& Font, int TextWidth, int Limit) {
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  const qreal lineWidth = std::max(TextWidth, 1);
+  int count = 0;
+  for (const QString& line : Lines) {
+    if (count >= Limit)
+      break;
+    QTextLayout layout(line, Font);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int wrapped = 0;
+    for (QTextLine row = layout.createLine(); row.isValid() && count + wrapped < Limit;
+         row = layout.createLine()) {
+      row.setLineWidth(lineWidth);
+      ++wrapped;
+    }
+    layout.endLayout();
+    count += std::max(wrapped, 1);
+  }
+  return count;
 }
 
 QWidget* MainWindow() {
@@ -327,17 +358,17 @@ int ShowMessageDialog(const TDialogRequest& Request) {
     const std::int64_t repeated = FindRepeated(Request);
     if (repeated >= 0 && AutomaticAnswerAllowed(repeated, Request))
       return Ignores->Get(repeated).Res;
-  } else {
-    RetryStreak() = {};
   }
   const std::int64_t index = AddEntry(Request);
+  if (fMsgDlg != nullptr)
+    fMsgDlg->PanelCount->setText(NumToText(Ignores->Count(), 0, ofDisplay));
   if (IgnoreAll == iaAll || fMsgDlg != nullptr)
     return -1;
   // Installed in a program without widgets, the dialog answers like the headless responder.
   if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
     return -1;
 
-  RetryStreak() = {};
+  RetryCounts().clear();
   std::unique_ptr<TfMsgDlg> dialog = std::make_unique<TfMsgDlg>();
   fMsgDlg = dialog.get();
   struct TClear {
@@ -354,7 +385,8 @@ int ShowMessageDialog(const TDialogRequest& Request) {
       ReportException(QStringLiteral("Unknown exception"), "TfMsgDlg");
     }
   }
-  dialog->ShowForm();
+  // A report made while the sound started (a broken wave file) waits behind this message.
+  dialog->ShowForm(index);
   return Ignores->Get(index).Res;
 }
 
@@ -367,7 +399,7 @@ void FinalizeMessageDialog() {
   delete Ignores;
   Ignores = nullptr;
   IgnoreAll = iaNone;
-  RetryStreak() = {};
+  RetryCounts().clear();
 }
 
 // --- The dialog ---
@@ -460,9 +492,9 @@ void TfMsgDlg::CreateControls() {
   ButtonExit->setText(Translate(QStringLiteral("&Close Program")));
 }
 
-void TfMsgDlg::ShowForm() {
+void TfMsgDlg::ShowForm(std::int64_t Item) {
   FLastTick = FLastMove = TickCount();
-  ShowItem(Ignores->Count() - 1);
+  ShowItem(Item >= 0 ? Item : Ignores->Count() - 1);
   Center();
   Timer1->SetEnabled(true);
   setWindowModality(Qt::ApplicationModal);
@@ -479,7 +511,8 @@ void TfMsgDlg::ShowItem(std::int64_t Index) {
   if (Ignores == nullptr || Ignores->IsEmpty())
     return;
   ActItem = std::clamp<std::int64_t>(Index, 0, Ignores->Count() - 1);
-  const TIgnore& entry = Ignores->Get(ActItem);
+  // A copy: a message reported while the entry is laid out would move the history's records.
+  const TIgnore entry = Ignores->Get(ActItem);
   PanelCount->setText(NumToText(Ignores->Count(), 0, ofDisplay));
   if (!FEditing)
     EditIndex->setText(NumToText(ActItem + 1, 0, ofDisplay));
@@ -518,7 +551,10 @@ void TfMsgDlg::FillMemo(const TIgnore& Entry) {
 void TfMsgDlg::PlaceControls(const TIgnore& Entry) {
   const QScreen* monitor = screen();
   const QRect workArea = monitor != nullptr ? monitor->availableGeometry() : QRect(0, 0, 1024, 768);
-  const QSize frame = isVisible() ? frameGeometry().size() - size() : QSize(0, 0);
+  QSize frame = frameGeometry().size() - size();
+  // Before the first showing the window manager's frame is not known yet: estimate it.
+  if (!isVisible() || frame.isEmpty())
+    frame = frame.expandedTo(QSize(2 * 4, 2 * 4 + style()->pixelMetric(QStyle::PM_TitleBarHeight)));
 
   QFont bold = MemoMsg->font();
   bold.setBold(true);
@@ -537,10 +573,15 @@ void TfMsgDlg::PlaceControls(const TIgnore& Entry) {
   PanelCreated->setGeometry(panelLeft, PanelCreated->y(), panelWidth, PanelCreated->height());
   PanelTimeLeft->setGeometry(panelLeft, PanelTimeLeft->y(), panelWidth, PanelTimeLeft->height());
 
+  // Room beside the text inside the memo: its frame and the document's margins, and the gap
+  // of 2 to the client's right edge.
+  const int memoExtra = 2 * MemoMsg->frameWidth() +
+                        2 * static_cast<int>(std::ceil(MemoMsg->document()->documentMargin()));
+  const int textExtra = std::max(12, memoExtra + 2 + 1);
   int width = panelLeft + panelWidth + 8;
   const QStringList lines = MemoMsg->toPlainText().split(u'\n');
   for (const QString& line : lines)
-    width = std::max(width, metrics.horizontalAdvance(line) + MemoLeft + 12);
+    width = std::max(width, metrics.horizontalAdvance(line) + MemoLeft + textExtra);
   int buttonsWidth = 0;
   for (const QString& caption : Entry.Buttons)
     buttonsWidth += std::max(AnswerButtonMinWidth,
@@ -551,9 +592,13 @@ void TfMsgDlg::PlaceControls(const TIgnore& Entry) {
   width = std::min(width, maxWidth);
 
   const int lineHeight = std::max(QFontMetrics(MemoMsg->font()).lineSpacing(), 1);
-  int memoHeight = std::max(static_cast<int>(lines.size()) + 1, 3) * lineHeight + 6;
   const int room = workArea.height() - frame.height() - WorkAreaReserve;
-  const int maxMemoHeight = std::max(room / lineHeight, 1) * lineHeight + 6;
+  const int maxLines = std::max(room / lineHeight, 1);
+  const int maxMemoHeight = maxLines * lineHeight + 6;
+  // Lines too long for the widest dialog wrap, and the height counts what they wrap to.
+  const int shownLines =
+      ShownLineCount(lines, bold, width - 2 - MemoLeft - memoExtra, maxLines + 1);
+  int memoHeight = std::max(shownLines + 1, 3) * lineHeight + 6;
   if (memoHeight > maxMemoHeight) {
     memoHeight = maxMemoHeight;
     MemoMsg->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -567,6 +612,9 @@ void TfMsgDlg::PlaceControls(const TIgnore& Entry) {
   const int rowTop = std::max(MemoTop + memoHeight + 8, LeftColumnBottom + 8);
   PlaceButtons(Entry, width, rowTop);
   setFixedSize(width, rowTop + 31);
+  // A larger message shown in the open dialog must not push it off the work area.
+  if (isVisible())
+    KeepInsideWorkArea();
 }
 
 void TfMsgDlg::PlaceButtons(const TIgnore& Entry, int ClientWidth, int Top) {
@@ -632,7 +680,8 @@ void TfMsgDlg::Answer(int Index) {
   entry.TimeLeft = 0;
   // An answer is activity too: the next message shown gets its full time.
   MouseMoved();
-  const std::int64_t next = OldestUnanswered();
+  // "Never Show" means no further message now either, not even the waiting ones.
+  const std::int64_t next = IgnoreAll == iaAll ? -1 : OldestUnanswered();
   if (next >= 0)
     ShowItem(next);
   else
@@ -759,8 +808,10 @@ bool TfMsgDlg::eventFilter(QObject* Watched, QEvent* Event) {
 }
 
 void TfMsgDlg::mousePressEvent(QMouseEvent* Event) {
-  // A click on the background keeps the message up for as long as the user likes.
-  if (Ignores != nullptr && ActItem < Ignores->Count()) {
+  // A click on the background keeps the message up for as long as the user likes. Presses on
+  // labels and the icon arrive here too, as they do not take them: those are not background.
+  const bool background = childAt(Event->position().toPoint()) == nullptr;
+  if (background && Ignores != nullptr && ActItem < Ignores->Count()) {
     Ignores->Get(ActItem).TimeLeft = 0;
     UpdateTimeLeft();
   }

@@ -11,9 +11,11 @@
 // Callers may rely on:
 // - Nothing blocks without a visible dialog: with "Never Show" chosen, for a message answered
 //   automatically and for a message raised while the dialog is open the answer comes at once.
-// - An automatic "&Retry" answer is given at most MaxAutomaticRetries times in a row to the
-//   same question with the same parameters; the next such question is put to the user again,
-//   so a persistent error cannot keep a retry loop going by itself.
+// - An automatic "&Retry" answer is given at most MaxAutomaticRetries times to the same
+//   question with the same parameters until a dialog is shown again (automatic answers to
+//   other messages in between do not reset the count); the next such question is put to the
+//   user again, so a persistent error cannot keep a retry loop going by itself.
+// - "Never Show" closes the dialog at once; messages still waiting in it stay unanswered.
 // - The dialog closes by itself TimeLeft seconds after the last mouse movement over it. Its
 //   clock is the timers' clock (SetTimerClock of uDTimer), so tests move time by hand.
 // - The level's sound is asked for through a hook; nothing plays until the sounds set one.
@@ -63,8 +65,8 @@ struct TIgnore {
   std::uint16_t TimeLeft = 0; // seconds without mouse movement until closing; 0 = never
 };
 
-// Automatic "&Retry" answers given in a row to the same question with the same parameters
-// before the question is shown again. Retrying at once rarely helps more than a few times;
+// Automatic "&Retry" answers given to the same question with the same parameters before the
+// question is shown again. Retrying at once rarely helps more than a few times;
 // three keeps a brief lock or a slow device from costing a question while a persistent
 // error reaches the user after a handful of attempts.
 inline constexpr int MaxAutomaticRetries = 3;
@@ -119,8 +121,9 @@ public:
   TfMsgDlg(const TfMsgDlg&) = delete;
   TfMsgDlg& operator=(const TfMsgDlg&) = delete;
 
-  // Centres the dialog, shows the newest entry and runs the modal loop until it closes.
-  void ShowForm();
+  // Centres the dialog, shows entry Item (the newest for -1) and runs the modal loop until it
+  // closes.
+  void ShowForm(std::int64_t Item = -1);
   // Shows history entry Index (0-based).
   void ShowItem(std::int64_t Index);
   // What a click on answer button Index does.

@@ -11,11 +11,13 @@
 #include "support/TempTree.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -101,6 +103,24 @@ std::vector<TRun> BoldRuns(const QTextDocument& Document) {
   return runs;
 }
 
+// The number of lines the memo's text takes on screen, wrapped lines counted.
+int ShownLines(const TfMsgDlg& Dialog) {
+  int lines = 0;
+  for (QTextBlock block = Dialog.MemoMsg->document()->begin(); block.isValid();
+       block = block.next())
+    lines += std::max(block.layout()->lineCount(), 1);
+  return lines;
+}
+
+// Saves a picture of the dialog beside the test program, in the build folder.
+TStep Picture(const char* Name) {
+  return [Name](TfMsgDlg& Dialog) {
+    const QString file = QDir(QCoreApplication::applicationDirPath())
+                             .absoluteFilePath(QLatin1String(Name) + QStringLiteral(".png"));
+    EXPECT_TRUE(Dialog.grab().save(file)) << Name;
+  };
+}
+
 // The dialog installed behind the reporting functions, on a clock the test moves by hand.
 class MsgDlg : public ::testing::Test {
 protected:
@@ -157,6 +177,34 @@ TEST_F(MsgDlg, AutomaticRetriesOfOnePersistentErrorEndWithTheQuestionPutAgain) {
   EXPECT_EQ(driver.Unexpected, 0);
   // Another file starts its own count: the answer for all still holds.
   EXPECT_TRUE(IOErrorMessageRetry(QStringLiteral("/data/next.txt"), AccessDenied));
+}
+
+TEST_F(MsgDlg, AutomaticRetriesEndAlsoWhenEachRoundReportsSomethingElse) {
+  DialogDriver driver({ClickAll(), Click(0), ClickAll(), Click(0), Click(1)});
+  Warning(QStringLiteral("Slow device")); // answered for all: from now on without a dialog
+  const QString file = QStringLiteral("/data/locked.txt");
+  int attempts = 0;
+  do {
+    Warning(QStringLiteral("Slow device"));
+  } while (IOErrorMessageRetry(file, AccessDenied) && ++attempts < 100);
+  EXPECT_EQ(attempts, 1 + MaxAutomaticRetries);
+  EXPECT_EQ(driver.Unexpected, 0);
+}
+
+TEST_F(MsgDlg, NeverShowClosesTheDialogAlthoughQueuedMessagesWait) {
+  DialogDriver driver({[](TfMsgDlg& Dialog) {
+    Warning(QStringLiteral("Raised meanwhile"));
+    EXPECT_EQ(Dialog.PanelCount->text(), QStringLiteral("2"));
+    Dialog.ButtonAll->click();
+    SendKey(Dialog, QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+    Dialog.AnswerButtons().at(0)->click();
+    EXPECT_FALSE(Dialog.isVisible());
+  }});
+  Information(QStringLiteral("Open"));
+  EXPECT_EQ(IgnoreAll, iaAll);
+  ASSERT_EQ(Ignores->Count(), 2);
+  EXPECT_EQ(Ignores->Get(1).Res, -1);
+  EXPECT_EQ(driver.Unexpected, 0);
 }
 
 TEST_F(MsgDlg, NeverShowSuppressesLaterDialogsWhileTheHistoryKeepsThem) {
@@ -265,6 +313,22 @@ TEST_F(MsgDlg, MovingTheMouseRestartsTheCountdownAndABackgroundClickStopsIt) {
   EXPECT_EQ(Ignores->Get(0).Res, 0);
 }
 
+TEST_F(MsgDlg, AClickOnTimeToCloseStopsTheCountdownOnlyForThisShowing) {
+  DialogDriver driver({[this](TfMsgDlg& Dialog) {
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Dialog.LabelTimeLeft, &press);
+    Advance(60'000);
+    EXPECT_TRUE(Dialog.isVisible());
+    // The message keeps its time-out for a later showing.
+    EXPECT_EQ(Ignores->Get(0).TimeLeft, 15);
+    Dialog.close();
+  }});
+  Information(QStringLiteral("Read slowly"));
+  EXPECT_EQ(Ignores->Get(0).Res, -1);
+  EXPECT_EQ(driver.Unexpected, 0);
+}
+
 TEST_F(MsgDlg, AMessageRaisedWhileTheDialogIsOpenIsQueuedAndShownNext) {
   DialogDriver driver(
       {[](TfMsgDlg& Dialog) {
@@ -359,6 +423,22 @@ TEST_F(MsgDlg, ALongMessageGetsAScrollBarAndTheDialogStaysInsideTheWorkArea) {
   Information(QStringLiteral("Short"));
 }
 
+TEST_F(MsgDlg, ALineWiderThanTheScreenWrapsAndTheMemoHasRoomForAllItsLines) {
+  QString path;
+  for (int i = 0; i < 60; ++i)
+    path += QStringLiteral("/folder%1").arg(i);
+  DialogDriver driver({[](TfMsgDlg& Dialog) {
+                         const QRect area = Dialog.screen()->availableGeometry();
+                         EXPECT_LE(Dialog.width(), area.width());
+                         const int lines = ShownLines(Dialog);
+                         EXPECT_GT(lines, 2);
+                         const int line = QFontMetrics(Dialog.MemoMsg->font()).lineSpacing();
+                         EXPECT_GE(Dialog.MemoMsg->height(), (lines + 1) * line + 6);
+                       },
+                       Picture("MsgDlgWrapped"), Click(1)});
+  EXPECT_FALSE(IOErrorMessageRetry(path, AccessDenied));
+}
+
 TEST_F(MsgDlg, AnswerButtonsStandRightAlignedWithTheFirstDefaultAndTheLastCancel) {
   QStringList sounds;
   SetMessageSoundHook([&](const QString& Name) { sounds << Name; });
@@ -377,6 +457,8 @@ TEST_F(MsgDlg, AnswerButtonsStandRightAlignedWithTheFirstDefaultAndTheLastCancel
                            EXPECT_EQ(b->height(), 23);
                            EXPECT_EQ(b->y() + 31, Dialog.height());
                          }
+                         EXPECT_GT(buttons.front()->x(), Dialog.ButtonAll->geometry().right());
+                         EXPECT_EQ(Dialog.ButtonAll->y(), buttons.front()->y());
                          EXPECT_TRUE(buttons.front()->isDefault());
                          EXPECT_FALSE(buttons.front()->Cancel());
                          EXPECT_TRUE(buttons.back()->Cancel());
@@ -385,6 +467,20 @@ TEST_F(MsgDlg, AnswerButtonsStandRightAlignedWithTheFirstDefaultAndTheLastCancel
                        Click(1)});
   EXPECT_EQ(Confirmation(QStringLiteral("Delete?"), 1286), mbYesToAll);
   EXPECT_EQ(sounds, QStringList{QStringLiteral("SystemQuestion")});
+}
+
+TEST_F(MsgDlg, AReportMadeWhileTheSoundStartsIsShownAfterTheMessageItself) {
+  SetMessageSoundHook([](const QString&) { Error(QStringLiteral("File is not wave.")); });
+  DialogDriver driver({[](TfMsgDlg& Dialog) {
+                         EXPECT_EQ(Memo(Dialog), QStringLiteral("Delete?"));
+                         Dialog.AnswerButtons().at(0)->click();
+                       },
+                       [](TfMsgDlg& Dialog) {
+                         EXPECT_EQ(Memo(Dialog), QStringLiteral("File is not wave."));
+                         Dialog.AnswerButtons().at(0)->click();
+                       }});
+  EXPECT_EQ(Confirmation(QStringLiteral("Delete?"), DlgButtons({mbYes, mbNo})), mbYes);
+  EXPECT_EQ(driver.Unexpected, 0);
 }
 
 TEST_F(MsgDlg, EscapeAnswersWithTheLastButtonAndEnterWithTheFirst) {
@@ -516,6 +612,24 @@ TEST(MsgDlgLevels, EachLevelHasItsSoundAndAnIconButNone) {
     EXPECT_EQ(MessageSoundName(l), expected[level]) << level;
     EXPECT_EQ(MessageLevelIcon(l).isNull(), l == mlNone) << level;
   }
+}
+
+TEST_F(MsgDlg, PicturesOfTheDialogInFourStates) {
+  QStringList lines;
+  for (int i = 1; i <= 80; ++i)
+    lines << QStringLiteral("Line %1 of a long report about the folder %2")
+                 .arg(i)
+                 .arg(QStringLiteral("%"));
+  DialogDriver driver({Picture("MsgDlgInformation"), Click(0), Picture("MsgDlgLongError"), Click(0),
+                       Picture("MsgDlgRetry"),
+                       [](TfMsgDlg& Dialog) {
+                         EXPECT_EQ(ShownLines(Dialog), 2);
+                         SendKey(Dialog, QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+                       },
+                       Picture("MsgDlgShift"), Click(1)});
+  Information(QStringLiteral("The scan has ended."));
+  Error(lines.join(u'\n') + QStringLiteral("\n%1"), {QStringLiteral("/home/user/Documents")});
+  (void)IOErrorMessageRetry(QStringLiteral("/home/user/Music/Backup/song (2).mp3"), AccessDenied);
 }
 
 } // namespace
