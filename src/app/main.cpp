@@ -36,10 +36,14 @@ int main(int argc, char** argv) {
   SetRunStatisticsSource([] { return TRunStatistics{RunCount, RunTime}; });
   auto* window = new TfMain; // becomes fMain
 
+  // A later start brings the window up unless the user has minimised it.
   SetInstanceActivateHook([window] {
     if (window->isMinimized())
-      window->showNormal();
-    window->show();
+      return;
+    if (window->isHidden()) {
+      window->show();
+      return;
+    }
     window->raise();
     window->activateWindow();
   });
@@ -62,10 +66,15 @@ int main(int argc, char** argv) {
   TFinalizeHooks finalizeHooks;
   // Releasing the event sounds and the offered folder commands join here with their units.
   finalizeHooks.FreeMainWindow = [&window] {
+    // A later start's command line that arrives while the rest shuts down (a question of the
+    // options file's save runs an event loop) must not reach the freed window.
+    SetInstanceActivateHook({});
+    SetDefaultParamHooks({});
     delete window;
     window = nullptr;
   };
   FinalizeApplication(finalizeHooks);
   FinalizeMessageDialog();
+  delete fSplash;
   return 0;
 }

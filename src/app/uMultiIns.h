@@ -32,7 +32,8 @@ void FinalizeInstance();
 // Called on the main thread when a later start's command line arrives, before it is read;
 // the program brings its main window to the front here (unless it is minimised). Installing
 // it marks the program as ready: command lines that arrived before are read then, from the
-// event loop, in the order they came.
+// event loop, in the order they came. Removing it (an empty hook, before the main window is
+// freed) leaves later command lines unread.
 void SetInstanceActivateHook(std::function<void()> Hook);
 
 // The arguments as sent: relative arguments that name an existing file or folder in the

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <limits>
 
 namespace tallyra {
 
@@ -14,6 +15,13 @@ namespace {
 
 bool IsTextKind(TVisualStyle Typ) {
   return Typ == vsString || Typ == vsFilename || Typ == vsDirectory || Typ == vsStrings;
+}
+
+// The items of a vsCombo: DefaultStr split at tabs; an empty DefaultStr has none.
+QStringList ComboItems(const TOption& Option) {
+  if (Option.DefaultStr.isEmpty())
+    return {};
+  return Option.DefaultStr.split(QLatin1Char('\t'));
 }
 
 void CheckType(const TOption& Option) {
@@ -130,14 +138,14 @@ void RWOptionsTable(std::span<const TOption> Options, std::span<TParam> Params, 
 }
 
 QString ParamToText(const TOption& Option, const TParam& Param) {
-  const QStringList items = Option.DefaultStr.split(QLatin1Char('\t'));
+  const QStringList items = ComboItems(Option);
   if (Param.Num >= 0 && Param.Num < items.size())
     return items.at(Param.Num);
   return QString::number(Param.Num);
 }
 
 void TextToParam(const TOption& Option, const QString& Text, TParam& Param) {
-  const QStringList items = Option.DefaultStr.split(QLatin1Char('\t'));
+  const QStringList items = ComboItems(Option);
   const qsizetype index = items.indexOf(Text);
   if (index >= 0) {
     Param.Num = static_cast<std::int32_t>(index);

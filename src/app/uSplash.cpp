@@ -71,6 +71,19 @@ QString ReleaseDateText() {
   return date != 0 ? DateToText(date, ofDisplay) : QString();
 }
 
+// Font, bold and without smoothing, at the largest pixel size whose cell (ascent plus
+// descent) is at most CellHeight pixels high.
+QFont CellHeightFont(QFont Font, int CellHeight) {
+  Font.setBold(true);
+  Font.setStyleStrategy(QFont::NoAntialias);
+  for (int size = CellHeight; size > 1; --size) {
+    Font.setPixelSize(size);
+    if (QFontMetrics(Font).height() <= CellHeight)
+      break;
+  }
+  return Font;
+}
+
 // Product name and version embossed in the middle, release date and author at the bottom;
 // silver is the layer's transparent colour, so the title's face shows the picture.
 QImage TextLayer(QSize Size) {
@@ -100,10 +113,7 @@ QImage TextLayer(QSize Size) {
     painter.drawText(box.translated(copy.Dx, copy.Dy), flags, name);
   }
 
-  QFont small = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-  small.setBold(true);
-  small.setPixelSize(16);
-  small.setStyleStrategy(QFont::NoAntialias);
+  const QFont small = CellHeightFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont), 16);
   painter.setFont(small);
   const QFontMetrics metrics(small);
   const int y = Size.height() - metrics.height() - 9;

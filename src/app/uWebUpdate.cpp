@@ -75,16 +75,21 @@ QString GetWebVersion(const QString& WebAddress) {
     return result;
   }
   const std::string localFile = TempFolder + VersionFileName.toStdString();
+  bool failed = false;
   QString failure;
   try {
     DownloadFile(url, localFile, VersionFileMaxBytes);
     result = ReadFileText(localFile);
+  } catch (const EDownloadError& e) {
+    failed = true;
+    failure = TrimErrorText(e.Text());
   } catch (const std::exception& e) {
-    failure = TrimErrorText(QString::fromStdString(e.what()));
+    failed = true;
+    failure = TrimErrorText(QString::fromUtf8(e.what()));
   }
   if (PathExists(localFile))
     static_cast<void>(DeleteFileLogged(localFile));
-  if (!failure.isEmpty()) {
+  if (failed) {
     Warning(QStringLiteral("%1, can not receive project version from %2!"), {failure, url});
     result = QStringLiteral("?");
   }

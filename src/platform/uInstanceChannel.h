@@ -5,8 +5,8 @@
 // the socket and ends. A socket file left by a crashed owner does not keep a new start out:
 // when nobody answers on it, it is removed and taken over.
 //
-// Messages are a list of texts (the sender's current folder and its arguments), sent in
-// one frame with a length prefix; frames larger than MaxMessageBytes are refused.
+// A message is a list of texts (for the program: a later start's arguments), sent in one
+// frame with a length prefix; frames larger than MaxMessageBytes are refused.
 
 #include <QObject>
 #include <QString>

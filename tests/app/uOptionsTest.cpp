@@ -127,6 +127,13 @@ TEST(OptionsTable, ComboReadsItemTextNumberOrDefault) {
   TParam param;
   param.Num = 7;
   EXPECT_EQ(ParamToText(combo, param), QStringLiteral("7"));
+
+  // Without items the value is stored as its number, never as an empty item.
+  const TOption bare = MakeOption(vsCombo, 2, 0, 5);
+  param.Num = 0;
+  EXPECT_EQ(ParamToText(bare, param), QStringLiteral("0"));
+  EXPECT_EQ(ReadStored(bare, nullptr).Num, 2);
+  EXPECT_EQ(ReadStored(bare, "0").Num, 0);
 }
 
 TEST(OptionsTable, DefaultsByKind) {

@@ -19,15 +19,15 @@ TEST_P(CompareVersions, NumberByNumber) {
   EXPECT_EQ(CompareVersion(QString::fromLatin1(c.B), QString::fromLatin1(c.A)), -c.Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CompareVersions,
-                         ::testing::Values(CompareCase{"2.2.48.0", "2.2.47.90", 1},
-                                           CompareCase{"2.2.47.90", "2.2.47.90", 0},
-                                           CompareCase{"2.1", "2.2.47.90", -1},
-                                           CompareCase{"3.0.0.1+beta", "3.0.0.1", 0},
-                                           CompareCase{"3.0.0.2+beta", "3.0.0.1", 1},
-                                           CompareCase{"10.0.0.0", "9.99.99.99", 1},
-                                           CompareCase{"N/A", "0.0.0.0", 0},
-                                           CompareCase{"", "0.0.0.1", -1}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CompareVersions,
+    ::testing::Values(CompareCase{"2.2.48.0", "2.2.47.90", 1},
+                      CompareCase{"2.2.47.90", "2.2.47.90", 0}, CompareCase{"2.1", "2.2.47.90", -1},
+                      CompareCase{"3.0.0.1+beta", "3.0.0.1", 0},
+                      CompareCase{"3.0.0.2+beta", "3.0.0.1", 1},
+                      CompareCase{"10.0.0.0", "9.99.99.99", 1}, CompareCase{"N/A", "0.0.0.0", 0},
+                      CompareCase{"", "0.0.0.1", -1}, CompareCase{"2.2.48.0\n", "2.2.47.90", 1},
+                      CompareCase{"2.2.47.91\r\n", "2.2.47.90", 1}));
 
 TEST(ProjectVersion, ParsingStopsAtTheFirstUnreadablePiece) {
   const TProjectVersion v = StrToProjectVersion(QStringLiteral("2.(.5.1"));

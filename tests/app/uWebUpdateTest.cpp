@@ -79,7 +79,9 @@ TEST_F(UpdateCheck, ANewerVersionDeclinedOpensNothing) {
 }
 
 TEST_F(UpdateCheck, EqualVersionsShowNothing) {
-  for (const QByteArray& version : {QByteArray("2.2.47.90"), QByteArray("2.2.47.90+beta")}) {
+  // A version file that ends with a line break reads the same.
+  for (const QByteArray& version :
+       {QByteArray("2.2.47.90"), QByteArray("2.2.47.90+beta"), QByteArray("2.2.47.90\r\n")}) {
     Publish(version);
     test::ScriptedResponder responder;
     CheckForUpdate(Server.Address(QStringLiteral("/v/")), Local);
