@@ -5,7 +5,6 @@
 
 #include <QCollator>
 #include <QLocale>
-#include <QPainter>
 
 #include <algorithm>
 
@@ -13,63 +12,14 @@ namespace tallyra {
 
 TResultView::TResultView(QWidget* Parent) : TDView(Parent) {}
 
-void TResultView::StrikeOut(const QRect& Rect, const QString& Text, int RowIndex) {
-  if (!FFilling || Rect.isEmpty())
-    return;
-  TAlignment alignment = taLeftJustify;
-  // The column is the one whose inner rectangle this is; the grid draws every cell of a
-  // column with that column's alignment, so find it by the horizontal position.
-  int x = -OfsX();
-  for (const std::int32_t c : ColumnOrder()) {
-    const TColumn& column = Columns()[static_cast<std::size_t>(c)];
-    if (!column.Visible)
-      continue;
-    if (Rect.left() == x + 1) {
-      alignment = column.Alignment;
-      break;
-    }
-    x += column.RealWidth;
-  }
-  const auto& selected = SelectedRows();
-  const bool isSelected = RowIndex >= 0 && static_cast<std::size_t>(RowIndex) < selected.size() &&
-                          selected[static_cast<std::size_t>(RowIndex)] != 0;
-  FStruck.push_back({Rect, Text, alignment, isSelected});
-}
-
-void TResultView::PressKey(int Key, Qt::KeyboardModifiers Shift) {
-  QKeyEvent event(QEvent::KeyPress, Key, Shift);
-  keyPressEvent(&event);
-}
-
-void TResultView::Fill() {
-  FStruck.clear();
-  FFilling = true;
-  TDView::Fill();
-  FFilling = false;
-  if (FStruck.empty() || Bitmap().isNull())
-    return;
-  // Redraws the struck cells over what the grid drew, inside the rows' area only (not over
-  // the header or the scroll bars).
-  QPainter canvas(&Bitmap());
-  canvas.setClipRect(QRect(0, RowHeight(), NowMaxWidth(), NowMaxHeight() - RowHeight()));
-  QFont font = DrawFont();
-  font.setStrikeOut(true);
-  canvas.setFont(font);
-  const QPalette& colours = palette();
-  for (const TStruckCell& cell : FStruck) {
-    canvas.fillRect(cell.Rect, colours.color(cell.Selected ? QPalette::Highlight : QPalette::Base));
-    canvas.setPen(colours.color(cell.Selected ? QPalette::HighlightedText : QPalette::Text));
-    DrawTextLine(canvas, cell.Rect.adjusted(2, 1, -2, 0), cell.Text, cell.Alignment, 0);
-  }
-  FStruck.clear();
-}
-
 void TResultView::keyPressEvent(QKeyEvent* Event) {
   int key = Event->key();
   if (FOnKeyDown)
     FOnKeyDown(*this, key, Event->modifiers());
-  if (key == 0)
+  if (key == 0) {
+    Event->accept();
     return;
+  }
   TDView::keyPressEvent(Event);
 }
 

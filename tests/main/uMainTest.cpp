@@ -19,8 +19,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QKeyEvent>
 #include <QTabWidget>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
 
@@ -483,6 +485,118 @@ TEST_F(MainWindowTest, DeleteKeyOnTheEmptyFilesListDeletesTheSelectedLine) {
   EXPECT_EQ(w.PanelNEFD->Caption(), Count(1));
 }
 
+// Sends a key press to a widget as the keyboard does.
+void PressKey(QWidget& Target, int Key, Qt::KeyboardModifiers Shift = Qt::NoModifier,
+              const QString& Text = {}) {
+  QKeyEvent press(QEvent::KeyPress, Key, Shift, Text);
+  QCoreApplication::sendEvent(&Target, &press);
+}
+
+// Delete acts on the Same Files list only when it can delete; every other key, and a
+// Delete that does nothing, keeps the grid's own behaviour.
+TEST_F(MainWindowTest, SameFilesKeysReachTheGridUnlessDeleteActs) {
+  TempTree tree;
+  for (const char* name : {"a.bin", "b.bin", "c.bin"})
+    tree.WriteFile(name, "same bytes");
+  TfMain& w = Start();
+  Scan(w, tree.Root());
+  ASSERT_EQ(w.Engine().SameRows.Count(), 3);
+  TResultView& view = *w.DViewS;
+  test::ScriptedResponder responder; // any question would be recorded, and answered by none
+
+  // Delete with nothing selected: no question, the grid gets the key and nothing changes.
+  PressDelete(view);
+  EXPECT_TRUE(responder.Requests.empty());
+
+  PressKey(view, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(view.SelCount(), 3);
+
+  // During a scan Delete asks nothing and deletes nothing.
+  w.Engine().RunState = rsRunning;
+  PressDelete(view);
+  w.Engine().RunState = rsIdle;
+  EXPECT_TRUE(responder.Requests.empty());
+  EXPECT_EQ(w.Engine().SameFilesDeleted, 0U);
+
+  view.DeselectAll();
+  const int before = view.ActualRow();
+  PressKey(view, Qt::Key_Down);
+  EXPECT_NE(view.ActualRow(), before);
+
+  // Type-ahead searches the current column (set by a click).
+  view.ClickCell(2, 0, Qt::NoModifier);
+  PressKey(view, Qt::Key_Slash, Qt::NoModifier, QStringLiteral("/"));
+  EXPECT_EQ(view.SearchText(), QStringLiteral("/"));
+
+  PressKey(view, Qt::Key_F, Qt::ControlModifier);
+  EXPECT_NE(view.FindDialog(), nullptr);
+  EXPECT_TRUE(responder.Requests.empty());
+
+  // With a selection and in rsIdle the key is the window's: one question per offered row.
+  view.SelectAll();
+  PressDelete(view);
+  EXPECT_EQ(responder.Requests.size(), 1U); // no answer cancels after the first
+  EXPECT_EQ(w.Engine().SameFilesDeleted, 0U);
+}
+
+// The picture of a rectangle of a view as it paints now.
+QImage Picture(TResultView& View, const QRect& Area) {
+  View.Invalidate();
+  return View.grab(Area).toImage();
+}
+
+TEST_F(MainWindowTest, DeletedCopyStaysInTheListStruckThrough) {
+  TempTree tree;
+  tree.WriteFile("a.bin", "same bytes");
+  tree.WriteFile("b.bin", "same bytes");
+  TfMain& w = Start();
+  Scan(w, tree.Root());
+  w.PageControl1->setCurrentIndex(0);
+  QApplication::processEvents();
+  TResultView& view = *w.DViewS;
+  ASSERT_EQ(view.FilteredRowCount(), 2);
+  const int h = view.RowHeight();
+  const int nameLeft = view.Columns()[0].RealWidth + view.Columns()[1].RealWidth;
+  const int nameWidth = view.Columns()[2].RealWidth;
+  // The second row (the copy): its number and size cells, and its name cell.
+  const QRect numbers(0, 2 * h, nameLeft, h);
+  const QRect name(nameLeft, 2 * h, nameWidth, h);
+  const QRect firstName(nameLeft, h, nameWidth, h);
+
+  const QImage plainNumbers = Picture(view, numbers);
+  const QImage plainName = Picture(view, name);
+  const QImage plainFirst = Picture(view, firstName);
+  w.Engine().SameRows[view.RowOrder()[1]].Deleted = true;
+  EXPECT_NE(Picture(view, name), plainName);
+  EXPECT_EQ(Picture(view, numbers), plainNumbers);
+  EXPECT_EQ(Picture(view, firstName), plainFirst);
+  // The row keeps its text: only the style changed.
+  EXPECT_EQ(Rows(view).size(), 2);
+}
+
+// A name may hold a line break; the list still shows one line per entry, so the line the
+// user selects is the entry the question names.
+TEST_F(MainWindowTest, EmptyListKeepsOneLinePerEntryWhateverTheNames) {
+  TempTree tree;
+  tree.WriteFile("two\nlines", "");
+  tree.WriteFile("plain", "");
+  TfMain& w = Start();
+  Scan(w, tree.Root());
+  ASSERT_EQ(w.Engine().EmptyFileCount, 2);
+  ASSERT_EQ(w.ListBoxEF->blockCount(), 2);
+  for (int line = 0; line < 2; ++line) {
+    QTextCursor cursor(w.ListBoxEF->document()->findBlockByNumber(line));
+    w.ListBoxEF->setTextCursor(cursor);
+    test::ScriptedResponder responder{"&No"};
+    PressDelete(*w.ListBoxEF);
+    ASSERT_EQ(responder.Requests.size(), 1U);
+    EXPECT_TRUE(responder.Requests[0].Params.contains(
+        PathToText(w.Engine().EmptyFiles[static_cast<std::size_t>(line)])))
+        << line;
+  }
+  EXPECT_EQ(w.Engine().EmptyFilesDeleted, 0U);
+}
+
 // Acts once the rename loop waits with Old shown in its old-name edit; re-checks at every
 // serving of the event queue until then.
 void WhenWaitingFor(TfMain& W, const QString& Old, std::function<void()> Act,
@@ -623,6 +737,27 @@ TEST_F(MainWindowTest, DefaultSortKeepsGroupsTogetherAndLogsInNumberOrder) {
   EXPECT_TRUE(same[1].startsWith(QStringLiteral("\t\t")));
   EXPECT_TRUE(same[2].startsWith(QStringLiteral("2\t")));
   EXPECT_TRUE(same[3].startsWith(QStringLiteral("\t\t")));
+}
+
+// A report chosen inside the program's folder is stored in its short form and written
+// where that form expands to, not beside the current folder.
+TEST_F(MainWindowTest, ReportInsideTheProgramFolderIsWrittenThere) {
+  TempTree tree;
+  tree.WriteFile("a/x.bin", "x");
+  const std::string savedProgramFolder = ProgramFolder;
+  TempTree program;
+  ProgramFolder = program.Root() + "/";
+  TfMain& w = Start();
+  Scan(w, tree.Root());
+  SetFileDialogHook([](const TFileDialog&, const std::string&, const std::string&) {
+    return ProgramFolder + "report.txt";
+  });
+  w.SaveToFile1Click();
+  EXPECT_EQ(w.SaveFileName(), "report.txt");
+  EXPECT_EQ(program.ReadFile("report.txt"), "\xEF\xBB\xBF" + tree.Root() + "/a/ (" +
+                                                SizeToText(4096, ofDisplay).toStdString() +
+                                                ")\r\n");
+  ProgramFolder = savedProgramFolder;
 }
 
 TEST_F(MainWindowTest, CancelledReportDialogWritesNothing) {
