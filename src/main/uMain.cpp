@@ -27,6 +27,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QThread>
@@ -225,6 +226,8 @@ QLabel* TfMain::NewText(QWidget* Parent, const QString& Text, const QRect& Bound
 void TfMain::BuildPages() {
   PageControl1 = new QTabWidget(this);
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
+  // The tabs light up under the mouse.
+  PageControl1->tabBar()->setAttribute(Qt::WA_Hover, true);
   PageControl1->setGeometry(0, 0, width(), height() - BottomPanelHeight);
   const auto page = [this](QWidget*& Sheet, const char* Name, const char* Caption, int Image) {
     Sheet = new QWidget;
