@@ -697,7 +697,11 @@ void TfMain::keyPressEvent(QKeyEvent* Event) {
     break;
   case Qt::Key_Return:
   case Qt::Key_Enter:
-    ButtonStart->Click();
+    // A button with the focus is pressed itself; elsewhere Enter means the default button.
+    if (auto* focused = qobject_cast<TDButton*>(focusWidget()))
+      focused->Click();
+    else
+      ButtonStart->Click();
     break;
   default:
     TDForm::keyPressEvent(Event);

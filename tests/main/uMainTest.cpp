@@ -539,6 +539,25 @@ TEST_F(MainWindowTest, SameFilesKeysReachTheGridUnlessDeleteActs) {
   EXPECT_EQ(w.Engine().SameFilesDeleted, 0U);
 }
 
+// Enter presses the button that has the focus; only elsewhere is it the default button.
+TEST_F(MainWindowTest, EnterPressesTheFocusedButtonElseStart) {
+  TempTree tree;
+  tree.WriteFile("a.txt", "a");
+  TfMain& w = Start();
+  Scan(w, tree.Root());
+  ASSERT_EQ(w.Engine().FileCount, 1);
+  w.ButtonClear->setFocus();
+  PressKey(*w.ButtonClear, Qt::Key_Return);
+  EXPECT_EQ(w.Engine().FileCount, 0);
+  EXPECT_EQ(w.Engine().ProcessCount, 1U);
+
+  w.PageControl1->setCurrentIndex(3);
+  w.PageControl1->setFocus();
+  PressKey(*w.PageControl1, Qt::Key_Return);
+  EXPECT_EQ(w.Engine().ProcessCount, 2U);
+  EXPECT_EQ(w.Engine().FileCount, 1);
+}
+
 // The picture of a rectangle of a view as it paints now.
 QImage Picture(TResultView& View, const QRect& Area) {
   View.Invalidate();
