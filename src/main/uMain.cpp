@@ -148,7 +148,11 @@ std::vector<int> SelectedLines(const QPlainTextEdit& Memo) {
   const QTextCursor cursor = Memo.textCursor();
   const QTextDocument* document = Memo.document();
   const int first = document->findBlock(cursor.selectionStart()).blockNumber();
-  const int last = document->findBlock(cursor.selectionEnd()).blockNumber();
+  const QTextBlock lastBlock = document->findBlock(cursor.selectionEnd());
+  int last = lastBlock.blockNumber();
+  // A selection dragged down to the start of a line does not take that line in.
+  if (last > first && cursor.selectionEnd() == lastBlock.position())
+    --last;
   std::vector<int> lines;
   for (int i = first; i <= last; ++i)
     lines.push_back(i);

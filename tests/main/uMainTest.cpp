@@ -616,6 +616,24 @@ TEST_F(MainWindowTest, EmptyListKeepsOneLinePerEntryWhateverTheNames) {
   EXPECT_EQ(w.Engine().EmptyFilesDeleted, 0U);
 }
 
+// Lines selected by dragging down to the start of the next line: that next line is not
+// part of the selection, so it gets no question.
+TEST_F(MainWindowTest, EmptyListSelectionEndingAtALineStartLeavesThatLine) {
+  TempTree tree;
+  for (const char* name : {"e1", "e2", "e3"})
+    tree.WriteFile(name, "");
+  TfMain& w = Start();
+  Scan(w, tree.Root());
+  ASSERT_EQ(w.ListBoxEF->blockCount(), 3);
+  QTextCursor cursor(w.ListBoxEF->document());
+  cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, 2);
+  w.ListBoxEF->setTextCursor(cursor);
+  test::ScriptedResponder responder{"&No", "&No", "&No"};
+  PressDelete(*w.ListBoxEF);
+  ASSERT_EQ(responder.Requests.size(), 2U);
+  EXPECT_TRUE(responder.Requests[1].Params.contains(PathToText(w.Engine().EmptyFiles[1])));
+}
+
 // Acts once the rename loop waits with Old shown in its old-name edit; re-checks at every
 // serving of the event queue until then.
 void WhenWaitingFor(TfMain& W, const QString& Old, std::function<void()> Act,
