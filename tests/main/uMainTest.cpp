@@ -162,10 +162,27 @@ TEST_F(MainWindowTest, ScanFillsEveryPageAndTheStatCaptions) {
   EXPECT_EQ(Caption(w, TScanLabel::PanelProcessCount), Count(1));
   EXPECT_EQ(w.PanelProcessCount->Caption(), Count(1));
 
+  // Colours: a count above 0 on red; 0.11 % of the occupied space holds data (red); 1.00
+  // files per folder is HueColor(25).
+  const auto colour = [&w](TScanLabel Label) {
+    return w.ScanLabels[static_cast<std::size_t>(Label)]->Color();
+  };
+  EXPECT_EQ(colour(TScanLabel::PanelNEF), QColor(255, 0, 0));
+  EXPECT_EQ(colour(TScanLabel::PanelPF), QColor(255, 0, 0));
+  EXPECT_EQ(colour(TScanLabel::PanelPD), QColor(255, 25, 0));
+
   // After the run the buttons are those of rsIdle.
   EXPECT_TRUE(w.ButtonStart->Enabled());
   EXPECT_FALSE(w.ButtonPause->Enabled());
   EXPECT_FALSE(w.ButtonStop->Enabled());
+
+  // Clear empties every view and puts the counts back on the button face.
+  w.ButtonClear->Click();
+  for (TResultView* view : {w.DViewS, w.DViewSortFolders, w.DViewBadNames, w.DViewLogs})
+    EXPECT_EQ(view->RowCount(), 0) << view->objectName().toStdString();
+  EXPECT_TRUE(w.ListBoxEF->toPlainText().isEmpty() && w.ListBoxED->toPlainText().isEmpty());
+  EXPECT_EQ(colour(TScanLabel::PanelNEF), w.palette().color(QPalette::Button));
+  EXPECT_TRUE(Caption(w, TScanLabel::PanelPF).isEmpty());
 }
 
 // A tree of many folders, so that a scan serves the event queue many times.
