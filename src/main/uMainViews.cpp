@@ -77,28 +77,31 @@ void SortSameRows(std::vector<std::int32_t>& Order, std::int32_t Count, const TS
   if (Count < 2)
     return;
   std::sort(Order.begin(), Order.begin() + Count);
+  // Whole groups move, each by its first row (the one that shows the group's number and
+  // size); inside a group the rows keep their found order.
+  std::vector<QCollatorSortKey> names;
   if (Column == 2) {
     const QCollator collator = UserCollator();
-    std::vector<QCollatorSortKey> keys(static_cast<std::size_t>(Rows.Count()),
-                                       collator.sortKey(QString()));
-    for (std::int32_t i = 0; i < Count; ++i) {
-      const std::int32_t r = Order[static_cast<std::size_t>(i)];
-      keys[static_cast<std::size_t>(r)] = collator.sortKey(PathToText(Rows[r].FileName));
-    }
-    SortIndexMerge(Order.data(), Count, [&keys](std::int32_t A, std::int32_t B) {
-      return keys[static_cast<std::size_t>(A)].compare(keys[static_cast<std::size_t>(B)]);
-    });
-    return;
+    for (std::int32_t g = 0; g < Rows.GroupCount(); ++g)
+      names.push_back(collator.sortKey(PathToText(Rows[Rows.GroupFirstRow(g)].FileName)));
   }
-  // Rows are in group order already; by size, whole groups move by their first row's size.
-  const auto groupSize = [&Rows](std::int32_t Row) {
-    return Rows[Rows.GroupFirstRow(Rows[Row].Group)].FileSize;
+  const auto groupSize = [&Rows](std::int32_t Group) {
+    return Rows[Rows.GroupFirstRow(Group)].FileSize;
   };
   SortIndexMerge(Order.data(), Count, [&](std::int32_t A, std::int32_t B) {
-    if (Column == 1)
-      if (const int bySize = Compare3(groupSize(A), groupSize(B)); bySize != 0)
-        return bySize;
-    if (const int byGroup = Compare3(Rows[A].Group, Rows[B].Group); byGroup != 0)
+    const std::int32_t groupA = Rows[A].Group;
+    const std::int32_t groupB = Rows[B].Group;
+    if (groupA != groupB) {
+      if (Column == 1)
+        if (const int bySize = Compare3(groupSize(groupA), groupSize(groupB)); bySize != 0)
+          return bySize;
+      if (Column == 2)
+        if (const int byName = names[static_cast<std::size_t>(groupA)].compare(
+                names[static_cast<std::size_t>(groupB)]);
+            byName != 0)
+          return byName;
+    }
+    if (const int byGroup = Compare3(groupA, groupB); byGroup != 0)
       return byGroup;
     return Compare3(A, B);
   });

@@ -43,9 +43,9 @@ private:
 // Sort Folders by column 0 (folder names by collation, stable), 1 (Sectors) or 2 (Size).
 void SortFolderRows(std::vector<std::int32_t>& Order, std::int32_t Count,
                     const std::vector<TFolder>& Rows, int Column);
-// Same Files by column 0 (group), 1 (the group's file size) or 2 (file name, by collation).
-// Every order keeps a group's rows together and in their found order, so a copy never
-// lands under another group's number.
+// Same Files by column 0 (group), 1 (the group's file size) or 2 (the file name of the
+// group's first row, by collation). Every order keeps a group's rows together and in their
+// found order, so a copy never lands under another group's number.
 void SortSameRows(std::vector<std::int32_t>& Order, std::int32_t Count, const TSameRows& Rows,
                   int Column);
 // Logs by column 0 (the line number) or 1 (the text, by collation).

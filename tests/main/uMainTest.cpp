@@ -822,6 +822,35 @@ TEST_F(MainWindowTest, CancelledReportDialogWritesNothing) {
   EXPECT_EQ(w.SaveFileName(), "Dirs.txt");
 }
 
+TSame SameRow(std::int32_t Group, std::int64_t Size, const std::string& Name) {
+  TSame row{};
+  row.Group = Group;
+  row.FileSize = Size;
+  row.FileName = Name;
+  return row;
+}
+
+// Groups: 0 = rows 0, 1 (100 bytes, first "/z/a"); 1 = rows 2, 3, 4 (50 bytes, first
+// "/m/x"); 2 = rows 5, 6 (200 bytes, first "/b/q"). Later rows have names that would pull
+// them away from their group if rows were sorted one by one.
+TEST(SortSameRowsTest, EveryColumnMovesWholeGroupsInTheirFoundOrder) {
+  TSameRows rows;
+  rows.AddGroup(SameRow(0, 100, "/z/a"), SameRow(0, -1, "/a/b"));
+  rows.AddGroup(SameRow(1, 50, "/m/x"), SameRow(1, -1, "/b/y"));
+  rows.AddToGroup(1, SameRow(1, -1, "/c/z"));
+  rows.AddGroup(SameRow(2, 200, "/b/q"), SameRow(2, -1, "/y/r"));
+  const struct {
+    int Column;
+    std::vector<std::int32_t> Expected;
+  } cases[] = {{0, {0, 1, 2, 3, 4, 5, 6}}, {1, {2, 3, 4, 0, 1, 5, 6}}, {2, {5, 6, 2, 3, 4, 0, 1}}};
+  for (const auto& c : cases) {
+    std::vector<std::int32_t> order{6, 5, 4, 3, 2, 1, 0, 7};
+    SortSameRows(order, 7, rows, c.Column);
+    order.resize(7);
+    EXPECT_EQ(order, c.Expected) << "column " << c.Column;
+  }
+}
+
 TEST(DialogNameFiltersTest, PairsBecomeQtFilters) {
   EXPECT_EQ(DialogNameFilters(QStringLiteral("Any (wav, mp3)|*.wav;*.mp3|Sound (*.wav)|*.wav")),
             (QStringList{QStringLiteral("Any (*.wav *.mp3)"), QStringLiteral("Sound (*.wav)")}));
