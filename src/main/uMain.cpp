@@ -27,6 +27,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QThread>
@@ -53,9 +54,9 @@ const QString NotYetHint = QStringLiteral("This feature is not available yet");
 
 // The tab pictures: a small coloured sign per page.
 QIcon PageIcon(int Index) {
-  static const QColor colours[] = {QColor(0, 120, 215), QColor(255, 185, 0),  QColor(255, 140, 0),
-                                   QColor(16, 137, 62), QColor(136, 23, 152), QColor(232, 17, 35),
-                                   QColor(0, 153, 188), QColor(118, 118, 118)};
+  static const QColor colours[] = {QColor(0, 120, 215),   QColor(255, 185, 0),  QColor(255, 140, 0),
+                                   QColor(16, 137, 62),   QColor(136, 23, 152), QColor(0, 153, 188),
+                                   QColor(118, 118, 118), QColor(232, 17, 35)};
   QPixmap pixmap(16, 16);
   pixmap.fill(Qt::transparent);
   QPainter canvas(&pixmap);
@@ -84,13 +85,13 @@ QIcon PageIcon(int Index) {
     for (int i = 0; i < 4; ++i)
       canvas.drawRect(1, 1 + 4 * i, 4 + 3 * i, 2);
     break;
-  case 5: // a letter
+  case 7: // a letter
     canvas.setFont(QFont(QStringLiteral("Sans"), 9, QFont::Bold));
     canvas.drawEllipse(0, 0, 15, 15);
     canvas.setPen(Qt::white);
     canvas.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QStringLiteral("A"));
     break;
-  case 6: // a warning sign
+  case 5: // a warning sign
   {
     const QPointF triangle[] = {{8, 1}, {15, 14}, {1, 14}};
     canvas.drawPolygon(triangle, 3);
@@ -99,7 +100,7 @@ QIcon PageIcon(int Index) {
     canvas.drawPoint(8, 12);
     break;
   }
-  default: // a wheel
+  default: // 6: a wheel
     canvas.drawEllipse(1, 1, 14, 14);
     canvas.setBrush(Qt::white);
     canvas.drawEllipse(5, 5, 6, 6);
@@ -128,12 +129,30 @@ QColor ToQColor(TColor Color, const QPalette& Palette) {
   return Color.ButtonFace ? Palette.color(QPalette::Button) : QColor(Color.R, Color.G, Color.B);
 }
 
+// A path as one line of the empty-entry lists: a line break, paragraph separator or other
+// control character in a name (all legal on Linux) would split the entry over two lines
+// and shift every later line against its entry, so it is shown as U+FFFD. Tabs stay.
+QString ListLineText(const std::string& Path) {
+  QString text = PathToText(Path);
+  for (QChar& c : text) {
+    const QChar::Category category = c.category();
+    if ((category == QChar::Other_Control && c != QLatin1Char('\t')) ||
+        category == QChar::Separator_Line || category == QChar::Separator_Paragraph)
+      c = QChar::ReplacementCharacter;
+  }
+  return text;
+}
+
 // The block numbers of the lines that the selection touches, or the cursor's line.
 std::vector<int> SelectedLines(const QPlainTextEdit& Memo) {
   const QTextCursor cursor = Memo.textCursor();
   const QTextDocument* document = Memo.document();
   const int first = document->findBlock(cursor.selectionStart()).blockNumber();
-  const int last = document->findBlock(cursor.selectionEnd()).blockNumber();
+  const QTextBlock lastBlock = document->findBlock(cursor.selectionEnd());
+  int last = lastBlock.blockNumber();
+  // A selection dragged down to the start of a line does not take that line in.
+  if (last > first && cursor.selectionEnd() == lastBlock.position())
+    --last;
   std::vector<int> lines;
   for (int i = first; i <= last; ++i)
     lines.push_back(i);
@@ -211,6 +230,8 @@ QLabel* TfMain::NewText(QWidget* Parent, const QString& Text, const QRect& Bound
 void TfMain::BuildPages() {
   PageControl1 = new QTabWidget(this);
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
+  // The tabs light up under the mouse.
+  PageControl1->tabBar()->setAttribute(Qt::WA_Hover, true);
   PageControl1->setGeometry(0, 0, width(), height() - BottomPanelHeight);
   const auto page = [this](QWidget*& Sheet, const char* Name, const char* Caption, int Image) {
     Sheet = new QWidget;
@@ -223,9 +244,9 @@ void TfMain::BuildPages() {
   page(TabSheetED, "TabSheetED", "Empty Dirs", 2);
   page(TabSheetST, "TabSheetST", "Stat", 3);
   page(TabSheet1, "TabSheet1", "Sort Folders", 4);
-  page(TabSheetAccess, "TabSheetAccess", "Names", 5);
-  page(TabSheetER, "TabSheetER", "Logs", 6);
-  page(TabSheetOP, "TabSheetOP", "Options", 7);
+  page(TabSheetAccess, "TabSheetAccess", "Names", 7);
+  page(TabSheetER, "TabSheetER", "Logs", 5);
+  page(TabSheetOP, "TabSheetOP", "Options", 6);
   for (int i = 0; i < PageControl1->count(); ++i)
     PageControl1->widget(i)->installEventFilter(this);
   BuildSameFilesPage();
@@ -259,8 +280,14 @@ void TfMain::BuildSameFilesPage() {
     SortSameRows(DViewS->RowOrder(), DViewS->FilteredRowCount(), FEngine->SameRows,
                  DViewS->SortBy());
   });
-  DViewS->SetOnGetData([this](TDView&, QString& Data, int Column, int Row, const QRect& Rect) {
+  DViewS->SetOnGetData([this](TDView& Sender, QString& Data, int Column, int Row, const QRect&) {
     const TSame& same = FEngine->SameRows[Row];
+    // A deleted file stays in the list, its name struck through.
+    if (QPainter* canvas = Sender.Canvas()) {
+      QFont font = canvas->font();
+      font.setStrikeOut(Column == 2 && same.Deleted);
+      canvas->setFont(font);
+    }
     switch (Column) {
     case 0:
       if (same.FileSize >= 0)
@@ -272,8 +299,6 @@ void TfMain::BuildSameFilesPage() {
       break;
     default:
       Data = PathToText(same.FileName);
-      if (same.Deleted)
-        DViewS->StrikeOut(Rect, Data, Row);
       break;
     }
   });
@@ -458,15 +483,15 @@ void TfMain::BuildOptionsPage() {
 
   GroupBoxMask = new QGroupBox(QStringLiteral("Mask"), page);
   GroupBoxMask->setObjectName(QStringLiteral("GroupBoxMask"));
-  GroupBoxMask->setGeometry(470, 4, 100, 322);
+  GroupBoxMask->setGeometry(470, 4, 90, 322);
   MemoFileTypes = new TDMemo(GroupBoxMask);
   MemoFileTypes->setObjectName(QStringLiteral("MemoFileTypes"));
-  MemoFileTypes->setGeometry(8, 22, 84, 292);
+  MemoFileTypes->setGeometry(8, 22, 74, 292);
   MemoFileTypes->setLineWrapMode(QPlainTextEdit::NoWrap);
 
   GroupBox1 = new QGroupBox(QStringLiteral("Statistics"), page);
   GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-  GroupBox1->setGeometry(576, 4, 219, 226);
+  GroupBox1->setGeometry(566, 4, 229, 226);
   struct TLine {
     const char* Caption;
     const char* Name;
@@ -481,8 +506,8 @@ void TfMain::BuildOptionsPage() {
                          {"Process Time", "PanelProcessTime", &PanelProcessTime}};
   int y = 22;
   for (const TLine& line : lines) {
-    NewText(GroupBox1, QString::fromLatin1(line.Caption), {8, y, 124, 22});
-    *line.Panel = NewPanel(GroupBox1, QString::fromLatin1(line.Name), {134, y, 77, 22});
+    NewText(GroupBox1, QString::fromLatin1(line.Caption), {8, y, 134, 22});
+    *line.Panel = NewPanel(GroupBox1, QString::fromLatin1(line.Name), {144, y, 77, 22});
     (*line.Panel)->SetCaption(QStringLiteral("0"));
     y += 28;
   }
@@ -490,11 +515,11 @@ void TfMain::BuildOptionsPage() {
   ScanLabels[static_cast<std::size_t>(TScanLabel::PanelProcessTime)] = PanelProcessTime;
 
   ButtonFileExt = NewButton(page, QStringLiteral("ButtonFileExt"),
-                            QStringLiteral("&File Extension..."), {576, 238, 219, 24});
+                            QStringLiteral("&File Extension..."), {566, 238, 229, 24});
   ButtonSounds = NewButton(page, QStringLiteral("ButtonSounds"), QStringLiteral("&Sounds..."),
-                           {576, 270, 106, 24});
+                           {566, 270, 111, 24});
   ButtonAbout = NewButton(page, QStringLiteral("ButtonAbout"), QStringLiteral("&About..."),
-                          {689, 270, 106, 24});
+                          {684, 270, 111, 24});
   // Their dialogs come with the application shell.
   for (TDButton* button : {ButtonFileExt, ButtonSounds, ButtonAbout}) {
     button->SetEnabled(false);
@@ -676,7 +701,11 @@ void TfMain::keyPressEvent(QKeyEvent* Event) {
     break;
   case Qt::Key_Return:
   case Qt::Key_Enter:
-    ButtonStart->Click();
+    // A button with the focus is pressed itself; elsewhere Enter means the default button.
+    if (auto* focused = qobject_cast<TDButton*>(focusWidget()))
+      focused->Click();
+    else
+      ButtonStart->Click();
     break;
   default:
     TDForm::keyPressEvent(Event);
@@ -879,7 +908,7 @@ void TfMain::RefillList(TScanMemo Memo) {
   const std::int32_t count = files ? FEngine->EmptyFileCount : FEngine->EmptyDirCount;
   QStringList lines;
   for (std::int32_t i = 0; i < count; ++i)
-    lines << PathToText(names[static_cast<std::size_t>(i)]);
+    lines << ListLineText(names[static_cast<std::size_t>(i)]);
   (files ? ListBoxEF : ListBoxED)->setPlainText(lines.join(QLatin1Char('\n')));
 }
 
@@ -1034,11 +1063,13 @@ void TfMain::SaveToFile1Click() {
   TFileDialog dialog;
   dialog.Kind = fdSave;
   dialog.Filter = TextFileFilter() + QLatin1Char('|') + AllFilesFilter();
-  dialog.DefaultExt = QStringLiteral("txt");
   dialog.Parent = this;
   if (!RunFileDialog(dialog, FSaveFileName))
     return;
-  (void)WriteFolderReport(FSaveFileName, FEngine->FolderRows, DViewSortFolders->RowOrder(),
+  // The stored name is compact (relative to the program's folder, or with a %NAME%); the
+  // file is written where it expands to. Under a text filter the report holds the rows shown.
+  (void)WriteFolderReport(ExpandPath(FSaveFileName), FEngine->FolderRows,
+                          DViewSortFolders->RowOrder(),
                           std::min(FEngine->FolderRowCount, DViewSortFolders->FilteredRowCount()));
 }
 
@@ -1140,7 +1171,7 @@ void TfMain::SetRowCount(TScanList List, std::int32_t Count) {
 }
 
 void TfMain::AppendLine(TScanMemo Memo, const std::string& Path) {
-  (Memo == TScanMemo::ListBoxEF ? ListBoxEF : ListBoxED)->appendPlainText(PathToText(Path));
+  (Memo == TScanMemo::ListBoxEF ? ListBoxEF : ListBoxED)->appendPlainText(ListLineText(Path));
 }
 
 void TfMain::ClearLines(TScanMemo Memo) {

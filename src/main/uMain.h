@@ -156,7 +156,8 @@ public:
 
 protected:
   void closeEvent(QCloseEvent* Event) override;
-  // Escape presses the cancel button (Close), Enter the default button (Start).
+  // Escape presses the cancel button (Close); Enter presses the focused button, or the
+  // default button (Start) when no button has the focus.
   void keyPressEvent(QKeyEvent* Event) override;
   void resizeEvent(QResizeEvent* Event) override;
   bool eventFilter(QObject* Watched, QEvent* Event) override;

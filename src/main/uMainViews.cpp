@@ -5,7 +5,6 @@
 
 #include <QCollator>
 #include <QLocale>
-#include <QPainter>
 
 #include <algorithm>
 
@@ -13,63 +12,14 @@ namespace tallyra {
 
 TResultView::TResultView(QWidget* Parent) : TDView(Parent) {}
 
-void TResultView::StrikeOut(const QRect& Rect, const QString& Text, int RowIndex) {
-  if (!FFilling || Rect.isEmpty())
-    return;
-  TAlignment alignment = taLeftJustify;
-  // The column is the one whose inner rectangle this is; the grid draws every cell of a
-  // column with that column's alignment, so find it by the horizontal position.
-  int x = -OfsX();
-  for (const std::int32_t c : ColumnOrder()) {
-    const TColumn& column = Columns()[static_cast<std::size_t>(c)];
-    if (!column.Visible)
-      continue;
-    if (Rect.left() == x + 1) {
-      alignment = column.Alignment;
-      break;
-    }
-    x += column.RealWidth;
-  }
-  const auto& selected = SelectedRows();
-  const bool isSelected = RowIndex >= 0 && static_cast<std::size_t>(RowIndex) < selected.size() &&
-                          selected[static_cast<std::size_t>(RowIndex)] != 0;
-  FStruck.push_back({Rect, Text, alignment, isSelected});
-}
-
-void TResultView::PressKey(int Key, Qt::KeyboardModifiers Shift) {
-  QKeyEvent event(QEvent::KeyPress, Key, Shift);
-  keyPressEvent(&event);
-}
-
-void TResultView::Fill() {
-  FStruck.clear();
-  FFilling = true;
-  TDView::Fill();
-  FFilling = false;
-  if (FStruck.empty() || Bitmap().isNull())
-    return;
-  // Redraws the struck cells over what the grid drew, inside the rows' area only (not over
-  // the header or the scroll bars).
-  QPainter canvas(&Bitmap());
-  canvas.setClipRect(QRect(0, RowHeight(), NowMaxWidth(), NowMaxHeight() - RowHeight()));
-  QFont font = DrawFont();
-  font.setStrikeOut(true);
-  canvas.setFont(font);
-  const QPalette& colours = palette();
-  for (const TStruckCell& cell : FStruck) {
-    canvas.fillRect(cell.Rect, colours.color(cell.Selected ? QPalette::Highlight : QPalette::Base));
-    canvas.setPen(colours.color(cell.Selected ? QPalette::HighlightedText : QPalette::Text));
-    DrawTextLine(canvas, cell.Rect.adjusted(2, 1, -2, 0), cell.Text, cell.Alignment, 0);
-  }
-  FStruck.clear();
-}
-
 void TResultView::keyPressEvent(QKeyEvent* Event) {
   int key = Event->key();
   if (FOnKeyDown)
     FOnKeyDown(*this, key, Event->modifiers());
-  if (key == 0)
+  if (key == 0) {
+    Event->accept();
     return;
+  }
   TDView::keyPressEvent(Event);
 }
 
@@ -127,28 +77,31 @@ void SortSameRows(std::vector<std::int32_t>& Order, std::int32_t Count, const TS
   if (Count < 2)
     return;
   std::sort(Order.begin(), Order.begin() + Count);
+  // Whole groups move, each by its first row (the one that shows the group's number and
+  // size); inside a group the rows keep their found order.
+  std::vector<QCollatorSortKey> names;
   if (Column == 2) {
     const QCollator collator = UserCollator();
-    std::vector<QCollatorSortKey> keys(static_cast<std::size_t>(Rows.Count()),
-                                       collator.sortKey(QString()));
-    for (std::int32_t i = 0; i < Count; ++i) {
-      const std::int32_t r = Order[static_cast<std::size_t>(i)];
-      keys[static_cast<std::size_t>(r)] = collator.sortKey(PathToText(Rows[r].FileName));
-    }
-    SortIndexMerge(Order.data(), Count, [&keys](std::int32_t A, std::int32_t B) {
-      return keys[static_cast<std::size_t>(A)].compare(keys[static_cast<std::size_t>(B)]);
-    });
-    return;
+    for (std::int32_t g = 0; g < Rows.GroupCount(); ++g)
+      names.push_back(collator.sortKey(PathToText(Rows[Rows.GroupFirstRow(g)].FileName)));
   }
-  // Rows are in group order already; by size, whole groups move by their first row's size.
-  const auto groupSize = [&Rows](std::int32_t Row) {
-    return Rows[Rows.GroupFirstRow(Rows[Row].Group)].FileSize;
+  const auto groupSize = [&Rows](std::int32_t Group) {
+    return Rows[Rows.GroupFirstRow(Group)].FileSize;
   };
   SortIndexMerge(Order.data(), Count, [&](std::int32_t A, std::int32_t B) {
-    if (Column == 1)
-      if (const int bySize = Compare3(groupSize(A), groupSize(B)); bySize != 0)
-        return bySize;
-    if (const int byGroup = Compare3(Rows[A].Group, Rows[B].Group); byGroup != 0)
+    const std::int32_t groupA = Rows[A].Group;
+    const std::int32_t groupB = Rows[B].Group;
+    if (groupA != groupB) {
+      if (Column == 1)
+        if (const int bySize = Compare3(groupSize(groupA), groupSize(groupB)); bySize != 0)
+          return bySize;
+      if (Column == 2)
+        if (const int byName = names[static_cast<std::size_t>(groupA)].compare(
+                names[static_cast<std::size_t>(groupB)]);
+            byName != 0)
+          return byName;
+    }
+    if (const int byGroup = Compare3(groupA, groupB); byGroup != 0)
       return byGroup;
     return Compare3(A, B);
   });

@@ -1,8 +1,9 @@
 #pragma once
 
-// The result views of the main window: TResultView, the data grid with the two things the
-// window's lists need beyond the plain grid (a key-down event, and cells drawn struck out),
-// and the orders of the Sort Folders and cluster views by a column.
+// The result views of the main window: TResultView, the data grid with the one thing the
+// window's lists need beyond the plain grid (a key-down event that sees a key before the
+// grid does), and the orders of the Sort Folders, Same Files, Logs and cluster views by a
+// column.
 //
 // Callers may rely on: the sorts arrange only the first Count entries of a view's row
 // order (the rows it shows), starting from their found order; names are ordered by the user's
@@ -14,8 +15,6 @@
 #include "engine/uScanModel.h"
 
 #include <QKeyEvent>
-#include <QRect>
-#include <QString>
 
 #include <cstdint>
 #include <functional>
@@ -26,41 +25,27 @@ namespace tallyra {
 class TResultView : public TDView {
   Q_OBJECT
 public:
-  // Runs before the grid's own key handling; setting Key to 0 consumes the key.
+  // Runs before the grid's own key handling; setting Key to 0 consumes the key, any other
+  // key goes on to the grid (moves, Ctrl+A, Ctrl+C, Ctrl+F, type-ahead).
   using TOnKeyDown = std::function<void(TResultView& Sender, int& Key, Qt::KeyboardModifiers)>;
 
   explicit TResultView(QWidget* Parent = nullptr);
 
   void SetOnKeyDown(TOnKeyDown Handler) { FOnKeyDown = std::move(Handler); }
-  // Called by an OnGetData handler while the view paints (Rect not empty): the cell's text
-  // is drawn struck out, in the colours of the row's selection state.
-  void StrikeOut(const QRect& Rect, const QString& Text, int RowIndex);
-  // Delivers a key as the user would press it (the key-down event, then the grid).
-  void PressKey(int Key, Qt::KeyboardModifiers Shift = Qt::NoModifier);
 
 protected:
-  void Fill() override;
   void keyPressEvent(QKeyEvent* Event) override;
 
 private:
-  struct TStruckCell {
-    QRect Rect;
-    QString Text;
-    TAlignment Alignment;
-    bool Selected;
-  };
-
   TOnKeyDown FOnKeyDown;
-  std::vector<TStruckCell> FStruck;
-  bool FFilling = false;
 };
 
 // Sort Folders by column 0 (folder names by collation, stable), 1 (Sectors) or 2 (Size).
 void SortFolderRows(std::vector<std::int32_t>& Order, std::int32_t Count,
                     const std::vector<TFolder>& Rows, int Column);
-// Same Files by column 0 (group), 1 (the group's file size) or 2 (file name, by collation).
-// Every order keeps a group's rows together and in their found order, so a copy never
-// lands under another group's number.
+// Same Files by column 0 (group), 1 (the group's file size) or 2 (the file name of the
+// group's first row, by collation). Every order keeps a group's rows together and in their
+// found order, so a copy never lands under another group's number.
 void SortSameRows(std::vector<std::int32_t>& Order, std::int32_t Count, const TSameRows& Rows,
                   int Column);
 // Logs by column 0 (the line number) or 1 (the text, by collation).

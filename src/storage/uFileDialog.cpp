@@ -2,6 +2,8 @@
 
 #include "storage/uFiles.h"
 
+#include <QByteArray>
+#include <QFile>
 #include <QFileDialog>
 #include <QRegularExpression>
 
@@ -25,12 +27,14 @@ std::string RunQtDialog(const TFileDialog& Dialog, const std::string& Folder,
   dialog.setNameFilters(DialogNameFilters(Dialog.Filter));
   if (!Dialog.DefaultExt.isEmpty())
     dialog.setDefaultSuffix(Dialog.DefaultExt);
-  dialog.setDirectory(PathToText(Folder));
-  dialog.selectFile(PathToText(Name));
+  // Names go to and come from the dialog in the file system's own encoding, so a chosen
+  // path is the very byte string of the file.
+  dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(Folder)));
+  dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(Name)));
   dialog.setSizeGripEnabled(true);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
     return {};
-  return dialog.selectedFiles().constFirst().toStdString();
+  return QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString();
 }
 
 } // namespace

@@ -19,8 +19,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QKeyEvent>
 #include <QTabWidget>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
 
@@ -160,10 +162,27 @@ TEST_F(MainWindowTest, ScanFillsEveryPageAndTheStatCaptions) {
   EXPECT_EQ(Caption(w, TScanLabel::PanelProcessCount), Count(1));
   EXPECT_EQ(w.PanelProcessCount->Caption(), Count(1));
 
+  // Colours: a count above 0 on red; 0.11 % of the occupied space holds data (red); 1.00
+  // files per folder is HueColor(25).
+  const auto colour = [&w](TScanLabel Label) {
+    return w.ScanLabels[static_cast<std::size_t>(Label)]->Color();
+  };
+  EXPECT_EQ(colour(TScanLabel::PanelNEF), QColor(255, 0, 0));
+  EXPECT_EQ(colour(TScanLabel::PanelPF), QColor(255, 0, 0));
+  EXPECT_EQ(colour(TScanLabel::PanelPD), QColor(255, 25, 0));
+
   // After the run the buttons are those of rsIdle.
   EXPECT_TRUE(w.ButtonStart->Enabled());
   EXPECT_FALSE(w.ButtonPause->Enabled());
   EXPECT_FALSE(w.ButtonStop->Enabled());
+
+  // Clear empties every view and puts the counts back on the button face.
+  w.ButtonClear->Click();
+  for (TResultView* view : {w.DViewS, w.DViewSortFolders, w.DViewBadNames, w.DViewLogs})
+    EXPECT_EQ(view->RowCount(), 0) << view->objectName().toStdString();
+  EXPECT_TRUE(w.ListBoxEF->toPlainText().isEmpty() && w.ListBoxED->toPlainText().isEmpty());
+  EXPECT_EQ(colour(TScanLabel::PanelNEF), w.palette().color(QPalette::Button));
+  EXPECT_TRUE(Caption(w, TScanLabel::PanelPF).isEmpty());
 }
 
 // A tree of many folders, so that a scan serves the event queue many times.
@@ -483,6 +502,155 @@ TEST_F(MainWindowTest, DeleteKeyOnTheEmptyFilesListDeletesTheSelectedLine) {
   EXPECT_EQ(w.PanelNEFD->Caption(), Count(1));
 }
 
+// Sends a key press to a widget as the keyboard does.
+void PressKey(QWidget& Target, int Key, Qt::KeyboardModifiers Shift = Qt::NoModifier,
+              const QString& Text = {}) {
+  QKeyEvent press(QEvent::KeyPress, Key, Shift, Text);
+  QCoreApplication::sendEvent(&Target, &press);
+}
+
+// Delete acts on the Same Files list only when it can delete; every other key, and a
+// Delete that does nothing, keeps the grid's own behaviour.
+TEST_F(MainWindowTest, SameFilesKeysReachTheGridUnlessDeleteActs) {
+  TempTree tree;
+  for (const char* name : {"a.bin", "b.bin", "c.bin"})
+    tree.WriteFile(name, "same bytes");
+  TfMain& w = Start();
+  Scan(w, tree.Root());
+  ASSERT_EQ(w.Engine().SameRows.Count(), 3);
+  TResultView& view = *w.DViewS;
+  test::ScriptedResponder responder; // any question would be recorded, and answered by none
+
+  // Delete with nothing selected: no question, the grid gets the key and nothing changes.
+  PressDelete(view);
+  EXPECT_TRUE(responder.Requests.empty());
+
+  PressKey(view, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(view.SelCount(), 3);
+
+  // During a scan Delete asks nothing and deletes nothing.
+  w.Engine().RunState = rsRunning;
+  PressDelete(view);
+  w.Engine().RunState = rsIdle;
+  EXPECT_TRUE(responder.Requests.empty());
+  EXPECT_EQ(w.Engine().SameFilesDeleted, 0U);
+
+  view.DeselectAll();
+  const int before = view.ActualRow();
+  PressKey(view, Qt::Key_Down);
+  EXPECT_NE(view.ActualRow(), before);
+
+  // Type-ahead searches the current column (set by a click).
+  view.ClickCell(2, 0, Qt::NoModifier);
+  PressKey(view, Qt::Key_Slash, Qt::NoModifier, QStringLiteral("/"));
+  EXPECT_EQ(view.SearchText(), QStringLiteral("/"));
+
+  PressKey(view, Qt::Key_F, Qt::ControlModifier);
+  EXPECT_NE(view.FindDialog(), nullptr);
+  EXPECT_TRUE(responder.Requests.empty());
+
+  // With a selection and in rsIdle the key is the window's: one question per offered row.
+  view.SelectAll();
+  PressDelete(view);
+  EXPECT_EQ(responder.Requests.size(), 1U); // no answer cancels after the first
+  EXPECT_EQ(w.Engine().SameFilesDeleted, 0U);
+}
+
+// Enter presses the button that has the focus; only elsewhere is it the default button.
+TEST_F(MainWindowTest, EnterPressesTheFocusedButtonElseStart) {
+  TempTree tree;
+  tree.WriteFile("a.txt", "a");
+  TfMain& w = Start();
+  Scan(w, tree.Root());
+  ASSERT_EQ(w.Engine().FileCount, 1);
+  w.ButtonClear->setFocus();
+  PressKey(*w.ButtonClear, Qt::Key_Return);
+  EXPECT_EQ(w.Engine().FileCount, 0);
+  EXPECT_EQ(w.Engine().ProcessCount, 1U);
+
+  w.PageControl1->setCurrentIndex(3);
+  w.PageControl1->setFocus();
+  PressKey(*w.PageControl1, Qt::Key_Return);
+  EXPECT_EQ(w.Engine().ProcessCount, 2U);
+  EXPECT_EQ(w.Engine().FileCount, 1);
+}
+
+// The picture of a rectangle of a view as it paints now.
+QImage Picture(TResultView& View, const QRect& Area) {
+  View.Invalidate();
+  return View.grab(Area).toImage();
+}
+
+TEST_F(MainWindowTest, DeletedCopyStaysInTheListStruckThrough) {
+  TempTree tree;
+  tree.WriteFile("a.bin", "same bytes");
+  tree.WriteFile("b.bin", "same bytes");
+  TfMain& w = Start();
+  Scan(w, tree.Root());
+  w.PageControl1->setCurrentIndex(0);
+  QApplication::processEvents();
+  TResultView& view = *w.DViewS;
+  ASSERT_EQ(view.FilteredRowCount(), 2);
+  const int h = view.RowHeight();
+  const int nameLeft = view.Columns()[0].RealWidth + view.Columns()[1].RealWidth;
+  const int nameWidth = view.Columns()[2].RealWidth;
+  // The second row (the copy): its number and size cells, and its name cell.
+  const QRect numbers(0, 2 * h, nameLeft, h);
+  const QRect name(nameLeft, 2 * h, nameWidth, h);
+  const QRect firstName(nameLeft, h, nameWidth, h);
+
+  const QImage plainNumbers = Picture(view, numbers);
+  const QImage plainName = Picture(view, name);
+  const QImage plainFirst = Picture(view, firstName);
+  w.Engine().SameRows[view.RowOrder()[1]].Deleted = true;
+  EXPECT_NE(Picture(view, name), plainName);
+  EXPECT_EQ(Picture(view, numbers), plainNumbers);
+  EXPECT_EQ(Picture(view, firstName), plainFirst);
+  // The row keeps its text: only the style changed.
+  EXPECT_EQ(Rows(view).size(), 2);
+}
+
+// A name may hold a line break; the list still shows one line per entry, so the line the
+// user selects is the entry the question names.
+TEST_F(MainWindowTest, EmptyListKeepsOneLinePerEntryWhateverTheNames) {
+  TempTree tree;
+  tree.WriteFile("two\nlines", "");
+  tree.WriteFile("plain", "");
+  TfMain& w = Start();
+  Scan(w, tree.Root());
+  ASSERT_EQ(w.Engine().EmptyFileCount, 2);
+  ASSERT_EQ(w.ListBoxEF->blockCount(), 2);
+  for (int line = 0; line < 2; ++line) {
+    QTextCursor cursor(w.ListBoxEF->document()->findBlockByNumber(line));
+    w.ListBoxEF->setTextCursor(cursor);
+    test::ScriptedResponder responder{"&No"};
+    PressDelete(*w.ListBoxEF);
+    ASSERT_EQ(responder.Requests.size(), 1U);
+    EXPECT_TRUE(responder.Requests[0].Params.contains(
+        PathToText(w.Engine().EmptyFiles[static_cast<std::size_t>(line)])))
+        << line;
+  }
+  EXPECT_EQ(w.Engine().EmptyFilesDeleted, 0U);
+}
+
+// Lines selected by dragging down to the start of the next line: that next line is not
+// part of the selection, so it gets no question.
+TEST_F(MainWindowTest, EmptyListSelectionEndingAtALineStartLeavesThatLine) {
+  TempTree tree;
+  for (const char* name : {"e1", "e2", "e3"})
+    tree.WriteFile(name, "");
+  TfMain& w = Start();
+  Scan(w, tree.Root());
+  ASSERT_EQ(w.ListBoxEF->blockCount(), 3);
+  QTextCursor cursor(w.ListBoxEF->document());
+  cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, 2);
+  w.ListBoxEF->setTextCursor(cursor);
+  test::ScriptedResponder responder{"&No", "&No", "&No"};
+  PressDelete(*w.ListBoxEF);
+  ASSERT_EQ(responder.Requests.size(), 2U);
+  EXPECT_TRUE(responder.Requests[1].Params.contains(PathToText(w.Engine().EmptyFiles[1])));
+}
+
 // Acts once the rename loop waits with Old shown in its old-name edit; re-checks at every
 // serving of the event queue until then.
 void WhenWaitingFor(TfMain& W, const QString& Old, std::function<void()> Act,
@@ -625,12 +793,62 @@ TEST_F(MainWindowTest, DefaultSortKeepsGroupsTogetherAndLogsInNumberOrder) {
   EXPECT_TRUE(same[3].startsWith(QStringLiteral("\t\t")));
 }
 
+// A report chosen inside the program's folder is stored in its short form and written
+// where that form expands to, not beside the current folder.
+TEST_F(MainWindowTest, ReportInsideTheProgramFolderIsWrittenThere) {
+  TempTree tree;
+  tree.WriteFile("a/x.bin", "x");
+  const std::string savedProgramFolder = ProgramFolder;
+  TempTree program;
+  ProgramFolder = program.Root() + "/";
+  TfMain& w = Start();
+  Scan(w, tree.Root());
+  SetFileDialogHook([](const TFileDialog&, const std::string&, const std::string&) {
+    return ProgramFolder + "report.txt";
+  });
+  w.SaveToFile1Click();
+  EXPECT_EQ(w.SaveFileName(), "report.txt");
+  EXPECT_EQ(program.ReadFile("report.txt"), "\xEF\xBB\xBF" + tree.Root() + "/a/ (" +
+                                                SizeToText(4096, ofDisplay).toStdString() +
+                                                ")\r\n");
+  ProgramFolder = savedProgramFolder;
+}
+
 TEST_F(MainWindowTest, CancelledReportDialogWritesNothing) {
   TfMain& w = Start();
   SetFileDialogHook(
       [](const TFileDialog&, const std::string&, const std::string&) { return std::string(); });
   w.SaveToFile1Click();
   EXPECT_EQ(w.SaveFileName(), "Dirs.txt");
+}
+
+TSame SameRow(std::int32_t Group, std::int64_t Size, const std::string& Name) {
+  TSame row{};
+  row.Group = Group;
+  row.FileSize = Size;
+  row.FileName = Name;
+  return row;
+}
+
+// Groups: 0 = rows 0, 1 (100 bytes, first "/z/a"); 1 = rows 2, 3, 4 (50 bytes, first
+// "/m/x"); 2 = rows 5, 6 (200 bytes, first "/b/q"). Later rows have names that would pull
+// them away from their group if rows were sorted one by one.
+TEST(SortSameRowsTest, EveryColumnMovesWholeGroupsInTheirFoundOrder) {
+  TSameRows rows;
+  rows.AddGroup(SameRow(0, 100, "/z/a"), SameRow(0, -1, "/a/b"));
+  rows.AddGroup(SameRow(1, 50, "/m/x"), SameRow(1, -1, "/b/y"));
+  rows.AddToGroup(1, SameRow(1, -1, "/c/z"));
+  rows.AddGroup(SameRow(2, 200, "/b/q"), SameRow(2, -1, "/y/r"));
+  const struct {
+    int Column;
+    std::vector<std::int32_t> Expected;
+  } cases[] = {{0, {0, 1, 2, 3, 4, 5, 6}}, {1, {2, 3, 4, 0, 1, 5, 6}}, {2, {5, 6, 2, 3, 4, 0, 1}}};
+  for (const auto& c : cases) {
+    std::vector<std::int32_t> order{6, 5, 4, 3, 2, 1, 0, 7};
+    SortSameRows(order, 7, rows, c.Column);
+    order.resize(7);
+    EXPECT_EQ(order, c.Expected) << "column " << c.Column;
+  }
 }
 
 TEST(DialogNameFiltersTest, PairsBecomeQtFilters) {
