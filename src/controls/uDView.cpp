@@ -21,6 +21,9 @@ namespace tallyra {
 
 namespace {
 
+// Widths and extents stay far below the 32-bit limit, whatever the zoom.
+constexpr int MaxPixels = 1 << 28;
+
 // The smallest power of two that holds Count, at least 8.
 std::size_t RowCapacityFor(int Count) {
   std::size_t capacity = 8;
@@ -29,8 +32,23 @@ std::size_t RowCapacityFor(int Count) {
   return capacity;
 }
 
+// The zoom the view computes with: a zoom that is not a positive finite number (a damaged
+// options file) counts as 1.
+double UsableZoom(double Zoom) {
+  return std::isfinite(Zoom) && Zoom > 0 ? Zoom : 1;
+}
+
+// Value times the zoom, rounded, kept inside the range of pixel coordinates.
 int RoundZoomed(int Value, double Zoom) {
-  return static_cast<int>(std::lround(static_cast<double>(Value) * Zoom));
+  const double zoomed = std::round(static_cast<double>(Value) * UsableZoom(Zoom));
+  return static_cast<int>(std::clamp(zoomed, 0.0, static_cast<double>(MaxPixels)));
+}
+
+// Drawn pixels back at zoom 1, rounded up so that the zoomed-again extent is never smaller
+// than what is drawn.
+int Unzoomed(int Value, double Zoom) {
+  const double unzoomed = std::ceil(static_cast<double>(Value) / UsableZoom(Zoom));
+  return static_cast<int>(std::clamp(unzoomed, 0.0, static_cast<double>(MaxPixels)));
 }
 
 } // namespace
@@ -386,7 +404,7 @@ void TDView::HideEmptyColumns() {
 
 void TDView::UpdateColumnWidths() {
   const double zoom = Zoom();
-  int sum = 0;
+  long long sum = 0;
   for (TColumn& column : FColumns) {
     const int share = width() / std::max(FColumnCount, 1);
     column.RealWidth = RoundZoomed(column.Width != 0 ? column.Width : share, zoom);
@@ -397,14 +415,15 @@ void TDView::UpdateColumnWidths() {
   // so that the scrollable extent is exactly the drawn grid.
   QRect area = UserArea();
   area.setLeft(0);
-  area.setRight(RoundZoomed(sum, 1 / zoom) - 1);
+  area.setRight(Unzoomed(static_cast<int>(std::min<long long>(sum, MaxPixels)), zoom) - 1);
   SetUserArea(area);
 }
 
 void TDView::UpdateContentHeight() {
   QRect area = UserArea();
   area.setTop(0);
-  area.setBottom(RoundZoomed((FFilteredRowCount + 1) * FRowHeight, 1 / Zoom()) - 1);
+  const long long height = (static_cast<long long>(FFilteredRowCount) + 1) * FRowHeight;
+  area.setBottom(Unzoomed(static_cast<int>(std::min<long long>(height, MaxPixels)), Zoom()) - 1);
   SetUserArea(area);
 }
 
@@ -415,15 +434,18 @@ int TDView::CellWidth(const QString& Text) const {
 void TDView::OptimalColumnsWidth() {
   FollowOwnerRowCount();
   if (FAllRowCount > 0) {
+    // The widest text measured as it is drawn (in the zoomed font, without access-key
+    // markers) plus the margins a cell keeps on both sides, so that it is not shortened;
+    // Width keeps that at zoom 1.
     const QFontMetrics metrics(FDrawFont);
     for (int c = 0; c < FColumnCount; ++c) {
       TColumn& column = FColumns[static_cast<std::size_t>(c)];
       if (!column.Visible)
         continue;
-      int widest = 3;
+      int widest = 0;
       for (int row = 0; row < FAllRowCount; ++row)
-        widest = std::max(widest, metrics.horizontalAdvance(GetData(c, row)));
-      column.Width = widest;
+        widest = std::max(widest, metrics.horizontalAdvance(StripAccessKeys(GetData(c, row))));
+      column.Width = FitWidth(widest + 2 * CellTextMargin);
     }
   }
   UpdateColumnWidths();
@@ -434,16 +456,21 @@ int TDView::IdealHeight() const {
   return (FAllRowCount + 1) * FRowHeight + ScrollBarHHeight + 2;
 }
 
+int TDView::FitWidth(int DrawnWidth) const {
+  return std::max(Unzoomed(DrawnWidth, Zoom()), 3);
+}
+
 void TDView::UpdateFontMetrics() {
   FDrawFont = font();
-  int height = QFontInfo(font()).pixelSize();
-  height = static_cast<int>(std::lround(height * Zoom()));
-  FDrawFont.setPixelSize(std::max(height, 1));
+  // Even an absurd zoom leaves a font the system can draw.
+  const int height = std::clamp(RoundZoomed(QFontInfo(font()).pixelSize(), Zoom()), 1, 4096);
+  FDrawFont.setPixelSize(height);
   FRowHeight = QFontMetrics(FDrawFont).height() + 5;
 }
 
 void TDView::SetZoom(double Value) {
-  TDImage::SetZoom(Value);
+  // A damaged options file may hold a zoom of 0 or less; the view keeps zoom 1 then.
+  TDImage::SetZoom(UsableZoom(Value));
   UpdateFontMetrics();
   UpdateColumnWidths();
   UpdateContentHeight();

@@ -126,8 +126,9 @@ void TDView::ShowActualCell() {
     return;
   // Two rows from the row's own top: the content begins with the header row, which covers
   // the top row of the window.
+  // Without a current column: the whole drawn width (UserArea is kept at zoom 1).
   int left = 0;
-  int right = UserArea().right();
+  int right = ColumnLeft(FColumnCount) - 1;
   if (FActualColumn >= 0 && FActualColumn < FColumnCount) {
     const int cellLeft = ColumnLeft(FActualColumn);
     const TColumn& column =
@@ -430,8 +431,7 @@ void TDView::mouseDoubleClickEvent(QMouseEvent* Event) {
     ColumnMove = -1;
     TColumn& column =
         FColumns[static_cast<std::size_t>(FColumnOrder[static_cast<std::size_t>(IX)])];
-    const double zoom = Zoom() > 0 ? Zoom() : 1;
-    column.Width = std::max(static_cast<int>(std::lround(column.MaxWidth / zoom)), 3);
+    column.Width = FitWidth(column.MaxWidth);
     UpdateColumnWidths();
     Invalidate();
   }

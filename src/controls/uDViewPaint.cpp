@@ -17,8 +17,7 @@ namespace {
 
 // Odd rows are darkened to this share (of 65536) of each colour channel.
 constexpr int OddRowFactor = 63109;
-// Texts keep this distance from the left and right edges of their cell.
-constexpr int TextMargin = 3;
+constexpr int TextMargin = CellTextMargin;
 
 // The font of the sort marks: "Courier New" (its metric twin where it is missing).
 QFont SortMarkFont(const QFont& DrawFont) {
@@ -80,8 +79,9 @@ QString TDView::ShortenedTextAtHit() {
     return metrics.horizontalAdvance(StripAccessKeys(text)) > room ? text : QString();
   }
   if (FWhere == vaColumnClick) {
-    const int width =
-        metrics.horizontalAdvance(StripAccessKeys(column.Caption)) + SortMarkWidth(index);
+    // As DrawHeader measures it: the sort mark and the caption's shadow take room too.
+    const int width = metrics.horizontalAdvance(StripAccessKeys(column.Caption)) +
+                      SortMarkWidth(index) + FontShadowDepth(QFontInfo(FDrawFont).pixelSize());
     return width > room ? column.Caption : QString();
   }
   return {};

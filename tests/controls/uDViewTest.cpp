@@ -301,6 +301,45 @@ TEST_F(DViewTest, ZoomScalesRealWidthsAndRowHeight) {
   EXPECT_EQ(View.RowHeight(), rowHeight);
 }
 
+TEST_F(DViewTest, OptimalColumnsWidthFitsTheWidestTextWholeAtEveryZoom) {
+  const QString wide = QStringLiteral("a rather wide text && more");
+  Fill(3, {{"a", wide, ""}, {"bb", "c", ""}});
+  View.Columns()[2].Width = 77; // hidden: all its cells are empty
+  for (const double zoom : {1.0, 2.0, 3.0}) {
+    View.SetZoom(zoom);
+    View.OptimalColumnsWidth();
+    const QFontMetrics metrics(View.DrawFont());
+    const int drawn = metrics.horizontalAdvance(StripAccessKeys(wide));
+    // The text and the cell's margins on both sides fit into the drawn width.
+    EXPECT_GE(View.Columns()[1].RealWidth, drawn + 2 * CellTextMargin) << zoom;
+    EXPECT_LE(View.Columns()[1].RealWidth, drawn + 2 * CellTextMargin + static_cast<int>(zoom))
+        << zoom;
+    EXPECT_EQ(View.Columns()[2].Width, 77) << zoom;
+  }
+  // Without rows the widths stay.
+  View.SetZoom(1);
+  const int before = View.Columns()[1].Width;
+  View.SetRowCount(0);
+  View.OptimalColumnsWidth();
+  EXPECT_EQ(View.Columns()[1].Width, before);
+}
+
+TEST_F(DViewTest, ADamagedZoomInTheSettingsLeavesZoomOne) {
+  Fill(2, {{"a", "b"}});
+  const int rowHeight = View.RowHeight();
+  for (const char* zoom : {"0", "-2"}) {
+    TDIniFile ini;
+    ini.WriteString(QStringLiteral("View"), QStringLiteral("Zoom"), QString::fromLatin1(zoom));
+    View.Serialize(ini, false);
+    View.Invalidate();
+    View.FillIfNeeded();
+    EXPECT_EQ(View.Zoom(), 1.0) << zoom;
+    EXPECT_EQ(View.Columns()[0].RealWidth, 60) << zoom;
+    EXPECT_EQ(View.RowHeight(), rowHeight) << zoom;
+    EXPECT_EQ(View.UserWidth, 120) << zoom;
+  }
+}
+
 // --- Mouse and keyboard ---
 
 TEST_F(DViewTest, HitTestFindsRowsHeaderCellsAndResizeZones) {
@@ -544,6 +583,25 @@ TEST_F(DViewTest, ZoomTwoDrawsDoubleWidthsAndRowsOfTheDoubledFont) {
   EXPECT_EQ(View.HitColumn(), 0);
   EXPECT_EQ(View.HitTest(130, View.RowHeight() + 1), vaRow);
   EXPECT_EQ(View.HitColumn(), 1);
+}
+
+TEST_F(DViewTest, AKeyboardMoveAtZoomTwoKeepsTheHorizontalScroll) {
+  Fill(3, TTable(50, QStringList{"a", "b", "c"}));
+  for (TColumn& column : View.Columns())
+    column.Width = 200;
+  View.SetZoom(2);
+  View.FillIfNeeded();
+  ASSERT_GT(View.MaxOfsX, 0);
+  for (const int x : {View.MaxOfsX, View.MaxOfsX / 2}) {
+    View.ScrollTo(x, 0);
+    Key(Qt::Key_Down);
+    EXPECT_EQ(View.OfsX(), x);
+    // Far down the list the rows scroll into view below the header.
+    Key(Qt::Key_End);
+    EXPECT_EQ(View.OfsX(), x);
+    EXPECT_EQ(View.OfsY() + View.NowMaxHeight(), 51 * View.RowHeight());
+    Key(Qt::Key_Home);
+  }
 }
 
 // --- Drawing ---
