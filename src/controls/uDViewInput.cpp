@@ -344,8 +344,10 @@ void TDView::UpdateHot(int X, int Y) {
 void TDView::mousePressEvent(QMouseEvent* Event) {
   const QPoint at = Event->position().toPoint();
   // Decided before the surface acts: a press on a scroll bar is the surface's alone.
-  const bool onGrid = GetMouseAction(at.x(), at.y()) == mwScroll && at.x() < NowMaxWidth() &&
-                      at.y() < NowMaxHeight();
+  // While a scroll-bar action holds the other button, presses do not reach the grid.
+  const bool barBusy = MouseAction != mwNone && MouseAction != mwScroll;
+  const bool onGrid = !barBusy && GetMouseAction(at.x(), at.y()) == mwScroll &&
+                      at.x() < NowMaxWidth() && at.y() < NowMaxHeight();
   TDImage::mousePressEvent(Event);
   const Qt::MouseButton button = Event->button();
   if (!onGrid || (button != Qt::LeftButton && button != Qt::RightButton))

@@ -485,6 +485,22 @@ TEST_F(DViewTest, ARightClickKeepsASelectionOnASelectedRowAndSelectsAnUnselected
   EXPECT_TRUE(Selected().empty());
 }
 
+TEST_F(DViewTest, APressWhileTheScrollBarIsDraggedLeavesTheSelection) {
+  Fill(1, TTable(100, QStringList{"r"}));
+  View.FillIfNeeded();
+  Click(Cell(0, 1));
+  const QPoint slider(View.width() - View.ScrollBarVWidth / 2,
+                      (View.SliderVY1 + View.SliderVY2) / 2);
+  Mouse(QEvent::MouseButtonPress, slider);
+  ASSERT_EQ(View.MouseAction, mwScrollV);
+  Mouse(QEvent::MouseButtonPress, Cell(0, 3), Qt::RightButton);
+  EXPECT_EQ(Selected(), (std::vector<int>{1}));
+  Mouse(QEvent::MouseButtonRelease, Cell(0, 3), Qt::RightButton);
+  Mouse(QEvent::MouseButtonRelease, slider);
+  Click(Cell(0, 3), Qt::RightButton);
+  EXPECT_EQ(Selected(), (std::vector<int>{3}));
+}
+
 TEST_F(DViewTest, TypeAheadFindsByTheGrowingTextAndByARepeatedFirstCharacter) {
   Fill(2, {{"x", "0"}, {"Alpha", "1"}, {"b", "2"}, {"abc", "3"}, {"Apple", "4"}, {"ab", "5"}});
   View.FillIfNeeded();
