@@ -21,6 +21,9 @@ namespace tallyra {
 
 namespace {
 
+// The most sort-key slots read from the settings (a view never makes more than its columns).
+constexpr int MaxStoredSortKeys = 4096;
+
 // Widths and extents stay far below the 32-bit limit, whatever the zoom.
 constexpr int MaxPixels = 1 << 28;
 
@@ -494,8 +497,9 @@ void TDView::Serialize(TDIniFile& IniFile, bool Save) {
   std::int32_t count = Save ? static_cast<std::int32_t>(FSortByIndexes.size()) : 1;
   IniFile.RWNum(section, QStringLiteral("SortByCount"), count, Save);
   if (!Save) {
-    // More keys than columns can only repeat a column; a damaged count allocates nothing.
-    count = std::clamp(count, 0, FColumnCount);
+    // Every stored key is read, so that a bad key among them costs only itself; an absurd
+    // count reads no more than a few thousand keys.
+    count = std::clamp(count, 0, MaxStoredSortKeys);
     FSortByIndexes.resize(static_cast<std::size_t>(count), 0);
     FSortByOrders.resize(static_cast<std::size_t>(count), 0);
   }
@@ -514,7 +518,9 @@ void TDView::Serialize(TDIniFile& IniFile, bool Save) {
   if (Save)
     return;
 
-  // Repair: a permutation of the columns, and only sort keys on existing columns.
+  // Repair: a permutation of the columns, and only sort keys on existing columns, each
+  // column once (a repeated key, as the empty slots of a damaged count make, could only
+  // sort again by a column the earlier key already sorts by).
   std::vector<std::uint8_t> used(static_cast<std::size_t>(FColumnCount), 0);
   for (std::int32_t& index : FColumnOrder) {
     index = std::clamp(index, 0, FColumnCount - 1);
@@ -522,13 +528,19 @@ void TDView::Serialize(TDIniFile& IniFile, bool Save) {
       index = static_cast<std::int32_t>(std::find(used.begin(), used.end(), 0) - used.begin());
     used[static_cast<std::size_t>(index)] = 1;
   }
-  for (std::uint8_t& order : FSortByOrders)
-    order = order != 0 ? 1 : 0;
-  for (std::size_t i = FSortByIndexes.size(); i-- > 0;)
-    if (FSortByIndexes[i] < 0 || FSortByIndexes[i] >= FColumnCount) {
-      FSortByIndexes.erase(FSortByIndexes.begin() + static_cast<std::ptrdiff_t>(i));
-      FSortByOrders.erase(FSortByOrders.begin() + static_cast<std::ptrdiff_t>(i));
-    }
+  std::vector<std::int32_t> indexes;
+  std::vector<std::uint8_t> orders;
+  std::fill(used.begin(), used.end(), 0);
+  for (std::size_t i = 0; i < FSortByIndexes.size(); ++i) {
+    const std::int32_t index = FSortByIndexes[i];
+    if (index < 0 || index >= FColumnCount || used[static_cast<std::size_t>(index)] != 0)
+      continue;
+    used[static_cast<std::size_t>(index)] = 1;
+    indexes.push_back(index);
+    orders.push_back(FSortByOrders[i] != 0 ? 1 : 0);
+  }
+  FSortByIndexes = std::move(indexes);
+  FSortByOrders = std::move(orders);
   UpdateColumnWidths();
   FilterAndSort();
   Invalidate();

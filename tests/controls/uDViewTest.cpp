@@ -221,6 +221,29 @@ TEST_F(DViewTest, SerializeRepairsRepeatedAndOutOfRangeOrdersAndDropsBadSortKeys
   EXPECT_EQ(other.SortByOrders(), View.SortByOrders());
 }
 
+TEST_F(DViewTest, SerializeKeepsTheGoodSortKeysAfterABadOneAndEachColumnOnce) {
+  Fill(2, {});
+  TDIniFile ini;
+  for (const auto& [name, value] : {std::pair{"SortByCount", "3"},
+                                    {"SortBy", "5"},
+                                    {"SortBy1", "0"},
+                                    {"SortBy2", "1"},
+                                    {"SortBySwap2", "1"}})
+    ini.WriteString(QStringLiteral("View"), QString::fromLatin1(name), QString::fromLatin1(value));
+  View.Serialize(ini, false);
+  EXPECT_EQ(View.SortByIndexes(), (std::vector<std::int32_t>{0, 1}));
+  EXPECT_EQ(View.SortByOrders(), (std::vector<std::uint8_t>{0, 1}));
+  // The empty slots of a count far beyond any view start on the first column, which is
+  // already a key: each column stays a key once.
+  ini.WriteString(QStringLiteral("View"), QStringLiteral("SortByCount"),
+                  QStringLiteral("2000000000"));
+  ini.WriteString(QStringLiteral("View"), QStringLiteral("SortBy1"), QStringLiteral("1"));
+  View.Serialize(ini, false);
+  // SortBySwap1 is missing: slot 1 keeps its descending direction from the first read.
+  EXPECT_EQ(View.SortByIndexes(), (std::vector<std::int32_t>{1, 0}));
+  EXPECT_EQ(View.SortByOrders(), (std::vector<std::uint8_t>{1, 0}));
+}
+
 TEST_F(DViewTest, SerializeWithoutSortKeysEndsWithOneAscendingKeyOnTheFirstColumn) {
   Fill(2, {});
   TDIniFile ini;
