@@ -164,6 +164,9 @@ void TDView::DrawRows(QPainter& Painter) {
         Painter.fillRect(QRect(x, y + FRowHeight - 1, w, 1), gridColour);
         Painter.fillRect(QRect(x + w - 1, y, 1, FRowHeight), gridColour);
         if (w >= 4) {
+          // What the handler changes on the canvas (font, pen, brush, clip) holds for its
+          // own cell only.
+          Painter.save();
           Painter.setFont(FDrawFont);
           Painter.setPen(ink);
           const QRect inner(QPoint(x + 1, y + 1), QPoint(x + w - 2, y + FRowHeight - 2));
@@ -175,6 +178,7 @@ void TDView::DrawRows(QPainter& Painter) {
                                Painter.fontMetrics().height()),
                          text, column.Alignment, 0);
           }
+          Painter.restore();
         }
         if (current) {
           Painter.setPen(currentFrame);

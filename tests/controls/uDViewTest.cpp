@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -664,6 +665,38 @@ TEST_F(DViewTest, PaintShowsOddRowsGridLinesSelectionAndTheWorkspaceBeyond) {
   EXPECT_EQ(image.pixel(20, 2 * h - 1), colours.color(QPalette::Button).rgb());
   EXPECT_EQ(image.pixel(300, h + h / 2), View.Color().rgb());
   EXPECT_EQ(image.pixel(20, 5 * h), View.Color().rgb());
+}
+
+TEST_F(DViewTest, WhatAHandlerSetsOnTheCanvasHoldsForItsOwnCell) {
+  Fill(2, {{"a", "b"}, {"c", "d"}});
+  View.Columns()[0].OwnDraw = true;
+  std::vector<bool> boldSeen;
+  View.SetOnGetData([&](TDView& Sender, QString& Data, int Col, int, const QRect& Rect) {
+    QPainter* canvas = Sender.Canvas();
+    if (canvas == nullptr || Rect.isEmpty()) {
+      Data = QStringLiteral("x");
+      return;
+    }
+    boldSeen.push_back(canvas->font().bold());
+    if (Col == 0) {
+      // An owner-drawn cell filled by the owner, leaving its state behind.
+      canvas->fillRect(Rect, Qt::red);
+      QFont bold = canvas->font();
+      bold.setBold(true);
+      canvas->setFont(bold);
+      canvas->setClipRect(Rect);
+    }
+    Data = QStringLiteral("x");
+  });
+  View.Invalidate();
+  View.FillIfNeeded();
+  ASSERT_EQ(boldSeen.size(), 4U);
+  for (const bool bold : boldSeen)
+    EXPECT_FALSE(bold);
+  // The second column's background is drawn although the first cell set a clip.
+  const int h = View.RowHeight();
+  EXPECT_EQ(View.Bitmap().pixel(110, h + h / 2 + 4), View.palette().color(QPalette::Base).rgb());
+  EXPECT_EQ(View.Bitmap().pixel(30, h + 3), QColor(Qt::red).rgb());
 }
 
 TEST_F(DViewTest, AShortenedTextUnderTheMouseBecomesTheHint) {
