@@ -468,7 +468,8 @@ bool TDView::event(QEvent* Event) {
 void TDView::keyPressEvent(QKeyEvent* Event) {
   const Qt::KeyboardModifiers shift = Event->modifiers() & ~Qt::KeypadModifier;
   const int key = Event->key();
-  if (key == Qt::Key_ScrollLock)
+  // A held key toggles the lock once, as the keyboard light does.
+  if (key == Qt::Key_ScrollLock && !Event->isAutoRepeat())
     ScrollLockSeen() = !ScrollLockSeen();
   if (shift == Qt::ControlModifier && (key == Qt::Key_A || key == Qt::Key_C || key == Qt::Key_F)) {
     if (key == Qt::Key_A)

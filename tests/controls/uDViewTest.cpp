@@ -609,6 +609,20 @@ TEST_F(DViewTest, KeysMoveTheCurrentRowOrScrollWithScrollLock) {
   EXPECT_EQ(View.OfsY(), View.MaxOfsY);
   EXPECT_EQ(View.ActualRow(), 0);
   SetScrollLockHook({});
+
+  // Without a hook the view follows the Scroll Lock presses it receives; holding the key
+  // toggles once.
+  ASSERT_FALSE(ScrollLockOn());
+  Key(Qt::Key_ScrollLock);
+  QKeyEvent repeat(QEvent::KeyPress, Qt::Key_ScrollLock, Qt::NoModifier, QString(), true);
+  QApplication::sendEvent(&View, &repeat);
+  EXPECT_TRUE(ScrollLockOn());
+  const int before = View.OfsY();
+  Key(Qt::Key_Up);
+  EXPECT_EQ(View.OfsY(), before - View.RowHeight());
+  EXPECT_EQ(View.ActualRow(), 0);
+  Key(Qt::Key_ScrollLock);
+  EXPECT_FALSE(ScrollLockOn());
 }
 
 TEST_F(DViewTest, ZoomTwoDrawsDoubleWidthsAndRowsOfTheDoubledFont) {
