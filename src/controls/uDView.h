@@ -15,7 +15,8 @@
 //   RowCount; an exception from it or from OnColumnClick is reported and the operation goes
 //   on with the text obtained so far.
 // - ColumnOrder is always a permutation of the column indexes, also after reading damaged
-//   settings; the per-row arrays are at least RowCount long and grow in powers of two.
+//   settings, which also leave only sort keys on existing columns, each column once; the
+//   per-row arrays are at least RowCount long and grow in powers of two.
 // - Painting asks only for the cells it shows.
 // - Rows added by a larger row count start unselected; rows that remain keep their marks.
 // - Operations that walk the rows (CopySelection, SelectRow, the type-ahead search) see only
