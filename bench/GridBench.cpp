@@ -1,6 +1,6 @@
 // Times the grid view offscreen: the paint of one page of a 1,000,000-row view at spread
 // scroll offsets, and a full sort of those rows by a text column (asking every text,
-// collating, merging), ascending and descending.
+// collating, merging), ascending and descending, and the text filter over all rows.
 //
 //   tallyra_grid_bench [ROWS]
 
@@ -95,6 +95,15 @@ int main(int argc, char** argv) {
     view.SetSortKeys({0}, {static_cast<std::uint8_t>(descending)});
     std::printf("full sort by the name column, %s: %.0f ms\n", label,
                 static_cast<double>(clock.nsecsElapsed()) / 1e6);
+  }
+  // The find dialog re-filters on every key: a pattern that matches few rows, so that most
+  // rows ask every column.
+  for (const char* pattern : {"zz", "t i m p"}) {
+    QElapsedTimer clock;
+    clock.start();
+    view.TextFilter().SetPattern(QString::fromLatin1(pattern));
+    std::printf("filter by \"%s\" (%d rows shown, sorted): %.0f ms\n", pattern,
+                view.FilteredRowCount(), static_cast<double>(clock.nsecsElapsed()) / 1e6);
   }
   return 0;
 }

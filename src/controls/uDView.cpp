@@ -21,6 +21,12 @@ namespace tallyra {
 
 namespace {
 
+// The most sort-key slots read from the settings (a view never makes more than its columns).
+constexpr int MaxStoredSortKeys = 4096;
+
+// Widths and extents stay far below the 32-bit limit, whatever the zoom.
+constexpr int MaxPixels = 1 << 28;
+
 // The smallest power of two that holds Count, at least 8.
 std::size_t RowCapacityFor(int Count) {
   std::size_t capacity = 8;
@@ -29,8 +35,23 @@ std::size_t RowCapacityFor(int Count) {
   return capacity;
 }
 
+// The zoom the view computes with: a zoom that is not a positive finite number (a damaged
+// options file) counts as 1.
+double UsableZoom(double Zoom) {
+  return std::isfinite(Zoom) && Zoom > 0 ? Zoom : 1;
+}
+
+// Value times the zoom, rounded, kept inside the range of pixel coordinates.
 int RoundZoomed(int Value, double Zoom) {
-  return static_cast<int>(std::lround(static_cast<double>(Value) * Zoom));
+  const double zoomed = std::round(static_cast<double>(Value) * UsableZoom(Zoom));
+  return static_cast<int>(std::clamp(zoomed, 0.0, static_cast<double>(MaxPixels)));
+}
+
+// Drawn pixels back at zoom 1, rounded up so that the zoomed-again extent is never smaller
+// than what is drawn.
+int Unzoomed(int Value, double Zoom) {
+  const double unzoomed = std::ceil(static_cast<double>(Value) / UsableZoom(Zoom));
+  return static_cast<int>(std::clamp(unzoomed, 0.0, static_cast<double>(MaxPixels)));
 }
 
 } // namespace
@@ -386,7 +407,7 @@ void TDView::HideEmptyColumns() {
 
 void TDView::UpdateColumnWidths() {
   const double zoom = Zoom();
-  int sum = 0;
+  long long sum = 0;
   for (TColumn& column : FColumns) {
     const int share = width() / std::max(FColumnCount, 1);
     column.RealWidth = RoundZoomed(column.Width != 0 ? column.Width : share, zoom);
@@ -397,14 +418,15 @@ void TDView::UpdateColumnWidths() {
   // so that the scrollable extent is exactly the drawn grid.
   QRect area = UserArea();
   area.setLeft(0);
-  area.setRight(RoundZoomed(sum, 1 / zoom) - 1);
+  area.setRight(Unzoomed(static_cast<int>(std::min<long long>(sum, MaxPixels)), zoom) - 1);
   SetUserArea(area);
 }
 
 void TDView::UpdateContentHeight() {
   QRect area = UserArea();
   area.setTop(0);
-  area.setBottom(RoundZoomed((FFilteredRowCount + 1) * FRowHeight, 1 / Zoom()) - 1);
+  const long long height = (static_cast<long long>(FFilteredRowCount) + 1) * FRowHeight;
+  area.setBottom(Unzoomed(static_cast<int>(std::min<long long>(height, MaxPixels)), Zoom()) - 1);
   SetUserArea(area);
 }
 
@@ -415,15 +437,18 @@ int TDView::CellWidth(const QString& Text) const {
 void TDView::OptimalColumnsWidth() {
   FollowOwnerRowCount();
   if (FAllRowCount > 0) {
+    // The widest text measured as it is drawn (in the zoomed font, without access-key
+    // markers) plus the margins a cell keeps on both sides, so that it is not shortened;
+    // Width keeps that at zoom 1.
     const QFontMetrics metrics(FDrawFont);
     for (int c = 0; c < FColumnCount; ++c) {
       TColumn& column = FColumns[static_cast<std::size_t>(c)];
       if (!column.Visible)
         continue;
-      int widest = 3;
+      int widest = 0;
       for (int row = 0; row < FAllRowCount; ++row)
-        widest = std::max(widest, metrics.horizontalAdvance(GetData(c, row)));
-      column.Width = widest;
+        widest = std::max(widest, metrics.horizontalAdvance(StripAccessKeys(GetData(c, row))));
+      column.Width = FitWidth(widest + 2 * CellTextMargin);
     }
   }
   UpdateColumnWidths();
@@ -434,16 +459,21 @@ int TDView::IdealHeight() const {
   return (FAllRowCount + 1) * FRowHeight + ScrollBarHHeight + 2;
 }
 
+int TDView::FitWidth(int DrawnWidth) const {
+  return std::max(Unzoomed(DrawnWidth, Zoom()), 3);
+}
+
 void TDView::UpdateFontMetrics() {
   FDrawFont = font();
-  int height = QFontInfo(font()).pixelSize();
-  height = static_cast<int>(std::lround(height * Zoom()));
-  FDrawFont.setPixelSize(std::max(height, 1));
+  // Even an absurd zoom leaves a font the system can draw.
+  const int height = std::clamp(RoundZoomed(QFontInfo(font()).pixelSize(), Zoom()), 1, 4096);
+  FDrawFont.setPixelSize(height);
   FRowHeight = QFontMetrics(FDrawFont).height() + 5;
 }
 
 void TDView::SetZoom(double Value) {
-  TDImage::SetZoom(Value);
+  // A damaged options file may hold a zoom of 0 or less; the view keeps zoom 1 then.
+  TDImage::SetZoom(UsableZoom(Value));
   UpdateFontMetrics();
   UpdateColumnWidths();
   UpdateContentHeight();
@@ -467,8 +497,9 @@ void TDView::Serialize(TDIniFile& IniFile, bool Save) {
   std::int32_t count = Save ? static_cast<std::int32_t>(FSortByIndexes.size()) : 1;
   IniFile.RWNum(section, QStringLiteral("SortByCount"), count, Save);
   if (!Save) {
-    // More keys than columns can only repeat a column; a damaged count allocates nothing.
-    count = std::clamp(count, 0, FColumnCount);
+    // Every stored key is read, so that a bad key among them costs only itself; an absurd
+    // count reads no more than a few thousand keys.
+    count = std::clamp(count, 0, MaxStoredSortKeys);
     FSortByIndexes.resize(static_cast<std::size_t>(count), 0);
     FSortByOrders.resize(static_cast<std::size_t>(count), 0);
   }
@@ -487,7 +518,9 @@ void TDView::Serialize(TDIniFile& IniFile, bool Save) {
   if (Save)
     return;
 
-  // Repair: a permutation of the columns, and only sort keys on existing columns.
+  // Repair: a permutation of the columns, and only sort keys on existing columns, each
+  // column once (a repeated key, as the empty slots of a damaged count make, could only
+  // sort again by a column the earlier key already sorts by).
   std::vector<std::uint8_t> used(static_cast<std::size_t>(FColumnCount), 0);
   for (std::int32_t& index : FColumnOrder) {
     index = std::clamp(index, 0, FColumnCount - 1);
@@ -495,13 +528,19 @@ void TDView::Serialize(TDIniFile& IniFile, bool Save) {
       index = static_cast<std::int32_t>(std::find(used.begin(), used.end(), 0) - used.begin());
     used[static_cast<std::size_t>(index)] = 1;
   }
-  for (std::uint8_t& order : FSortByOrders)
-    order = order != 0 ? 1 : 0;
-  for (std::size_t i = FSortByIndexes.size(); i-- > 0;)
-    if (FSortByIndexes[i] < 0 || FSortByIndexes[i] >= FColumnCount) {
-      FSortByIndexes.erase(FSortByIndexes.begin() + static_cast<std::ptrdiff_t>(i));
-      FSortByOrders.erase(FSortByOrders.begin() + static_cast<std::ptrdiff_t>(i));
-    }
+  std::vector<std::int32_t> indexes;
+  std::vector<std::uint8_t> orders;
+  std::fill(used.begin(), used.end(), 0);
+  for (std::size_t i = 0; i < FSortByIndexes.size(); ++i) {
+    const std::int32_t index = FSortByIndexes[i];
+    if (index < 0 || index >= FColumnCount || used[static_cast<std::size_t>(index)] != 0)
+      continue;
+    used[static_cast<std::size_t>(index)] = 1;
+    indexes.push_back(index);
+    orders.push_back(FSortByOrders[i] != 0 ? 1 : 0);
+  }
+  FSortByIndexes = std::move(indexes);
+  FSortByOrders = std::move(orders);
   UpdateColumnWidths();
   FilterAndSort();
   Invalidate();

@@ -15,7 +15,8 @@
 //   RowCount; an exception from it or from OnColumnClick is reported and the operation goes
 //   on with the text obtained so far.
 // - ColumnOrder is always a permutation of the column indexes, also after reading damaged
-//   settings; the per-row arrays are at least RowCount long and grow in powers of two.
+//   settings, which also leave only sort keys on existing columns, each column once; the
+//   per-row arrays are at least RowCount long and grow in powers of two.
 // - Painting asks only for the cells it shows.
 // - Rows added by a larger row count start unselected; rows that remain keep their marks.
 // - Operations that walk the rows (CopySelection, SelectRow, the type-ahead search) see only
@@ -68,6 +69,9 @@ struct TColumn {
   bool OwnDraw = false;
 };
 using TColumns = std::vector<TColumn>;
+
+// Cell texts and captions keep this distance from the left and right edges of their cell.
+inline constexpr int CellTextMargin = 3;
 
 struct TColumnDef {
   QString Caption;
@@ -176,10 +180,13 @@ public:
   void UpdateContentHeight();
   // Width of Text in the drawing font + 16, at least 3.
   [[nodiscard]] int CellWidth(const QString& Text) const;
-  // Each visible column's Width := its widest text (at least 3).
+  // Each visible column's Width := its widest text plus the cell's text margins, at zoom 1
+  // (at least 3), so that the widest text is drawn whole.
   void OptimalColumnsWidth();
   // The control height that shows the header and every row without a vertical bar.
   [[nodiscard]] int IdealHeight() const;
+  // The surface's zoom, then the font, row height and widths; a zoom that is not a positive
+  // number (a damaged options file) is taken as 1.
   void SetZoom(double Value) override;
   [[nodiscard]] const QFont& DrawFont() const { return FDrawFont; }
 
@@ -229,6 +236,8 @@ private:
   void DrawRows(QPainter& Painter);
   void CellClick(int ColumnIndex, int RowIndex, Qt::KeyboardModifiers Shift);
   void UpdateFontMetrics();
+  // The Width (zoom 1, at least 3) of a column drawn DrawnWidth pixels wide at this zoom.
+  [[nodiscard]] int FitWidth(int DrawnWidth) const;
   void SortByTexts(int ColIndex);
   void FollowOwnerRowCount();
   // Left edge of a column position in content pixels (the sum of the visible widths before).

@@ -126,8 +126,9 @@ void TDView::ShowActualCell() {
     return;
   // Two rows from the row's own top: the content begins with the header row, which covers
   // the top row of the window.
+  // Without a current column: the whole drawn width (UserArea is kept at zoom 1).
   int left = 0;
-  int right = UserArea().right();
+  int right = ColumnLeft(FColumnCount) - 1;
   if (FActualColumn >= 0 && FActualColumn < FColumnCount) {
     const int cellLeft = ColumnLeft(FActualColumn);
     const TColumn& column =
@@ -343,8 +344,10 @@ void TDView::UpdateHot(int X, int Y) {
 void TDView::mousePressEvent(QMouseEvent* Event) {
   const QPoint at = Event->position().toPoint();
   // Decided before the surface acts: a press on a scroll bar is the surface's alone.
-  const bool onGrid = GetMouseAction(at.x(), at.y()) == mwScroll && at.x() < NowMaxWidth() &&
-                      at.y() < NowMaxHeight();
+  // While a scroll-bar action holds the other button, presses do not reach the grid.
+  const bool barBusy = MouseAction != mwNone && MouseAction != mwScroll;
+  const bool onGrid = !barBusy && GetMouseAction(at.x(), at.y()) == mwScroll &&
+                      at.x() < NowMaxWidth() && at.y() < NowMaxHeight();
   TDImage::mousePressEvent(Event);
   const Qt::MouseButton button = Event->button();
   if (!onGrid || (button != Qt::LeftButton && button != Qt::RightButton))
@@ -430,8 +433,7 @@ void TDView::mouseDoubleClickEvent(QMouseEvent* Event) {
     ColumnMove = -1;
     TColumn& column =
         FColumns[static_cast<std::size_t>(FColumnOrder[static_cast<std::size_t>(IX)])];
-    const double zoom = Zoom() > 0 ? Zoom() : 1;
-    column.Width = std::max(static_cast<int>(std::lround(column.MaxWidth / zoom)), 3);
+    column.Width = FitWidth(column.MaxWidth);
     UpdateColumnWidths();
     Invalidate();
   }
@@ -466,7 +468,8 @@ bool TDView::event(QEvent* Event) {
 void TDView::keyPressEvent(QKeyEvent* Event) {
   const Qt::KeyboardModifiers shift = Event->modifiers() & ~Qt::KeypadModifier;
   const int key = Event->key();
-  if (key == Qt::Key_ScrollLock)
+  // A held key toggles the lock once, as the keyboard light does.
+  if (key == Qt::Key_ScrollLock && !Event->isAutoRepeat())
     ScrollLockSeen() = !ScrollLockSeen();
   if (shift == Qt::ControlModifier && (key == Qt::Key_A || key == Qt::Key_C || key == Qt::Key_F)) {
     if (key == Qt::Key_A)

@@ -17,8 +17,7 @@ namespace {
 
 // Odd rows are darkened to this share (of 65536) of each colour channel.
 constexpr int OddRowFactor = 63109;
-// Texts keep this distance from the left and right edges of their cell.
-constexpr int TextMargin = 3;
+constexpr int TextMargin = CellTextMargin;
 
 // The font of the sort marks: "Courier New" (its metric twin where it is missing).
 QFont SortMarkFont(const QFont& DrawFont) {
@@ -80,8 +79,9 @@ QString TDView::ShortenedTextAtHit() {
     return metrics.horizontalAdvance(StripAccessKeys(text)) > room ? text : QString();
   }
   if (FWhere == vaColumnClick) {
-    const int width =
-        metrics.horizontalAdvance(StripAccessKeys(column.Caption)) + SortMarkWidth(index);
+    // As DrawHeader measures it: the sort mark and the caption's shadow take room too.
+    const int width = metrics.horizontalAdvance(StripAccessKeys(column.Caption)) +
+                      SortMarkWidth(index) + FontShadowDepth(QFontInfo(FDrawFont).pixelSize());
     return width > room ? column.Caption : QString();
   }
   return {};
@@ -164,6 +164,9 @@ void TDView::DrawRows(QPainter& Painter) {
         Painter.fillRect(QRect(x, y + FRowHeight - 1, w, 1), gridColour);
         Painter.fillRect(QRect(x + w - 1, y, 1, FRowHeight), gridColour);
         if (w >= 4) {
+          // What the handler changes on the canvas (font, pen, brush, clip) holds for its
+          // own cell only.
+          Painter.save();
           Painter.setFont(FDrawFont);
           Painter.setPen(ink);
           const QRect inner(QPoint(x + 1, y + 1), QPoint(x + w - 2, y + FRowHeight - 2));
@@ -175,6 +178,7 @@ void TDView::DrawRows(QPainter& Painter) {
                                Painter.fontMetrics().height()),
                          text, column.Alignment, 0);
           }
+          Painter.restore();
         }
         if (current) {
           Painter.setPen(currentFrame);

@@ -6,7 +6,8 @@
 
 namespace tallyra {
 
-void TTextFilter::Update() const {
+void TTextFilter::Update() {
+  FNormalizedValid = false;
   if (FOnUpdate)
     FOnUpdate();
 }
@@ -78,7 +79,12 @@ QString TTextFilter::Normalize(const QString& Text) const {
 bool TTextFilter::Accept(const QString& Text) const {
   if (FPattern.isEmpty())
     return false;
-  const QString p = Normalize(FPattern);
+  if (!FNormalizedValid) {
+    FNormalizedPattern = Normalize(FPattern);
+    FPatternWords = FNormalizedPattern.split(u' ');
+    FNormalizedValid = true;
+  }
+  const QString& p = FNormalizedPattern;
   const QString t = Normalize(Text);
   if (!FIntelligentMode)
     return t.startsWith(p);
@@ -88,11 +94,17 @@ bool TTextFilter::Accept(const QString& Text) const {
     return true;
   // Word initials: the words split at single spaces, each pattern word against the next
   // word of the text in turn; a text with fewer words offers empty words after its last.
-  const QStringList patternWords = p.split(u' ');
-  const QStringList textWords = t.split(u' ');
-  for (qsizetype i = 0; i < patternWords.size(); ++i) {
-    const QString word = i < textWords.size() ? textWords[i] : QString();
-    if (!word.startsWith(patternWords[i]))
+  qsizetype start = 0; // of the text's next word; beyond its end when none is left
+  for (const QString& word : FPatternWords) {
+    QStringView textWord;
+    if (start <= t.size()) {
+      qsizetype end = t.indexOf(u' ', start);
+      if (end < 0)
+        end = t.size();
+      textWord = QStringView(t).mid(start, end - start);
+      start = end + 1;
+    }
+    if (!textWord.startsWith(word))
       return false;
   }
   return true;

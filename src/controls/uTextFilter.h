@@ -10,6 +10,7 @@
 // views treat such a filter as absent.
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -51,7 +52,13 @@ public:
   [[nodiscard]] virtual QString Normalize(const QString& Text) const;
 
 private:
-  void Update() const;
+  // Forgets the normalised pattern, then OnUpdate.
+  void Update();
+
+  // The pattern as the matching sees it, normalised once per change rather than per text.
+  mutable QString FNormalizedPattern;
+  mutable QStringList FPatternWords;
+  mutable bool FNormalizedValid = false;
 
   QString FPattern;
   bool FIgnoreCaseSensitive = true;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace tallyra {
@@ -67,6 +68,46 @@ TEST_F(FindDialogTest, TypingFiltersTheViewAndOkClosesShowingAllRowsAndKeepsTheP
   EXPECT_EQ(dialog.cbPattern->findText(QStringLiteral("t i m p")), 0);
   EXPECT_EQ(Ini.ReadString(QStringLiteral("Options"), QStringLiteral("cbPattern"), {}),
             QStringLiteral("t i m p"));
+}
+
+TEST_F(FindDialogTest, EveryWayOfClosingShowsAllRowsAndOnlyOkKeepsThePattern) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TfFindDialog&)> Close;
+    bool Kept;
+  };
+  const std::vector<TCase> cases = {
+      {"OK", [](TfFindDialog& D) { D.ButtonOk->Click(); }, true},
+      {"Cancel", [](TfFindDialog& D) { D.ButtonCancel->Click(); }, false},
+      {"Esc",
+       [](TfFindDialog& D) {
+         QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+         QApplication::sendEvent(&D, &esc);
+       },
+       false},
+      {"window", [](TfFindDialog& D) { D.close(); }, false},
+  };
+  for (const TCase& c : cases) {
+    TDView view;
+    view.AddColumn(QStringLiteral("Text"), 200);
+    view.SetOnGetData([this](TDView&, QString& Data, int, int Row, const QRect&) {
+      Data = Texts[static_cast<std::size_t>(Row)];
+    });
+    view.SetRowCount(static_cast<int>(Texts.size()));
+    view.OpenFindDialog();
+    TfFindDialog& dialog = *view.FindDialog();
+    const QString pattern = QStringLiteral("pes%1").arg(QString::fromLatin1(c.Name));
+    dialog.cbPattern->setEditText(QStringLiteral("pes"));
+    EXPECT_EQ(view.FilteredRowCount(), 1) << c.Name;
+    dialog.cbPattern->setEditText(pattern);
+    EXPECT_EQ(view.FilteredRowCount(), 0) << c.Name;
+    c.Close(dialog);
+    EXPECT_FALSE(dialog.isVisible()) << c.Name;
+    EXPECT_EQ(view.FilteredRowCount(), 4) << c.Name;
+    EXPECT_EQ(dialog.cbPattern->findText(pattern) != -1, c.Kept) << c.Name;
+    EXPECT_EQ(Ini.ReadString(QStringLiteral("Options"), QStringLiteral("cbPattern"), {}), pattern)
+        << c.Name;
+  }
 }
 
 TEST_F(FindDialogTest, EscClosesShowingAllRowsAndASecondCtrlFReusesTheDialog) {

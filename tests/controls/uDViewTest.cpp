@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -221,6 +222,29 @@ TEST_F(DViewTest, SerializeRepairsRepeatedAndOutOfRangeOrdersAndDropsBadSortKeys
   EXPECT_EQ(other.SortByOrders(), View.SortByOrders());
 }
 
+TEST_F(DViewTest, SerializeKeepsTheGoodSortKeysAfterABadOneAndEachColumnOnce) {
+  Fill(2, {});
+  TDIniFile ini;
+  for (const auto& [name, value] : {std::pair{"SortByCount", "3"},
+                                    {"SortBy", "5"},
+                                    {"SortBy1", "0"},
+                                    {"SortBy2", "1"},
+                                    {"SortBySwap2", "1"}})
+    ini.WriteString(QStringLiteral("View"), QString::fromLatin1(name), QString::fromLatin1(value));
+  View.Serialize(ini, false);
+  EXPECT_EQ(View.SortByIndexes(), (std::vector<std::int32_t>{0, 1}));
+  EXPECT_EQ(View.SortByOrders(), (std::vector<std::uint8_t>{0, 1}));
+  // The empty slots of a count far beyond any view start on the first column, which is
+  // already a key: each column stays a key once.
+  ini.WriteString(QStringLiteral("View"), QStringLiteral("SortByCount"),
+                  QStringLiteral("2000000000"));
+  ini.WriteString(QStringLiteral("View"), QStringLiteral("SortBy1"), QStringLiteral("1"));
+  View.Serialize(ini, false);
+  // SortBySwap1 is missing: slot 1 keeps its descending direction from the first read.
+  EXPECT_EQ(View.SortByIndexes(), (std::vector<std::int32_t>{1, 0}));
+  EXPECT_EQ(View.SortByOrders(), (std::vector<std::uint8_t>{1, 0}));
+}
+
 TEST_F(DViewTest, SerializeWithoutSortKeysEndsWithOneAscendingKeyOnTheFirstColumn) {
   Fill(2, {});
   TDIniFile ini;
@@ -299,6 +323,45 @@ TEST_F(DViewTest, ZoomScalesRealWidthsAndRowHeight) {
   View.SetZoom(1);
   EXPECT_EQ(View.Columns()[0].RealWidth, 60);
   EXPECT_EQ(View.RowHeight(), rowHeight);
+}
+
+TEST_F(DViewTest, OptimalColumnsWidthFitsTheWidestTextWholeAtEveryZoom) {
+  const QString wide = QStringLiteral("a rather wide text && more");
+  Fill(3, {{"a", wide, ""}, {"bb", "c", ""}});
+  View.Columns()[2].Width = 77; // hidden: all its cells are empty
+  for (const double zoom : {1.0, 2.0, 3.0}) {
+    View.SetZoom(zoom);
+    View.OptimalColumnsWidth();
+    const QFontMetrics metrics(View.DrawFont());
+    const int drawn = metrics.horizontalAdvance(StripAccessKeys(wide));
+    // The text and the cell's margins on both sides fit into the drawn width.
+    EXPECT_GE(View.Columns()[1].RealWidth, drawn + 2 * CellTextMargin) << zoom;
+    EXPECT_LE(View.Columns()[1].RealWidth, drawn + 2 * CellTextMargin + static_cast<int>(zoom))
+        << zoom;
+    EXPECT_EQ(View.Columns()[2].Width, 77) << zoom;
+  }
+  // Without rows the widths stay.
+  View.SetZoom(1);
+  const int before = View.Columns()[1].Width;
+  View.SetRowCount(0);
+  View.OptimalColumnsWidth();
+  EXPECT_EQ(View.Columns()[1].Width, before);
+}
+
+TEST_F(DViewTest, ADamagedZoomInTheSettingsLeavesZoomOne) {
+  Fill(2, {{"a", "b"}});
+  const int rowHeight = View.RowHeight();
+  for (const char* zoom : {"0", "-2"}) {
+    TDIniFile ini;
+    ini.WriteString(QStringLiteral("View"), QStringLiteral("Zoom"), QString::fromLatin1(zoom));
+    View.Serialize(ini, false);
+    View.Invalidate();
+    View.FillIfNeeded();
+    EXPECT_EQ(View.Zoom(), 1.0) << zoom;
+    EXPECT_EQ(View.Columns()[0].RealWidth, 60) << zoom;
+    EXPECT_EQ(View.RowHeight(), rowHeight) << zoom;
+    EXPECT_EQ(View.UserWidth, 120) << zoom;
+  }
 }
 
 // --- Mouse and keyboard ---
@@ -446,6 +509,22 @@ TEST_F(DViewTest, ARightClickKeepsASelectionOnASelectedRowAndSelectsAnUnselected
   EXPECT_TRUE(Selected().empty());
 }
 
+TEST_F(DViewTest, APressWhileTheScrollBarIsDraggedLeavesTheSelection) {
+  Fill(1, TTable(100, QStringList{"r"}));
+  View.FillIfNeeded();
+  Click(Cell(0, 1));
+  const QPoint slider(View.width() - View.ScrollBarVWidth / 2,
+                      (View.SliderVY1 + View.SliderVY2) / 2);
+  Mouse(QEvent::MouseButtonPress, slider);
+  ASSERT_EQ(View.MouseAction, mwScrollV);
+  Mouse(QEvent::MouseButtonPress, Cell(0, 3), Qt::RightButton);
+  EXPECT_EQ(Selected(), (std::vector<int>{1}));
+  Mouse(QEvent::MouseButtonRelease, Cell(0, 3), Qt::RightButton);
+  Mouse(QEvent::MouseButtonRelease, slider);
+  Click(Cell(0, 3), Qt::RightButton);
+  EXPECT_EQ(Selected(), (std::vector<int>{3}));
+}
+
 TEST_F(DViewTest, TypeAheadFindsByTheGrowingTextAndByARepeatedFirstCharacter) {
   Fill(2, {{"x", "0"}, {"Alpha", "1"}, {"b", "2"}, {"abc", "3"}, {"Apple", "4"}, {"ab", "5"}});
   View.FillIfNeeded();
@@ -530,6 +609,20 @@ TEST_F(DViewTest, KeysMoveTheCurrentRowOrScrollWithScrollLock) {
   EXPECT_EQ(View.OfsY(), View.MaxOfsY);
   EXPECT_EQ(View.ActualRow(), 0);
   SetScrollLockHook({});
+
+  // Without a hook the view follows the Scroll Lock presses it receives; holding the key
+  // toggles once.
+  ASSERT_FALSE(ScrollLockOn());
+  Key(Qt::Key_ScrollLock);
+  QKeyEvent repeat(QEvent::KeyPress, Qt::Key_ScrollLock, Qt::NoModifier, QString(), true);
+  QApplication::sendEvent(&View, &repeat);
+  EXPECT_TRUE(ScrollLockOn());
+  const int before = View.OfsY();
+  Key(Qt::Key_Up);
+  EXPECT_EQ(View.OfsY(), before - View.RowHeight());
+  EXPECT_EQ(View.ActualRow(), 0);
+  Key(Qt::Key_ScrollLock);
+  EXPECT_FALSE(ScrollLockOn());
 }
 
 TEST_F(DViewTest, ZoomTwoDrawsDoubleWidthsAndRowsOfTheDoubledFont) {
@@ -544,6 +637,25 @@ TEST_F(DViewTest, ZoomTwoDrawsDoubleWidthsAndRowsOfTheDoubledFont) {
   EXPECT_EQ(View.HitColumn(), 0);
   EXPECT_EQ(View.HitTest(130, View.RowHeight() + 1), vaRow);
   EXPECT_EQ(View.HitColumn(), 1);
+}
+
+TEST_F(DViewTest, AKeyboardMoveAtZoomTwoKeepsTheHorizontalScroll) {
+  Fill(3, TTable(50, QStringList{"a", "b", "c"}));
+  for (TColumn& column : View.Columns())
+    column.Width = 200;
+  View.SetZoom(2);
+  View.FillIfNeeded();
+  ASSERT_GT(View.MaxOfsX, 0);
+  for (const int x : {View.MaxOfsX, View.MaxOfsX / 2}) {
+    View.ScrollTo(x, 0);
+    Key(Qt::Key_Down);
+    EXPECT_EQ(View.OfsX(), x);
+    // Far down the list the rows scroll into view below the header.
+    Key(Qt::Key_End);
+    EXPECT_EQ(View.OfsX(), x);
+    EXPECT_EQ(View.OfsY() + View.NowMaxHeight(), 51 * View.RowHeight());
+    Key(Qt::Key_Home);
+  }
 }
 
 // --- Drawing ---
@@ -567,6 +679,38 @@ TEST_F(DViewTest, PaintShowsOddRowsGridLinesSelectionAndTheWorkspaceBeyond) {
   EXPECT_EQ(image.pixel(20, 2 * h - 1), colours.color(QPalette::Button).rgb());
   EXPECT_EQ(image.pixel(300, h + h / 2), View.Color().rgb());
   EXPECT_EQ(image.pixel(20, 5 * h), View.Color().rgb());
+}
+
+TEST_F(DViewTest, WhatAHandlerSetsOnTheCanvasHoldsForItsOwnCell) {
+  Fill(2, {{"a", "b"}, {"c", "d"}});
+  View.Columns()[0].OwnDraw = true;
+  std::vector<bool> boldSeen;
+  View.SetOnGetData([&](TDView& Sender, QString& Data, int Col, int, const QRect& Rect) {
+    QPainter* canvas = Sender.Canvas();
+    if (canvas == nullptr || Rect.isEmpty()) {
+      Data = QStringLiteral("x");
+      return;
+    }
+    boldSeen.push_back(canvas->font().bold());
+    if (Col == 0) {
+      // An owner-drawn cell filled by the owner, leaving its state behind.
+      canvas->fillRect(Rect, Qt::red);
+      QFont bold = canvas->font();
+      bold.setBold(true);
+      canvas->setFont(bold);
+      canvas->setClipRect(Rect);
+    }
+    Data = QStringLiteral("x");
+  });
+  View.Invalidate();
+  View.FillIfNeeded();
+  ASSERT_EQ(boldSeen.size(), 4U);
+  for (const bool bold : boldSeen)
+    EXPECT_FALSE(bold);
+  // The second column's background is drawn although the first cell set a clip.
+  const int h = View.RowHeight();
+  EXPECT_EQ(View.Bitmap().pixel(110, h + h / 2 + 4), View.palette().color(QPalette::Base).rgb());
+  EXPECT_EQ(View.Bitmap().pixel(30, h + 3), QColor(Qt::red).rgb());
 }
 
 TEST_F(DViewTest, AShortenedTextUnderTheMouseBecomesTheHint) {

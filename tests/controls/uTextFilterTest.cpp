@@ -41,6 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
         TFilterCase{"th is my", true, "this is my pen", true},
         TFilterCase{"t m", true, "this is my pen", false},
         TFilterCase{"t i m p x", true, "this is my pen", false},
+        TFilterCase{"t i m", true, "this is", false}, TFilterCase{"ŽL K", true, "zluty kun", true},
+        TFilterCase{"z k", true, "Žluťoučký  kůň", false},
         TFilterCase{"t i", false, "this is my pen", false}));
 
 TEST(TextFilter, OptionsOffCompareTheTextAsItIs) {
