@@ -133,8 +133,17 @@ std::vector<TMountEntry> ReadMounts(const std::string& MountsFile) {
       continue;
     if (IsPseudoFileSystem(fileSystem))
       continue;
-    mounts.push_back(
-        {DecodeMountField(device), DecodeMountField(mountPoint), DecodeMountField(fileSystem)});
+    TMountEntry entry{DecodeMountField(device), DecodeMountField(mountPoint),
+                      DecodeMountField(fileSystem)};
+    // A file system mounted over another at the same place hides it: only the later one is
+    // reachable there, so it takes the earlier one's row instead of adding a second.
+    const auto same = std::find_if(mounts.begin(), mounts.end(), [&entry](const TMountEntry& m) {
+      return m.MountPoint == entry.MountPoint;
+    });
+    if (same != mounts.end())
+      *same = std::move(entry);
+    else
+      mounts.push_back(std::move(entry));
   }
   return mounts;
 }

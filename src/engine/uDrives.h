@@ -61,7 +61,8 @@ struct TDriveSources {
 [[nodiscard]] bool IsPseudoFileSystem(std::string_view FileSystem);
 // A field of a mounts line with its \ooo escapes decoded.
 [[nodiscard]] std::string DecodeMountField(std::string_view Field);
-// The mounts of the file, in file order, pseudo file systems left out; empty when the file
+// The mounts of the file, in file order, pseudo file systems left out; a mount point listed
+// again (mounted over) keeps its first place with the later entry. Empty when the file
 // cannot be read.
 [[nodiscard]] std::vector<TMountEntry> ReadMounts(const std::string& MountsFile);
 

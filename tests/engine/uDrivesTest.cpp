@@ -67,20 +67,25 @@ protected:
   TDriveSources Sources;
 };
 
-TEST_F(DriveFixture, ReadMountsSkipsPseudoFileSystemsAndKeepsFileOrder) {
+TEST_F(DriveFixture, ReadMountsSkipsPseudoFileSystemsAndHiddenMountsAndKeepsFileOrder) {
   WriteMounts("proc /proc proc rw 0 0\n"
               "sysfs /sys sysfs rw 0 0\n"
               "/dev/vdq / ext4 rw 0 0\n"
               "cgroup2 /sys/fs/cgroup cgroup2 rw 0 0\n"
               "broken-line\n"
               "server:/x /mnt/net\\040share nfs4 rw 0 0\n"
-              "devpts /dev/pts devpts rw 0 0\n");
+              "devpts /dev/pts devpts rw 0 0\n"
+              "shm /dev/shm tmpfs rw 0 0\n"
+              "/dev/vdq /dev/shm ext4 rw 0 0\n");
   const std::vector<TMountEntry> mounts = ReadMounts(Sources.MountsFile);
-  ASSERT_EQ(mounts.size(), 2u);
+  ASSERT_EQ(mounts.size(), 3u);
   EXPECT_EQ(mounts[0].MountPoint, "/");
   EXPECT_EQ(mounts[0].Device, "/dev/vdq");
   EXPECT_EQ(mounts[1].MountPoint, "/mnt/net share");
   EXPECT_EQ(mounts[1].FileSystem, "nfs4");
+  // Mounted over: one row, the later (reachable) file system.
+  EXPECT_EQ(mounts[2].MountPoint, "/dev/shm");
+  EXPECT_EQ(mounts[2].FileSystem, "ext4");
   EXPECT_TRUE(ReadMounts(Tree.Path("no-such-file")).empty());
 }
 
