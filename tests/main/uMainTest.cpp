@@ -192,18 +192,26 @@ void MakeWideTree(TempTree& Tree, int Folders) {
 }
 
 // Runs Steps one after the other, each at a later serving of the event queue.
-void AtServings(std::vector<std::function<void()>> Steps) {
+// Calls Step at later servings of the event queue, every Ms milliseconds, until it returns
+// true. Only the pending timer holds the chain, so it frees itself when done; it ends with
+// Context (the window the steps act on), so a step never outlives the test.
+void RepeatUntilDone(QObject& Context, int Ms, std::function<bool()> Step) {
+  QTimer::singleShot(Ms, &Context, [&Context, Ms, Step = std::move(Step)]() mutable {
+    if (!Step())
+      RepeatUntilDone(Context, Ms, std::move(Step));
+  });
+}
+
+void AtServings(QObject& Context, std::vector<std::function<void()>> Steps) {
   auto queue = std::make_shared<std::vector<std::function<void()>>>(std::move(Steps));
-  auto next = std::make_shared<std::function<void()>>();
-  *next = [queue, next] {
+  RepeatUntilDone(Context, 0, [queue] {
     if (queue->empty())
-      return;
+      return true;
     const auto step = queue->front();
     queue->erase(queue->begin());
     step();
-    QTimer::singleShot(0, *next);
-  };
-  QTimer::singleShot(0, *next);
+    return false;
+  });
 }
 
 TEST_F(MainWindowTest, PauseContinueAndStopDuringAScan) {
@@ -216,28 +224,28 @@ TEST_F(MainWindowTest, PauseContinueAndStopDuringAScan) {
                 QString::number(w.Engine().RunState);
   };
   std::int64_t foldersWhenPaused = 0;
-  AtServings({[&] {
-                w.ButtonPause->Click();
-                note();
-              },
-              [&] {
-                note();
-                foldersWhenPaused = w.Engine().FolderCount;
-              },
-              // The walk waits while paused: no folder is listed meanwhile.
-              [&] { EXPECT_EQ(w.Engine().FolderCount, foldersWhenPaused); },
-              [&] {
-                w.ButtonPause->Click();
-                note();
-              },
-              [&] {
-                w.ButtonPause->Click();
-                note();
-              },
-              [&] {
-                EXPECT_TRUE(w.ButtonStop->Enabled());
-                w.ButtonStop->Click();
-              }});
+  AtServings(w, {[&] {
+                   w.ButtonPause->Click();
+                   note();
+                 },
+                 [&] {
+                   note();
+                   foldersWhenPaused = w.Engine().FolderCount;
+                 },
+                 // The walk waits while paused: no folder is listed meanwhile.
+                 [&] { EXPECT_EQ(w.Engine().FolderCount, foldersWhenPaused); },
+                 [&] {
+                   w.ButtonPause->Click();
+                   note();
+                 },
+                 [&] {
+                   w.ButtonPause->Click();
+                   note();
+                 },
+                 [&] {
+                   EXPECT_TRUE(w.ButtonStop->Enabled());
+                   w.ButtonStop->Click();
+                 }});
   Scan(w, tree.Root());
   ASSERT_EQ(seen.size(), 4);
   EXPECT_EQ(seen[0], QString("&Continue|Continue operation|%1").arg(rsPaused));
@@ -259,15 +267,15 @@ TEST_F(MainWindowTest, CloseDuringAScanWaitsForItsEndThenWritesTheSettings) {
   bool visibleAfterClose = false;
   bool writtenAfterClose = true;
   TRunState stateAfterClose = rsIdle;
-  AtServings({[&] {
-    w.close();
-    visibleAfterClose = w.isVisible();
-    stateAfterClose = w.Engine().RunState;
-    writtenAfterClose =
-        MainIni->ValueExists(QStringLiteral("Options"), QStringLiteral("PageIndex"));
-    // A second close while the scan ends is refused too.
-    w.close();
-  }});
+  AtServings(w, {[&] {
+               w.close();
+               visibleAfterClose = w.isVisible();
+               stateAfterClose = w.Engine().RunState;
+               writtenAfterClose =
+                   MainIni->ValueExists(QStringLiteral("Options"), QStringLiteral("PageIndex"));
+               // A second close while the scan ends is refused too.
+               w.close();
+             }});
   Scan(w, tree.Root());
   EXPECT_TRUE(visibleAfterClose);
   EXPECT_EQ(stateAfterClose, rsClose);
@@ -655,17 +663,14 @@ TEST_F(MainWindowTest, EmptyListSelectionEndingAtALineStartLeavesThatLine) {
 // serving of the event queue until then.
 void WhenWaitingFor(TfMain& W, const QString& Old, std::function<void()> Act,
                     std::function<void()> Then = {}) {
-  auto poll = std::make_shared<std::function<void()>>();
-  *poll = [&W, Old, Act, Then, poll] {
-    if (W.Engine().RunState == rsRenameWait && W.EditOldName->text() == Old) {
-      Act();
-      if (Then)
-        QTimer::singleShot(1, Then);
-      return;
-    }
-    QTimer::singleShot(1, *poll);
-  };
-  QTimer::singleShot(1, *poll);
+  RepeatUntilDone(W, 1, [&W, Old, Act, Then] {
+    if (W.Engine().RunState != rsRenameWait || W.EditOldName->text() != Old)
+      return false;
+    Act();
+    if (Then)
+      QTimer::singleShot(1, &W, Then);
+    return true;
+  });
 }
 
 TEST_F(MainWindowTest, GuidedRenameSkipEditedRenameSkipAll) {
