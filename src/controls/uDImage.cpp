@@ -132,7 +132,14 @@ TDImage::TDImage(QWidget* Parent) : TDWinControl(Parent) {
   setMouseTracking(true);
 }
 
+// A zoom that is not a positive finite number (a damaged settings file, a zero from a
+// caller) would divide by zero in SToL and make every size meaningless: it is taken as 1.
+static double SaneZoom(double Value) {
+  return std::isfinite(Value) && Value > 0 ? Value : 1;
+}
+
 void TDImage::SetZoom(double Value) {
+  Value = SaneZoom(Value);
   if (Value == TargetZoom)
     return;
   TargetZoom = ActualZoom = Value;
@@ -141,9 +148,7 @@ void TDImage::SetZoom(double Value) {
 }
 
 void TDImage::ChangeZoom(double Value) {
-  const double z = Value == 0 ? 1 : Value;
-  if (TargetZoom == 0)
-    TargetZoom = 1;
+  const double z = SaneZoom(Value);
   if (z == TargetZoom)
     return;
   const long double halfW = FNowMaxWidth / 2.0L, halfH = FNowMaxHeight / 2.0L;

@@ -228,6 +228,22 @@ TEST_F(DImage, SettingsWithoutZoomReadAZoomOfOne) {
   EXPECT_EQ(Surface.Zoom(), 1);
 }
 
+TEST_F(DImage, AZoomThatIsNotAPositiveNumberIsTakenAsOne) {
+  Content(200, 100);
+  for (const char* stored : {"0", "-2", "nan", "inf"}) {
+    SCOPED_TRACE(stored);
+    TDIniFile ini;
+    Surface.setObjectName(QStringLiteral("DImage1"));
+    Surface.SetZoom(3);
+    ini.WriteString(QStringLiteral("DImage1"), QStringLiteral("Zoom"), QString::fromLatin1(stored));
+    Surface.Serialize(ini, false);
+    EXPECT_EQ(Surface.Zoom(), 1);
+    EXPECT_TRUE(std::isfinite(Surface.SToL(QPoint(10, 10)).x()));
+  }
+  Surface.ChangeZoom(-1);
+  EXPECT_EQ(Surface.Zoom(), 1);
+}
+
 TEST_F(DImage, SettingsRoundTripAndStoredOffsetsAreClampedAtThePaint) {
   TDIniFile ini;
   Surface.setObjectName(QStringLiteral("DImage1"));
