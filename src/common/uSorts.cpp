@@ -1,5 +1,6 @@
 #include "common/uSorts.h"
 
+#include <numeric>
 #include <utility>
 
 namespace tallyra {
@@ -81,6 +82,36 @@ void SortIndexMerge(std::int32_t* Index, std::int64_t Count, const TIndexCompare
 
 std::int64_t MergeBufferCapacity() {
   return static_cast<std::int64_t>(MergeBuffer.capacity());
+}
+
+QCollator NameCollator() {
+  QCollator collator{QLocale()};
+  collator.setCaseSensitivity(Qt::CaseSensitive);
+  collator.setIgnorePunctuation(false);
+  collator.setNumericMode(false);
+  return collator;
+}
+
+void SortIndexByText(std::int32_t* Index, std::int64_t Count,
+                     const std::function<QString(std::int32_t)>& Text) {
+  if (Count < 2)
+    return;
+  const QCollator collator = NameCollator();
+  const std::size_t count = static_cast<std::size_t>(Count);
+  std::vector<QCollatorSortKey> keys;
+  keys.reserve(count);
+  for (std::size_t p = 0; p < count; ++p)
+    keys.push_back(collator.sortKey(Text(Index[p])));
+  // The merge orders the positions, whose keys lie side by side, then the entries follow
+  // their positions; equal keys keep their positions' order.
+  std::vector<std::int32_t> positions(count);
+  std::iota(positions.begin(), positions.end(), 0);
+  SortIndexMerge(positions.data(), Count, [&keys](std::int32_t A, std::int32_t B) {
+    return keys[static_cast<std::size_t>(A)].compare(keys[static_cast<std::size_t>(B)]);
+  });
+  const std::vector<std::int32_t> entries(Index, Index + count);
+  for (std::size_t p = 0; p < count; ++p)
+    Index[p] = entries[static_cast<std::size_t>(positions[p])];
 }
 
 } // namespace tallyra

@@ -7,15 +7,12 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QCollator>
 #include <QFontInfo>
 #include <QFontMetrics>
-#include <QLocale>
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
-#include <numeric>
 
 namespace tallyra {
 
@@ -312,28 +309,8 @@ TTextFilter& TDView::TextFilter() {
 }
 
 void TDView::SortByTexts(int ColIndex) {
-  // The user's locale, punctuation counted as ordinary characters, case-sensitive. Each
-  // shown row's text is asked once and turned into a collation key, so the merge compares
-  // keys instead of collating the texts again at every comparison.
-  QCollator collator{QLocale()};
-  collator.setCaseSensitivity(Qt::CaseSensitive);
-  collator.setIgnorePunctuation(false);
-  collator.setNumericMode(false);
-  const std::size_t count = static_cast<std::size_t>(FFilteredRowCount);
-  std::vector<QCollatorSortKey> keys;
-  keys.reserve(count);
-  for (std::size_t p = 0; p < count; ++p)
-    keys.push_back(collator.sortKey(GetData(ColIndex, FRowOrder[p])));
-  // The merge orders the shown positions, whose keys lie side by side, then the rows follow
-  // their positions; equal keys keep their positions' order.
-  std::vector<std::int32_t> positions(count);
-  std::iota(positions.begin(), positions.end(), 0);
-  SortIndexMerge(positions.data(), FFilteredRowCount, [&](std::int32_t A, std::int32_t B) {
-    return keys[static_cast<std::size_t>(A)].compare(keys[static_cast<std::size_t>(B)]);
-  });
-  const std::vector<std::int32_t> rows(FRowOrder.begin(), FRowOrder.begin() + FFilteredRowCount);
-  for (std::size_t p = 0; p < count; ++p)
-    FRowOrder[p] = rows[static_cast<std::size_t>(positions[p])];
+  SortIndexByText(FRowOrder.data(), FFilteredRowCount,
+                  [&](std::int32_t Row) { return GetData(ColIndex, Row); });
 }
 
 void TDView::FilterAndSort() {

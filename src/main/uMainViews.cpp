@@ -4,7 +4,6 @@
 #include "storage/uFiles.h"
 
 #include <QCollator>
-#include <QLocale>
 
 #include <algorithm>
 
@@ -25,14 +24,6 @@ void TResultView::keyPressEvent(QKeyEvent* Event) {
 
 namespace {
 
-QCollator UserCollator() {
-  QCollator collator{QLocale()};
-  collator.setCaseSensitivity(Qt::CaseSensitive);
-  collator.setIgnorePunctuation(false);
-  collator.setNumericMode(false);
-  return collator;
-}
-
 int Compare3(std::int64_t A, std::int64_t B) {
   return A < B ? -1 : (A > B ? 1 : 0);
 }
@@ -49,19 +40,8 @@ void SortFolderRows(std::vector<std::int32_t>& Order, std::int32_t Count,
     return Rows[static_cast<std::size_t>(Index)];
   };
   if (Column == 0) {
-    if (Count < 2)
-      return;
-    // Punctuation and symbols count as ordinary characters; case-sensitive as the locale
-    // orders. One key per row, so the merge compares keys instead of collating again.
-    const QCollator collator = UserCollator();
-    std::vector<QCollatorSortKey> keys(Rows.size(), collator.sortKey(QString()));
-    for (std::int32_t i = 0; i < Count; ++i) {
-      const std::int32_t r = Order[static_cast<std::size_t>(i)];
-      keys[static_cast<std::size_t>(r)] = collator.sortKey(PathToText(row(r).Folder));
-    }
-    SortIndexMerge(Order.data(), Count, [&keys](std::int32_t A, std::int32_t B) {
-      return keys[static_cast<std::size_t>(A)].compare(keys[static_cast<std::size_t>(B)]);
-    });
+    SortIndexByText(Order.data(), Count,
+                    [&row](std::int32_t Index) { return PathToText(row(Index).Folder); });
     return;
   }
   const bool bySectors = Column == 1;
@@ -81,7 +61,7 @@ void SortSameRows(std::vector<std::int32_t>& Order, std::int32_t Count, const TS
   // size); inside a group the rows keep their found order.
   std::vector<QCollatorSortKey> names;
   if (Column == 2) {
-    const QCollator collator = UserCollator();
+    const QCollator collator = NameCollator();
     for (std::int32_t g = 0; g < Rows.GroupCount(); ++g)
       names.push_back(collator.sortKey(PathToText(Rows[Rows.GroupFirstRow(g)].FileName)));
   }
@@ -114,15 +94,8 @@ void SortLogRows(std::vector<std::int32_t>& Order, std::int32_t Count, const TAr
   std::sort(Order.begin(), Order.begin() + Count);
   if (Column == 0)
     return;
-  const QCollator collator = UserCollator();
-  std::vector<QCollatorSortKey> keys(Logs.size(), collator.sortKey(QString()));
-  for (std::int32_t i = 0; i < Count; ++i) {
-    const std::int32_t r = Order[static_cast<std::size_t>(i)];
-    keys[static_cast<std::size_t>(r)] = collator.sortKey(Logs[static_cast<std::size_t>(r)]);
-  }
-  SortIndexMerge(Order.data(), Count, [&keys](std::int32_t A, std::int32_t B) {
-    return keys[static_cast<std::size_t>(A)].compare(keys[static_cast<std::size_t>(B)]);
-  });
+  SortIndexByText(Order.data(), Count,
+                  [&Logs](std::int32_t Index) { return Logs[static_cast<std::size_t>(Index)]; });
 }
 
 void SortDriveRows(std::vector<std::int32_t>& Order, std::int32_t Count,
