@@ -7,6 +7,7 @@
 #include "log/uMsg.h"
 #include "platform/uHttpGet.h"
 #include "storage/uFiles.h"
+#include "text/uStrings.h"
 
 #include <QFile>
 
@@ -24,21 +25,6 @@ const QString VersionFileName = QStringLiteral("version.txt");
 bool PathExists(const std::string& FileName) {
   struct stat info {};
   return ::lstat(FileName.c_str(), &info) == 0;
-}
-
-// The error's text without leading and trailing blanks, tabs and line breaks.
-QString TrimErrorText(const QString& Text) {
-  const auto junk = [](QChar c) {
-    const char16_t u = c.unicode();
-    return u == 0 || u == 9 || u == 10 || u == 11 || u == 13 || u == 32;
-  };
-  qsizetype first = 0;
-  qsizetype last = Text.size();
-  while (first < last && junk(Text.at(first)))
-    ++first;
-  while (last > first && junk(Text.at(last - 1)))
-    --last;
-  return Text.mid(first, last - first);
 }
 
 } // namespace
@@ -82,10 +68,10 @@ QString GetWebVersion(const QString& WebAddress) {
     result = ReadFileText(localFile);
   } catch (const EDownloadError& e) {
     failed = true;
-    failure = TrimErrorText(e.Text());
+    failure = TrimBlanksF(e.Text());
   } catch (const std::exception& e) {
     failed = true;
-    failure = TrimErrorText(QString::fromUtf8(e.what()));
+    failure = TrimBlanksF(QString::fromUtf8(e.what()));
   }
   if (PathExists(localFile))
     static_cast<void>(DeleteFileLogged(localFile));
