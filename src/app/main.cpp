@@ -2,7 +2,6 @@
 // the message loop and shuts down in the reverse order, the log last so that every step can
 // still log.
 
-#include "app/uCommon.h"
 #include "app/uMultiIns.h"
 #include "app/uSplash.h"
 #include "app/uStart.h"
@@ -33,7 +32,6 @@ int main(int argc, char** argv) {
   if (!InitializeApplication(false, arguments, startHooks))
     return 1;
 
-  SetRunStatisticsSource([] { return TRunStatistics{RunCount, RunTime}; });
   auto* window = new TfMain; // becomes fMain
 
   // A later start brings the window up unless the user has minimised it.

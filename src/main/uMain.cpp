@@ -1,5 +1,6 @@
 #include "main/uMain.h"
 
+#include "app/uCommon.h"
 #include "cmdline/uParams.h"
 #include "controls/uDButton.h"
 #include "controls/uDEdit.h"
@@ -41,11 +42,6 @@ namespace tallyra {
 TfMain* fMain = nullptr;
 
 namespace {
-
-std::function<TRunStatistics()>& RunStatisticsSource() {
-  static std::function<TRunStatistics()> source;
-  return source;
-}
 
 constexpr int BottomPanelHeight = 121;
 const QString OptionsSection = QStringLiteral("Options");
@@ -160,10 +156,6 @@ std::vector<int> SelectedLines(const QPlainTextEdit& Memo) {
 }
 
 } // namespace
-
-void SetRunStatisticsSource(std::function<TRunStatistics()> Source) {
-  RunStatisticsSource() = std::move(Source);
-}
 
 // --- Construction ---
 
@@ -1045,10 +1037,9 @@ void TfMain::RWOptions(bool Save) {
 }
 
 void TfMain::ShowStatistics() {
-  const TRunStatistics run = RunStatisticsSource() ? RunStatisticsSource()() : TRunStatistics{};
-  PanelRunCount->SetCaption(NumToText(std::int64_t{run.RunCount}, 0, ofDisplay));
+  PanelRunCount->SetCaption(NumToText(std::int64_t{RunCount}, 0, ofDisplay));
   PanelProcessCount->SetCaption(NumToText(std::int64_t{FEngine->ProcessCount}, 0, ofDisplay));
-  PanelRunTime->SetCaption(MsToText(static_cast<std::int64_t>(run.RunTime), tdLong, 3, ofDisplay));
+  PanelRunTime->SetCaption(MsToText(static_cast<std::int64_t>(RunTime), tdLong, 3, ofDisplay));
   PanelProcessTime->SetCaption(MsToText(FEngine->ProcessTime, tdLong, 3, ofDisplay));
   PanelNSFD->SetCaption(NumToText(std::int64_t{FEngine->SameFilesDeleted}, 0, ofDisplay));
   PanelNEFD->SetCaption(NumToText(std::int64_t{FEngine->EmptyFilesDeleted}, 0, ofDisplay));

@@ -21,7 +21,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -39,15 +38,6 @@ class TDEdit;
 class TDLabel;
 class TDMemo;
 class TResultView;
-
-// The run statistics of the program (runs, the current one included, and their total time
-// in milliseconds), shown on the Options page. They belong to the application shell, which
-// installs the source; without one both are 0.
-struct TRunStatistics {
-  std::uint32_t RunCount = 0;
-  std::uint64_t RunTime = 0;
-};
-void SetRunStatisticsSource(std::function<TRunStatistics()> Source);
 
 class TfMain : public TDForm, public TScanView, public TRenameUi {
   Q_OBJECT
