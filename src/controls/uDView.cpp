@@ -449,8 +449,7 @@ void TDView::UpdateFontMetrics() {
 }
 
 void TDView::SetZoom(double Value) {
-  // A damaged options file may hold a zoom of 0 or less; the view keeps zoom 1 then.
-  TDImage::SetZoom(UsableZoom(Value));
+  TDImage::SetZoom(Value); // which takes a zoom that is not a positive number as 1
   UpdateFontMetrics();
   UpdateColumnWidths();
   UpdateContentHeight();
