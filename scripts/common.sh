@@ -34,7 +34,7 @@ tallyra_build() {
   [ "$sanitize" = "ON" ] && default_dir="$TALLYRA_ROOT/build-sanitize"
   TALLYRA_BUILD_DIR="${TALLYRA_BUILD_DIR:-$default_dir}"
   cmake -S "$TALLYRA_ROOT" -B "$TALLYRA_BUILD_DIR" -G Ninja \
-    -DTALLYRA_SANITIZE="$sanitize"
+    -DTALLYRA_SANITIZE="$sanitize" -DTALLYRA_WERROR=ON
   local targets=()
   [ $# -gt 0 ] && targets=(--target "$@")
   cmake --build "$TALLYRA_BUILD_DIR" --parallel "$(nproc)" "${targets[@]}"

@@ -83,7 +83,6 @@ bool ParseScanOptions(const std::vector<std::string>& Args, TScanOptions& Option
     }
     if (arg == "--trace" || arg == "--no-trace") {
       Options.Trace = arg == "--trace";
-      Options.TraceGiven = true;
       continue;
     }
     std::string value;
@@ -127,8 +126,6 @@ bool ParseScanOptions(const std::vector<std::string>& Args, TScanOptions& Option
       Error = QStringLiteral("unknown option '%1'").arg(QString::fromStdString(arg));
     return false;
   }
-  if (!Options.TraceGiven)
-    Options.Trace = Options.Output != TOutputKind::Fdupes;
   if (Options.Paths.empty() && !Options.Help && !Options.Version) {
     Error = QStringLiteral("no search path given");
     return false;
@@ -167,7 +164,7 @@ QString ScanUsage() {
       "  --trace, --no-trace   log every compared pair in Logs, also pairs whose checksums\n"
       "                        are already known to differ (n files of one size give about\n"
       "                        n*n/2 lines); the results are the same either way\n"
-      "                        (default: on, off with --format fdupes)\n"
+      "                        (default: off)\n"
       "  --help, --version\n"
       "\n"
       "Paths in text, json and csv output: a backslash is written as \\\\, and each byte\n"

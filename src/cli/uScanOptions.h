@@ -27,9 +27,8 @@ struct TScanOptions {
   bool Version = false;
   bool Progress = true; // a progress line on standard error when it is a terminal
   // Logs every compared pair, also those whose known checksums differ (n equal-size files
-  // give about n^2/2 lines). Off by default for the fdupes form, which prints no Logs.
-  bool Trace = true;
-  bool TraceGiven = false;
+  // give about n^2/2 lines).
+  bool Trace = false;
 };
 
 // Parses argv (without the program name). On a usage error returns false and sets Error.

@@ -11,7 +11,9 @@
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 
 namespace tallyra {
 
@@ -71,6 +73,22 @@ bool IsRemovableDevice(const std::string& Device, const std::string& BlockClassF
   return ReadFirstLine(parent + "/removable") == "1";
 }
 
+// statfs magic numbers of the pseudo file systems (linux/magic.h), for devices the mount
+// table does not name.
+struct TMagicName {
+  long Magic;
+  const char* Name;
+};
+constexpr std::array<TMagicName, 19> PseudoMagics{{
+    {0x9fa0, "proc"},          {0x62656572, "sysfs"},       {0x1cd1, "devpts"},
+    {0x27e0eb, "cgroup"},      {0x63677270, "cgroup2"},     {0x64626720, "debugfs"},
+    {0x74726163, "tracefs"},   {0x73636673, "securityfs"},  {0x6165676C, "pstore"},
+    {0xcafe4a11, "bpf"},       {0x62656570, "configfs"},    {0x65735543, "fusectl"},
+    {0x19800202, "mqueue"},    {0x42494e4d, "binfmt_misc"}, {0xde5e81e4, "efivarfs"},
+    {0x0187, "autofs"},        {0x6e736673, "nsfs"},        {0xf97cff8c, "selinuxfs"},
+    {0x958458f6, "hugetlbfs"},
+}};
+
 int Compare(std::int64_t A, std::int64_t B) {
   return A < B ? -1 : (A > B ? 1 : 0);
 }
@@ -100,6 +118,45 @@ QString DriveTypeText(std::uint8_t DriveType) {
 
 bool IsPseudoFileSystem(std::string_view FileSystem) {
   return OneOf(PseudoFileSystems, FileSystem);
+}
+
+void TPseudoDevices::Load(const std::string& MountInfoFile) {
+  FTypes.clear();
+  std::ifstream in(MountInfoFile);
+  std::string line;
+  // "36 35 98:0 /root /mount/point options [optional fields] - type source super-options"
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string id;
+    std::string parent;
+    std::string numbers;
+    if (!(fields >> id >> parent >> numbers))
+      continue;
+    const std::size_t separator = line.find(" - ");
+    const std::size_t colon = numbers.find(':');
+    if (separator == std::string::npos || colon == std::string::npos)
+      continue;
+    std::istringstream tail(line.substr(separator + 3));
+    std::string type;
+    if (!(tail >> type))
+      continue;
+    char* end = nullptr;
+    const unsigned long major = std::strtoul(numbers.c_str(), &end, 10);
+    const unsigned long minor = std::strtoul(numbers.c_str() + colon + 1, &end, 10);
+    FTypes[makedev(major, minor)] = DecodeMountField(type);
+  }
+}
+
+std::string TPseudoDevices::PseudoType(int Handle, std::uint64_t Device) const {
+  if (const auto known = FTypes.find(Device); known != FTypes.end())
+    return IsPseudoFileSystem(known->second) ? known->second : std::string();
+  struct statfs fs {};
+  if (fstatfs(Handle, &fs) != 0)
+    return {};
+  for (const TMagicName& magic : PseudoMagics)
+    if (static_cast<long>(fs.f_type) == magic.Magic)
+      return magic.Name;
+  return {};
 }
 
 std::string DecodeMountField(std::string_view Field) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tallyra {
@@ -59,6 +60,21 @@ struct TDriveSources {
 
 // Kernel file systems that hold nothing a user scans (proc, sysfs, cgroup, devpts ...).
 [[nodiscard]] bool IsPseudoFileSystem(std::string_view FileSystem);
+// Which devices hold kernel pseudo file systems, so that a walk can leave them alone at
+// their mount points. Load reads the device numbers ("major:minor") and types of
+// /proc/self/mountinfo; a device the table does not name is judged by the statfs magic
+// number of the folder, which also works where /proc is not mounted.
+class TPseudoDevices {
+public:
+  void Load(const std::string& MountInfoFile = "/proc/self/mountinfo");
+  // The type of the pseudo file system that holds the open folder Handle of device
+  // Device ("proc", "sysfs" ...), or empty for an ordinary file system.
+  [[nodiscard]] std::string PseudoType(int Handle, std::uint64_t Device) const;
+
+private:
+  std::unordered_map<std::uint64_t, std::string> FTypes; // device -> type, pseudo or not
+};
+
 // A field of a mounts line with its \ooo escapes decoded.
 [[nodiscard]] std::string DecodeMountField(std::string_view Field);
 // The mounts of the file, in file order, pseudo file systems left out; a mount point listed

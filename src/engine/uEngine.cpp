@@ -2,6 +2,7 @@
 
 #include "common/uMath.h"
 #include "log/uMsg.h"
+#include "log/uParserMsg.h"
 #include "storage/uFiles.h"
 #include "text/uInputFormat.h"
 #include "text/uOutputFormat.h"
@@ -14,6 +15,9 @@
 #include <ctime>
 #include <fcntl.h>
 #include <limits>
+#include <memory>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tallyra {
@@ -37,17 +41,43 @@ std::int64_t ScaledShare(std::int64_t Part, std::int64_t Scale, std::int64_t Who
   return std::llround(static_cast<long double>(Part) * Scale / Whole);
 }
 
+// The canonical path of a search path's folder, every link resolved; empty when it does not
+// name a folder that can be reached.
+std::string RealFolder(const std::string& Path) {
+  std::unique_ptr<char, decltype(&std::free)> real(realpath(Path.c_str(), nullptr), &std::free);
+  struct stat info {};
+  if (!real || stat(real.get(), &info) != 0 || !S_ISDIR(info.st_mode))
+    return {};
+  return real.get();
+}
+
+// Every level of a walk holds its folder open; deep trees need more handles than the usual
+// soft limit of 1024, so the run takes what the hard limit allows.
+void RaiseOpenFileLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    (void)setrlimit(RLIMIT_NOFILE, &limit);
+  }
+}
+
 } // namespace
 
 std::uint32_t ReadStaticClusterSize(const QString& Text, std::uint32_t Default) {
   // The expression reader with 1 as its minimum: a size of 0 would make every cluster
-  // count a division by zero, so it is refused like any other value out of range.
+  // count a division by zero, so it is refused like any other value out of range. Every
+  // message of the reader refuses the text, also one about text after the expression
+  // ("4096 junk") that the reader alone would let pass with the value before it.
+  TParserMessages messages;
+  std::int32_t value = 0;
   try {
-    return static_cast<std::uint32_t>(
-        StrToValI(Text, ifDisplay, 1, static_cast<std::int32_t>(Default), 65536, 1, nullptr));
+    value = StrToValI(Text, ifDisplay, 1, static_cast<std::int32_t>(Default), 65536, 1, &messages);
   } catch (const EConvertError& e) {
     throw EStaticClusterError(e.Text().toStdString());
   }
+  if (messages.Count() > 0)
+    throw EStaticClusterError(messages.ToString().toStdString());
+  return static_cast<std::uint32_t>(value);
 }
 
 std::uint32_t TickCount() {
@@ -73,7 +103,11 @@ TEngine::TEngine(TScanView& View)
     : FView(View), FBuffer1(std::make_unique_for_overwrite<std::byte[]>(ScanBufferSize)),
       FBuffer2(std::make_unique_for_overwrite<std::byte[]>(ScanBufferSize)) {}
 
-TEngine::~TEngine() = default;
+TEngine::~TEngine() {
+  CloseRoots();
+  if (FNullHandle >= 0)
+    close(FNullHandle);
+}
 
 // --- run ---
 
@@ -113,23 +147,61 @@ void TEngine::ReadFlags() {
 void TEngine::RunPaths() {
   ReadFlags();
   StartTick = TickCount();
+  FLastServe = StartTick;
+  FPseudo.Load();
+  RaiseOpenFileLimit();
+  std::vector<std::string> paths;
   for (std::string line : FView.SearchPathLines()) {
+    if (FView.SemicolonStartsComment())
+      line.erase(std::min(line.find(';'), line.size()));
+    if (!line.empty())
+      paths.push_back(std::move(line));
+  }
+  std::vector<std::string> real;
+  for (const std::string& path : paths)
+    real.push_back(RealFolder(path));
+  for (std::size_t i = 0; i < paths.size(); ++i) {
     // A stop also ends the list of paths, not only the folder being listed.
     if (RunState == rsStop || RunState == rsClose)
       break;
-    line.erase(std::min(line.find(';'), line.size()));
-    if (line.empty())
+    std::string line = paths[i];
+    if (line.back() != '/')
+      line += '/';
+    if (const QString reason = OverlapReason(real, i, paths); !reason.isEmpty()) {
+      AddLog(reason + QStringLiteral(" - ") + FView.PathText(line));
       continue;
+    }
     ++FolderCount;
-    std::uint32_t size = DriveClusterSize(line);
+    std::uint32_t size = DriveClusterSize(paths[i]);
     if (FView.ToggleDown(stStaticCluster))
       size = ReadStaticClusterSize(FView.StaticClusterText(), size);
     ScanClusterSize = size;
     ScanClusterBits = CeilLog2(size);
-    if (line.back() != '/')
-      line += '/';
     ScanFolder(line);
   }
+}
+
+QString TEngine::OverlapReason(const std::vector<std::string>& Real, std::size_t Index,
+                               const std::vector<std::string>& Paths) const {
+  const std::string& mine = Real[Index];
+  if (mine.empty())
+    return {};
+  for (std::size_t other = 0; other < Real.size(); ++other) {
+    const std::string& theirs = Real[other];
+    if (other == Index || theirs.empty())
+      continue;
+    if (mine == theirs && other < Index)
+      return QStringLiteral("Not walked again, the same folder as the search path ") +
+             FView.PathText(Paths[other]);
+    const bool inside = theirs == "/" ? mine != "/"
+                                      : mine.size() > theirs.size() &&
+                                            mine.compare(0, theirs.size(), theirs) == 0 &&
+                                            mine[theirs.size()] == '/';
+    if (inside)
+      return QStringLiteral("Not walked again, inside the search path ") +
+             FView.PathText(Paths[other]);
+  }
+  return {};
 }
 
 void TEngine::FinishRun(bool Completed) {
@@ -137,6 +209,11 @@ void TEngine::FinishRun(bool Completed) {
   SameFileCount = 0;
   FSizeIndex.Clear();
   FSeenIds.Clear();
+  CloseRoots();
+  if (FNullHandle >= 0)
+    close(FNullHandle);
+  FNullHandle = -2;
+  ShowDroppedLogs();
   ++ProcessCount;
   Caption(TScanLabel::PanelProcessCount, Count(ProcessCount));
   ProcessTime += TickDifference(TickCount(), StartTick);
@@ -153,6 +230,13 @@ void TEngine::FinishRun(bool Completed) {
   FView.SetCursor(TScanCursor::crDefault);
 }
 
+void TEngine::CloseRoots() {
+  for (const TRoot& root : FRoots)
+    if (root.Handle >= 0)
+      close(root.Handle);
+  FRoots.clear();
+}
+
 void TEngine::ClearResults() {
   FolderCount = 0;
   FileCount = 0;
@@ -164,9 +248,15 @@ void TEngine::ClearResults() {
   EmptyFileCount = 0;
   EmptyDirCount = 0;
   LogCount = 0;
+  DroppedLogCount = 0;
+  FDropNote = -1;
+  UnreadableCount = 0;
   SameClusters = 0;
   LargestSize = 0;
   SmallestSize = NoSmallestSize;
+  SmallestFileName.clear();
+  LargestFileName.clear();
+  DeepestFolder.clear();
   FView.SetRowCount(TScanList::DViewLogs, 0);
   EmptyDirs = {};
   FView.ClearLines(TScanMemo::ListBoxED);
@@ -194,12 +284,57 @@ void TEngine::ClearResults() {
 }
 
 void TEngine::AddLog(const QString& Line) {
+  if (LogCount >= 2 * MaxLogCount) {
+    ++DroppedLogCount;
+    return;
+  }
   AppendGrow(Logs, LogCount, Line);
   FView.SetRowCount(TScanList::DViewLogs, LogCount);
 }
 
-void TEngine::AddLogError(const std::string& Path, std::uint32_t Code) {
-  AddLog(ErrorCodeToStr(Code) + QStringLiteral(" - ") + PathToText(Path));
+bool TEngine::TraceRoom() {
+  if (LogCount < MaxLogCount)
+    return true;
+  ++DroppedLogCount;
+  return false;
+}
+
+void TEngine::ShowDroppedLogs() {
+  if (DroppedLogCount == 0)
+    return;
+  const QString note = NumToText(DroppedLogCount, 0, ofDisplay) +
+                       QStringLiteral(" more lines not kept (Logs keeps at most ") +
+                       NumToText(MaxLogCount, 0, ofDisplay) + QStringLiteral(" comparison lines)");
+  if (FDropNote < 0) {
+    FDropNote = LogCount;
+    AppendGrow(Logs, LogCount, note);
+    FView.SetRowCount(TScanList::DViewLogs, LogCount);
+  } else {
+    Logs[static_cast<std::size_t>(FDropNote)] = note;
+  }
+}
+
+void TEngine::AddLogError(std::string_view Path, int Code) {
+  ++UnreadableCount;
+  const QString path = FView.PathText(std::string(Path));
+  if (Code == ChangedSinceListed)
+    AddLog(QStringLiteral("Error - The file changed since it was listed - ") + path);
+  else
+    AddLog(ErrorCodeToStr(static_cast<std::uint32_t>(Code)) + QStringLiteral(" - ") + path);
+}
+
+bool TEngine::KeepAlive() {
+  const std::uint32_t now = TickCount();
+  if (TickDifference(now, FLastServe) >= ServeIntervalMs) {
+    FLastServe = now;
+    FView.ServeEvents();
+  }
+  while (RunState == rsPaused) {
+    FView.Sleep(40);
+    FView.ServeEvents();
+    FLastServe = TickCount();
+  }
+  return RunState != rsStop && RunState != rsClose;
 }
 
 // --- walk ---
@@ -210,8 +345,40 @@ void TEngine::ScanFolder(const std::string& Path) {
     FPath += '/';
   // The search path itself is opened as the user named it, through a symbolic link too;
   // below it no link is ever followed.
-  const int handle = open(FPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  WalkFolder(handle, handle < 0 ? errno : 0);
+  int handle = open(FPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int error = handle < 0 ? errno : 0;
+  if (handle >= 0) {
+    struct stat info {};
+    (void)fstat(handle, &info);
+    FRootDevice = info.st_dev;
+    if (!MayEnter(handle, FPath, FDevice)) {
+      close(handle);
+      return;
+    }
+    FRoots.push_back(TRoot{fcntl(handle, F_DUPFD_CLOEXEC, 0), FPath.size()});
+  }
+  WalkFolder(handle, error);
+}
+
+bool TEngine::MayEnter(int Handle, const std::string& Path, std::uint64_t& Device) {
+  struct stat info {};
+  if (fstat(Handle, &info) != 0)
+    return true; // the listing will tell what is wrong
+  const bool root = FolderLevel == 0;
+  const bool sameDevice = !root && info.st_dev == Device;
+  Device = info.st_dev;
+  if (sameDevice)
+    return true;
+  if (const std::string type = FPseudo.PseudoType(Handle, info.st_dev); !type.empty()) {
+    AddLog(QStringLiteral("Not entered, kernel file system ") + QString::fromStdString(type) +
+           QStringLiteral(" - ") + FView.PathText(Path));
+    return false;
+  }
+  if (!root && OneFileSystem && info.st_dev != FRootDevice) {
+    AddLog(QStringLiteral("Not entered, another file system - ") + FView.PathText(Path));
+    return false;
+  }
+  return true;
 }
 
 void TEngine::WalkFolder(int Handle, int OpenError) {
@@ -222,11 +389,12 @@ void TEngine::WalkFolder(int Handle, int OpenError) {
   }
   if (FolderLevel > MaxFolderLevel) {
     MaxFolderLevel = FolderLevel;
+    DeepestFolder = FPath;
     Caption(TScanLabel::PanelNSD, Count(MaxFolderLevel - 1));
     Caption(TScanLabel::PanelFolderLevel, Count(FolderLevel));
-    FView.SetEditText(TScanEdit::EditFolderLevelName, PathToText(FPath));
+    FView.SetEditText(TScanEdit::EditFolderLevelName, FView.PathText(FPath));
   }
-  FView.SetEditText(TScanEdit::EditSD, PathToText(FPath));
+  FView.SetEditText(TScanEdit::EditSD, FView.PathText(FPath));
   {
     TFolderListing listing(Handle, OpenError);
     bool counted = false;
@@ -239,12 +407,14 @@ void TEngine::WalkFolder(int Handle, int OpenError) {
     }
     if (!stopped) {
       if (listing.Error() != 0) {
-        AddLogError(FPath, static_cast<std::uint32_t>(listing.Error()));
+        AddLogError(FPath, listing.Error());
       } else if (Flags.EmptyDirs && !counted) {
         AppendGrow(EmptyDirs, EmptyDirCount, FPath);
         FView.AppendLine(TScanMemo::ListBoxED, FPath);
       }
+      ShowDroppedLogs();
       FView.ServeEvents();
+      FLastServe = TickCount();
     }
   }
   if (FolderLevel == 2 && Flags.SortDirs)
@@ -260,7 +430,7 @@ void TEngine::WalkEntry(int FolderHandle, const char* Name, TEntryKind Kind, boo
       // Something is there even if it cannot be looked at: the folder is not empty.
       const int error = errno;
       Counted = true;
-      AddLogError(FPath + Name, static_cast<std::uint32_t>(error));
+      AddLogError(FPath + Name, error);
       return;
     }
     Kind = EntryKindOfMode(info.st_mode);
@@ -274,7 +444,14 @@ void TEngine::WalkEntry(int FolderHandle, const char* Name, TEntryKind Kind, boo
     const std::size_t length = FPath.size();
     FPath.append(Name).push_back('/');
     const int handle = openat(FolderHandle, Name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    WalkFolder(handle, handle < 0 ? errno : 0);
+    const std::uint64_t device = FDevice;
+    if (handle < 0)
+      WalkFolder(handle, errno);
+    else if (MayEnter(handle, FPath, FDevice))
+      WalkFolder(handle, 0);
+    else
+      close(handle);
+    FDevice = device;
     FPath.resize(length);
     return;
   }
@@ -302,11 +479,14 @@ void TEngine::TakeFile(int FolderHandle, const char* Name, const struct stat& In
   Counted = true;
   ++FileCount;
   const std::int64_t size = Info.st_size;
+  const TFileId id{Info.st_dev, Info.st_ino};
   TotalSize += size;
+  bool readable = true;
   if (Flags.Access) {
-    const int error = CheckAccess(FolderHandle, Name, Flags.Read, ScanBuffer1());
+    const int error = CheckAccess(FolderHandle, size, id);
     if (error != 0)
-      AddLogError(FFilePath, static_cast<std::uint32_t>(error));
+      AddLogError(FFilePath, error);
+    readable = error == 0;
   }
   if (size == 0) {
     if (Flags.EmptyFiles) {
@@ -318,25 +498,49 @@ void TEngine::TakeFile(int FolderHandle, const char* Name, const struct stat& In
   TotalClusters += ((size - 1) >> ScanClusterBits) + 1;
   if (size < SmallestSize) {
     SmallestSize = size;
-    FView.SetEditText(TScanEdit::EditSmallestFileName, PathToText(FFilePath));
+    SmallestFileName = FFilePath;
+    FView.SetEditText(TScanEdit::EditSmallestFileName, FView.PathText(FFilePath));
     Caption(TScanLabel::PanelSmallestFileSize, SizeToText(size, ofDisplay));
   }
   if (size > LargestSize) {
     LargestSize = size;
-    FView.SetEditText(TScanEdit::EditLargestFileName, PathToText(FFilePath));
+    LargestFileName = FFilePath;
+    FView.SetEditText(TScanEdit::EditLargestFileName, FView.PathText(FFilePath));
     Caption(TScanLabel::PanelLargestFileSize, SizeToText(size, ofDisplay));
   }
-  if (Flags.SameFiles)
-    DetectSame(FFilePath, size, PackDosTime(Info.st_mtim.tv_sec), TFileId{Info.st_dev, Info.st_ino},
+  // A file the access check could not read has its Logs line already; comparing it would
+  // only fail again.
+  if (Flags.SameFiles && readable)
+    DetectSame(FolderHandle, size, PackDosTime(Info.st_mtim.tv_sec), id,
                std::int64_t{Info.st_mtim.tv_sec} * 1'000'000'000 + Info.st_mtim.tv_nsec);
 }
 
-bool TEngine::AfterEntry() {
-  while (RunState == rsPaused) {
-    FView.Sleep(40);
-    FView.ServeEvents();
+int TEngine::CheckAccess(int FolderHandle, std::int64_t Size, const TFileId& Id) {
+  TScanFile file(FFilePath, FolderHandle, FFilePath.c_str() + FPath.size(), Id);
+  if (!file.Open())
+    return file.Error();
+  if (!Flags.Read)
+    return 0;
+  // No further than the listed length: a file that grows while it is read (a log being
+  // written) ends there. The bytes go to /dev/null inside the kernel where it can: every
+  // page is still read from the device, without a copy into our buffer.
+  if (FNullHandle == -2)
+    FNullHandle = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  for (std::int64_t done = 0; done < Size && KeepAlive();) {
+    const auto count =
+        static_cast<std::uint32_t>(std::min<std::int64_t>(Size - done, 8 * ScanBufferSize));
+    std::uint32_t got = 0;
+    if (!file.ReadToNull(FNullHandle, ScanBuffer1(), count, got))
+      return file.Error();
+    if (got == 0)
+      break;
+    done += got;
   }
-  return RunState != rsStop && RunState != rsClose;
+  return 0;
+}
+
+bool TEngine::AfterEntry() {
+  return KeepAlive();
 }
 
 void TEngine::AddFolderRow() {
@@ -352,35 +556,50 @@ void TEngine::AddFolderRow() {
 
 // --- same files ---
 
-void TEngine::DetectSame(const std::string& Path, std::int64_t Size, std::int32_t Time,
-                         const TFileId& Id, std::int64_t ScanTime) {
+void TEngine::DetectSame(int FolderHandle, std::int64_t Size, std::int32_t Time, const TFileId& Id,
+                         std::int64_t ScanTime) {
   // A file met before in this run under any path (same device and inode: hard links,
   // overlapping or repeated search paths, bind mounts) is already an entry of the list or
   // a recorded copy. It is not examined again: that would group it with itself.
   if (FSeenIds.Contains(Id))
     return;
   FSeenIds.Add(Id);
+  const std::string& path = FFilePath;
+  TScanFile file1(path, FolderHandle, path.c_str() + FPath.size(), Id, Size);
   std::uint32_t checksum1 = ChecksumUnknown;
   std::uint64_t fingerprint1 = FingerprintUnknown;
   for (TCandidate& candidate : FSizeIndex.Candidates(Size)) {
-    if (!Flags.DateTime && candidate.Time != Time)
+    if (candidate.Unreadable || (!Flags.DateTime && candidate.Time != Time))
       continue;
     if (!TraceKnownMismatches &&
         KnownToDiffer(checksum1, fingerprint1, candidate.Checksum, candidate.Fingerprint))
       continue;
     TSameFile& entry = SameFileList[static_cast<std::size_t>(candidate.Index)];
-    const bool same = CompareFiles(Path, entry.Name, checksum1, entry.Size, Size, entry.Checksum,
-                                   fingerprint1, entry.Fingerprint);
+    const TRoot& root = FRoots[static_cast<std::size_t>(entry.Root)];
+    TScanFile file2(entry.Name, root.Handle, entry.Name.c_str() + root.Length, entry.Id,
+                    entry.Size);
+    const TOutcome outcome = Compare(file1, file2, Size, entry.Size, checksum1, entry.Checksum,
+                                     fingerprint1, entry.Fingerprint);
     candidate.Checksum = entry.Checksum;
     candidate.Fingerprint = entry.Fingerprint;
-    if (same) {
-      RecordCopy(entry, Path, Size, Id, ScanTime);
+    switch (outcome) {
+    case coSame:
+      RecordCopy(entry, path, Size, Id, ScanTime);
       return;
+    case coFailed1: // this file cannot be read: it takes no further part
+    case coStopped:
+      return;
+    case coFailed2:
+      candidate.Unreadable = true;
+      break;
+    case coDiffer:
+      break;
     }
   }
   AppendGrow(SameFileList, SameFileCount,
-             TSameFile{Path, Time, -1, checksum1, Size, Id, fingerprint1, ScanTime});
-  FSizeIndex.Add(Size, TCandidate{SameFileCount - 1, checksum1, Time, fingerprint1});
+             TSameFile{path, Time, -1, checksum1, Size, Id, fingerprint1, ScanTime,
+                       static_cast<std::int32_t>(FRoots.size()) - 1});
+  FSizeIndex.Add(Size, TCandidate{SameFileCount - 1, checksum1, Time, false, fingerprint1});
 }
 
 void TEngine::RecordCopy(TSameFile& Entry, const std::string& Path, std::int64_t Size,
@@ -412,19 +631,44 @@ bool TEngine::CompareFiles(const std::string& Name1, const std::string& Name2,
                            std::uint32_t& Checksum1, std::int64_t Size2, std::int64_t Size1,
                            std::uint32_t& Checksum2, std::uint64_t& Fingerprint1,
                            std::uint64_t& Fingerprint2) {
+  TScanFile file1(Name1, AT_FDCWD, Name1.c_str(), {}, Size1);
+  TScanFile file2(Name2, AT_FDCWD, Name2.c_str(), {}, Size2);
+  return Compare(file1, file2, Size1, Size2, Checksum1, Checksum2, Fingerprint1, Fingerprint2) ==
+         coSame;
+}
+
+TEngine::TOutcome TEngine::Compare(TScanFile& File1, TScanFile& File2, std::int64_t Size1,
+                                   std::int64_t Size2, std::uint32_t& Checksum1,
+                                   std::uint32_t& Checksum2, std::uint64_t& Fingerprint1,
+                                   std::uint64_t& Fingerprint2) {
   if (Size1 != Size2)
-    return false;
+    return coDiffer;
   const std::uint32_t start = TickCount();
-  TScanFile file1(Name1);
-  TScanFile file2(Name2);
-  const bool same =
-      ComparePair(file1, file2, Size1, Checksum1, Checksum2, Fingerprint1, Fingerprint2);
-  file1.Close();
-  file2.Close();
-  AddLog(QStringLiteral("Same ") + (same ? QStringLiteral("true") : QStringLiteral("false")) +
-         QLatin1Char(' ') + MsToText(TickDifference(TickCount(), start), tdAuto, 3, ofDisplay) +
-         QLatin1Char(' ') + PathToText(Name1) + QStringLiteral("; ") + PathToText(Name2));
-  return same;
+  FStopped = false;
+  const TOutcome outcome =
+      ComparePair(File1, File2, Size1, Checksum1, Checksum2, Fingerprint1, Fingerprint2);
+  File1.Close();
+  File2.Close();
+  switch (outcome) {
+  case coSame:
+  case coDiffer:
+    if (TraceRoom())
+      AddLog(QStringLiteral("Same ") +
+             (outcome == coSame ? QStringLiteral("true") : QStringLiteral("false")) +
+             QLatin1Char(' ') + MsToText(TickDifference(TickCount(), start), tdAuto, 3, ofDisplay) +
+             QLatin1Char(' ') + FView.PathText(std::string(File1.Path())) + QStringLiteral("; ") +
+             FView.PathText(std::string(File2.Path())));
+    break;
+  case coFailed1:
+    AddLogError(File1.Path(), File1.Error());
+    break;
+  case coFailed2:
+    AddLogError(File2.Path(), File2.Error());
+    break;
+  case coStopped:
+    break;
+  }
+  return outcome;
 }
 
 // The answer, checksums and Logs lines are those of the plain order: the checksum of
@@ -434,14 +678,17 @@ bool TEngine::CompareFiles(const std::string& Name1, const std::string& Name2,
 // once. When both checksums are unknown, both files are read in full anyway. When only one
 // is, reading the other is a bet on a copy: it is made for files of more than one block,
 // where a copy would otherwise cost a second full read, and it stops at the first block
-// that differs. The other file is read without questions; if that fails, its turn in the
-// plain order comes again with them.
+// that differs. If reading the other file alongside fails, its turn in the plain order
+// comes again and gives the failure then.
 //
 // A checksum is made together with a digest of every byte; a pair whose digests differ is
 // answered false after its "Real comparation" line without reading the files again.
-bool TEngine::ComparePair(TScanFile& File1, TScanFile& File2, std::int64_t Size,
-                          std::uint32_t& Checksum1, std::uint32_t& Checksum2,
-                          std::uint64_t& Fingerprint1, std::uint64_t& Fingerprint2) {
+TEngine::TOutcome TEngine::ComparePair(TScanFile& File1, TScanFile& File2, std::int64_t Size,
+                                       std::uint32_t& Checksum1, std::uint32_t& Checksum2,
+                                       std::uint64_t& Fingerprint1, std::uint64_t& Fingerprint2) {
+  const auto failed = [&](const TScanFile& File) {
+    return FStopped ? coStopped : (&File == &File1 ? coFailed1 : coFailed2);
+  };
   const auto digestsDiffer = [&] {
     return Fingerprint1 != FingerprintUnknown && Fingerprint2 != FingerprintUnknown &&
            Fingerprint1 != Fingerprint2;
@@ -454,43 +701,51 @@ bool TEngine::ComparePair(TScanFile& File1, TScanFile& File2, std::int64_t Size,
     std::byte* primaryBuffer = need1 ? ScanBuffer1() : ScanBuffer2();
     std::byte* otherBuffer = need1 ? ScanBuffer2() : ScanBuffer1();
     const bool otherSum = need1 && need2;
-    AddLog(QStringLiteral("Creating checksum ") + PathToText(primary.Path()));
-    if (!primary.Open(true))
-      return false;
+    if (TraceRoom())
+      AddLog(QStringLiteral("Creating checksum ") + FView.PathText(std::string(primary.Path())));
+    if (!primary.Open())
+      return failed(primary);
     if (otherSum || Size > static_cast<std::int64_t>(ScanBufferSize))
-      (void)other.Open(false);
+      (void)other.Open();
     const TPass pass = ReadAlong(primary, primaryBuffer, other, otherBuffer, Size, otherSum);
     (need1 ? Checksum1 : Checksum2) = pass.PrimarySum;
     (need1 ? Fingerprint1 : Fingerprint2) =
         pass.PrimaryRead ? FinishFingerprint(pass.PrimaryDigest) : FingerprintUnknown;
     if (!pass.PrimaryRead)
-      return false;
+      return failed(primary);
     if (otherSum) {
-      AddLog(QStringLiteral("Creating checksum ") + PathToText(File2.Path()));
+      if (TraceRoom())
+        AddLog(QStringLiteral("Creating checksum ") + FView.PathText(std::string(File2.Path())));
       if (pass.OtherRead) {
         Checksum2 = pass.OtherSum;
         Fingerprint2 = FinishFingerprint(pass.OtherDigest);
-      } else if (!File2.OpenAtStart(true) ||
+      } else if (!File2.OpenAtStart() ||
                  !FileChecksum(File2, ScanBuffer2(), Size, Checksum2, Fingerprint2)) {
-        return false;
+        return failed(File2);
       }
     }
     if (Checksum1 != Checksum2)
-      return false;
-    AddLog(QStringLiteral("Real comparation"));
+      return coDiffer;
+    if (TraceRoom())
+      AddLog(QStringLiteral("Real comparation"));
     if (pass.Differ || digestsDiffer())
-      return false;
+      return coDiffer;
     if (pass.ComparedAll)
-      return true;
+      return coSame;
     // A file of one block is still whole in its buffer: only the other one is read.
-    if (!otherSum && Size <= static_cast<std::int64_t>(ScanBufferSize))
-      return CompareWithHeld(other, otherBuffer, primaryBuffer, Size);
+    if (!otherSum && Size <= static_cast<std::int64_t>(ScanBufferSize)) {
+      const auto count = static_cast<std::uint32_t>(Size);
+      if (!other.OpenAtStart() || !other.ReadBlock(otherBuffer, count))
+        return failed(other);
+      return std::memcmp(otherBuffer, primaryBuffer, count) == 0 ? coSame : coDiffer;
+    }
   } else {
     if (Checksum1 != Checksum2)
-      return false;
-    AddLog(QStringLiteral("Real comparation"));
+      return coDiffer;
+    if (TraceRoom())
+      AddLog(QStringLiteral("Real comparation"));
     if (digestsDiffer())
-      return false;
+      return coDiffer;
   }
   return ByteCompare(File1, File2, Size);
 }
@@ -503,14 +758,19 @@ TEngine::TPass TEngine::ReadAlong(TScanFile& Primary, std::byte* PrimaryBuffer, 
   for (std::int64_t done = 0; done < Size;) {
     const auto count =
         static_cast<std::uint32_t>(std::min<std::int64_t>(Size - done, ScanBufferSize));
-    if (!Primary.ReadBlock(PrimaryBuffer, count, true)) {
+    if (!KeepAlive()) {
+      FStopped = true;
+      pass.PrimaryRead = false;
+      return pass;
+    }
+    if (!Primary.ReadBlock(PrimaryBuffer, count)) {
       pass.PrimaryRead = false;
       return pass;
     }
     pass.PrimarySum ^= BlockChecksum(PrimaryBuffer, count);
     pass.PrimaryDigest = FoldFingerprint(pass.PrimaryDigest, PrimaryBuffer, count);
     if (along) {
-      if (!Other.ReadBlock(OtherBuffer, count, false)) {
+      if (!Other.ReadBlock(OtherBuffer, count)) {
         along = false;
         comparing = false;
       } else {
@@ -540,7 +800,11 @@ bool TEngine::FileChecksum(TScanFile& File, std::byte* Buffer, std::int64_t Size
   for (std::int64_t done = 0; done < Size;) {
     const auto count =
         static_cast<std::uint32_t>(std::min<std::int64_t>(Size - done, ScanBufferSize));
-    if (!File.ReadBlock(Buffer, count, true))
+    if (!KeepAlive()) {
+      FStopped = true;
+      return false;
+    }
+    if (!File.ReadBlock(Buffer, count))
       return false;
     Checksum ^= BlockChecksum(Buffer, count);
     digest = FoldFingerprint(digest, Buffer, count);
@@ -550,27 +814,25 @@ bool TEngine::FileChecksum(TScanFile& File, std::byte* Buffer, std::int64_t Size
   return true;
 }
 
-bool TEngine::CompareWithHeld(TScanFile& File, std::byte* Buffer, const std::byte* Held,
-                              std::int64_t Size) {
-  const auto count = static_cast<std::uint32_t>(Size);
-  return File.OpenAtStart(true) && File.ReadBlock(Buffer, count, true) &&
-         std::memcmp(Buffer, Held, count) == 0;
-}
-
-bool TEngine::ByteCompare(TScanFile& File1, TScanFile& File2, std::int64_t Size) {
-  if (!File1.OpenAtStart(true) || !File2.OpenAtStart(true))
-    return false;
+TEngine::TOutcome TEngine::ByteCompare(TScanFile& File1, TScanFile& File2, std::int64_t Size) {
+  if (!File1.OpenAtStart())
+    return coFailed1;
+  if (!File2.OpenAtStart())
+    return coFailed2;
   for (std::int64_t done = 0; done < Size;) {
     const auto count =
         static_cast<std::uint32_t>(std::min<std::int64_t>(Size - done, ScanBufferSize));
-    if (!File1.ReadBlock(ScanBuffer1(), count, true) ||
-        !File2.ReadBlock(ScanBuffer2(), count, true))
-      return false;
+    if (!KeepAlive())
+      return coStopped;
+    if (!File1.ReadBlock(ScanBuffer1(), count))
+      return coFailed1;
+    if (!File2.ReadBlock(ScanBuffer2(), count))
+      return coFailed2;
     if (std::memcmp(ScanBuffer1(), ScanBuffer2(), count) != 0)
-      return false;
+      return coDiffer;
     done += count;
   }
-  return true;
+  return coSame;
 }
 
 // --- Stat page ---

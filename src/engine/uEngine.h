@@ -8,10 +8,15 @@
 // Stop, Close), and the walk looks at RunState after every entry.
 //
 // Callers may rely on: results of one run never mix with another's (a run starts with
-// ClearResults); a symbolic link is never followed below a search path; only regular files
-// are opened; a file reached twice (same device and inode) is never grouped with itself;
-// the Same Files rows, their groups and every Logs line are those of a linear pass over the
-// candidate list in list order.
+// ClearResults); a symbolic link is never followed below a search path; only what the
+// listing saw as a regular file is opened, relative to folders held open, and read no
+// further than its listed length; kernel pseudo file systems (proc, sysfs ...) are never
+// entered; a search path inside another one, or the same again, is walked once; a file
+// reached twice (same device and inode) is never grouped with itself; the Same Files rows,
+// their groups and every Logs line are those of a linear pass over the candidate list in
+// list order. Nothing in a run asks a question: every failure is a Logs line and counts in
+// UnreadableCount. The view's event queue is served at least every ServeIntervalMs of work,
+// inside long reads and big folders too.
 
 #include "engine/uScanModel.h"
 #include "engine/uScanView.h"
@@ -25,7 +30,9 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
+#include <vector>
 
 namespace tallyra {
 
@@ -75,19 +82,22 @@ public:
   // Empties the model and the views (runs made, time and deletion counts stay).
   void ClearResults();
 
-  // Appends a line to Logs.
+  // Appends a line to Logs. Comparison lines are kept up to MaxLogCount lines, the others
+  // up to twice that; a line past its limit is only counted in DroppedLogCount, and one
+  // line of Logs tells that count, refreshed after every folder.
   void AddLog(const QString& Line);
-  // "Error Code N - text - path".
-  void AddLogError(const std::string& Path, std::uint32_t Code);
+  // "Error Code N - text - path", or for ChangedSinceListed "Error - The file changed since
+  // it was listed - path"; counts one unreadable entry.
+  void AddLogError(std::string_view Path, int Code);
+
+  // Longest time between two servings of the view's event queue while a run works.
+  std::uint32_t ServeIntervalMs = 50;
 
   // Lists one folder (a path ending in "/") and, with SubDirs, every folder below it.
   void ScanFolder(const std::string& Path);
-  // Same-file detection of one counted non-empty file; ScanTime is its last-write time in
-  // nanoseconds since 1970, kept on its row.
-  void DetectSame(const std::string& Path, std::int64_t Size, std::int32_t Time, const TFileId& Id,
-                  std::int64_t ScanTime);
   // Whether the two files have the same content; Name1 is the file being examined, Name2
-  // the earlier one. A checksum of ChecksumUnknown is computed when it is needed.
+  // the earlier one. A checksum of ChecksumUnknown is computed when it is needed. A file
+  // that cannot be opened or read gives an error line in Logs instead of a "Same" line.
   [[nodiscard]] bool CompareFiles(const std::string& Name1, const std::string& Name2,
                                   std::uint32_t& Checksum1, std::int64_t Size2, std::int64_t Size1,
                                   std::uint32_t& Checksum2);
@@ -117,9 +127,37 @@ public:
 
 private:
   struct TPass;
+  // A search path's folder, held open for the whole run so that files met under it can be
+  // opened again by their path below it.
+  struct TRoot {
+    int Handle;
+    std::size_t Length; // of the search path with its trailing "/"
+  };
+  enum TOutcome : std::uint8_t { coDiffer, coSame, coFailed1, coFailed2, coStopped };
 
   void ReadFlags();
   void RunPaths();
+  // Why the search path Path is not walked ("" to walk it): it lies in, or is, another of
+  // the run's search paths.
+  [[nodiscard]] QString OverlapReason(const std::vector<std::string>& Real, std::size_t Index,
+                                      const std::vector<std::string>& Paths) const;
+  // Whether the folder just opened may be entered; logs why not. Device holds the device
+  // of the folder it was met in, and is set to its own.
+  [[nodiscard]] bool MayEnter(int Handle, const std::string& Path, std::uint64_t& Device);
+  // Serves the event queue when ServeIntervalMs have passed and waits while paused;
+  // false when the run is to stop.
+  [[nodiscard]] bool KeepAlive();
+  // Whether a comparison line is kept; counts it as dropped when not.
+  [[nodiscard]] bool TraceRoom();
+  void ShowDroppedLogs();
+  void DetectSame(int FolderHandle, std::int64_t Size, std::int32_t Time, const TFileId& Id,
+                  std::int64_t ScanTime);
+  [[nodiscard]] int CheckAccess(int FolderHandle, std::int64_t Size, const TFileId& Id);
+  [[nodiscard]] TOutcome Compare(TScanFile& File1, TScanFile& File2, std::int64_t Size1,
+                                 std::int64_t Size2, std::uint32_t& Checksum1,
+                                 std::uint32_t& Checksum2, std::uint64_t& Fingerprint1,
+                                 std::uint64_t& Fingerprint2);
+  void CloseRoots();
   // The final steps of every run; Completed is false when an error ended it.
   void FinishRun(bool Completed);
   void WalkFolder(int Handle, int OpenError);
@@ -129,17 +167,14 @@ private:
   void AddFolderRow();
   void RecordCopy(TSameFile& Entry, const std::string& Path, std::int64_t Size, const TFileId& Id,
                   std::int64_t ScanTime);
-  [[nodiscard]] bool ComparePair(TScanFile& File1, TScanFile& File2, std::int64_t Size,
-                                 std::uint32_t& Checksum1, std::uint32_t& Checksum2,
-                                 std::uint64_t& Fingerprint1, std::uint64_t& Fingerprint2);
+  [[nodiscard]] TOutcome ComparePair(TScanFile& File1, TScanFile& File2, std::int64_t Size,
+                                     std::uint32_t& Checksum1, std::uint32_t& Checksum2,
+                                     std::uint64_t& Fingerprint1, std::uint64_t& Fingerprint2);
   [[nodiscard]] TPass ReadAlong(TScanFile& Primary, std::byte* PrimaryBuffer, TScanFile& Other,
                                 std::byte* OtherBuffer, std::int64_t Size, bool OtherSum);
   [[nodiscard]] bool FileChecksum(TScanFile& File, std::byte* Buffer, std::int64_t Size,
                                   std::uint32_t& Checksum, std::uint64_t& Fingerprint);
-  [[nodiscard]] bool ByteCompare(TScanFile& File1, TScanFile& File2, std::int64_t Size);
-  // Reads a file of at most one block into Buffer and compares it with the bytes Held.
-  [[nodiscard]] bool CompareWithHeld(TScanFile& File, std::byte* Buffer, const std::byte* Held,
-                                     std::int64_t Size);
+  [[nodiscard]] TOutcome ByteCompare(TScanFile& File1, TScanFile& File2, std::int64_t Size);
   void Caption(TScanLabel Label, const QString& Text);
   void CountCaption(TScanLabel Label, std::int64_t Count);
   void RatioCaption(TScanLabel Label, const std::optional<std::int64_t>& Ratio);
@@ -150,8 +185,16 @@ private:
   TTypeMask FMask;
   TSizeIndex FSizeIndex;
   TFileIdSet FSeenIds; // identities of the files handed to detection in this run
-  std::string FPath;   // the folder being listed, ending in "/"
+  TPseudoDevices FPseudo;
+  std::vector<TRoot> FRoots; // of this run's search paths, the one being walked last
+  std::string FPath;         // the folder being listed, ending in "/"
   std::string FFilePath;
+  std::uint64_t FDevice = 0;          // of the folder being listed
+  std::uint64_t FRootDevice = 0;      // of the search path being walked
+  std::uint32_t FLastServe = 0;       // tick of the last serving of the event queue
+  bool FStopped = false;              // a read in progress saw Stop or Close
+  std::int32_t FDropNote = -1;        // the Logs line that counts the lines not kept
+  int FNullHandle = -2;               // /dev/null for the read check; -2 not opened yet
   std::int64_t FLevelTwoClusters = 0; // snapshot when a level-2 folder is entered
   std::int64_t FLevelTwoSize = 0;
 };

@@ -2,16 +2,20 @@
 
 #include "engine/uScanView.h"
 #include "log/uLog.h"
-#include "log/uMsg.h"
 #include "storage/uFiles.h"
 #include "text/uOutputFormat.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <stdexcept>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace tallyra {
@@ -204,82 +208,165 @@ void TFileIdSet::Grow() {
       FSlots[Find(id)] = id;
 }
 
+// --- opening ---
+
+namespace {
+
+constexpr int ReadFlags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK;
+
+// One component at a time: every folder opened with O_NOFOLLOW, so no link is followed at
+// any level and no length limit applies to the whole path.
+int OpenByComponents(int Base, const char* Relative, int& Error) {
+  int folder = Base;
+  const char* at = Relative;
+  if (*at == '/') {
+    folder = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+      Error = errno;
+      return -1;
+    }
+    while (*at == '/')
+      ++at;
+  }
+  std::string name;
+  for (;;) {
+    const char* slash = std::strchr(at, '/');
+    if (slash == nullptr)
+      break;
+    name.assign(at, slash);
+    at = slash + 1;
+    while (*at == '/')
+      ++at;
+    if (name.empty() || name == ".")
+      continue;
+    const int next = openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int error = errno;
+    if (folder != Base)
+      close(folder);
+    if (next < 0) {
+      Error = error;
+      return -1;
+    }
+    folder = next;
+  }
+  const int handle = openat(folder, at, ReadFlags);
+  Error = handle < 0 ? errno : 0;
+  if (folder != Base)
+    close(folder);
+  return handle;
+}
+
+} // namespace
+
+int OpenBeneath(int Base, const char* Relative, int& Error) {
+  if (std::strchr(Relative, '/') == nullptr) {
+    const int handle = openat(Base, Relative, ReadFlags);
+    Error = handle < 0 ? errno : 0;
+    return handle;
+  }
+  if (std::strlen(Relative) < PATH_MAX) {
+    open_how how{};
+    how.flags = static_cast<std::uint64_t>(ReadFlags);
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    const long handle = syscall(SYS_openat2, Base, Relative, &how, sizeof how);
+    if (handle >= 0) {
+      Error = 0;
+      return static_cast<int>(handle);
+    }
+    // An older kernel, or a sandbox that forbids the call: the slower way gives the same.
+    if (errno != ENOSYS && errno != EPERM && errno != E2BIG && errno != EAGAIN) {
+      Error = errno;
+      return -1;
+    }
+  }
+  return OpenByComponents(Base, Relative, Error);
+}
+
 // --- TScanFile ---
 
-bool TScanFile::Retry(int ErrorCode, bool Ask) const {
-  return Ask && IOErrorRetry(PathToText(FPath), static_cast<std::uint32_t>(ErrorCode));
+bool TScanFile::Fail(int Code) {
+  FError = Code;
+  return false;
 }
 
-bool TScanFile::Open(bool Ask) {
+bool TScanFile::Open() {
   Close();
   if (MainLogEnabled(mlDebug))
-    MainLogAdd(QStringLiteral("Opening for Read Only ") + PathToText(FPath), mlDebug);
+    MainLogAdd(QStringLiteral("Opening for Read Only ") + PathToText(std::string(FPath)), mlDebug);
+  int error = 0;
+  const int handle = OpenBeneath(FBase, FRelative, error);
+  if (handle < 0)
+    return Fail(error);
+  struct stat info {};
+  if (fstat(handle, &info) != 0) {
+    error = errno;
+    close(handle);
+    return Fail(error);
+  }
+  const bool sameFile = FId == TFileId{} || (info.st_dev == FId.Device && info.st_ino == FId.Inode);
+  if (!S_ISREG(info.st_mode) || !sameFile || (FSize >= 0 && info.st_size != FSize)) {
+    close(handle);
+    return Fail(ChangedSinceListed);
+  }
+  (void)fcntl(handle, F_SETFL, O_RDONLY); // plain blocking reads of a regular file from here on
+  (void)posix_fadvise(handle, 0, 0, POSIX_FADV_SEQUENTIAL);
+  FHandle = handle;
+  FError = 0;
+  return true;
+}
+
+bool TScanFile::ReadSome(std::byte* Buffer, std::uint32_t Count, std::uint32_t& Done) {
+  Done = 0;
   for (;;) {
-    // O_NONBLOCK keeps a FIFO that replaced the file since it was listed from blocking us.
-    const int handle =
-        open(FPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
-    int error = errno;
-    if (handle >= 0) {
-      struct stat info {};
-      if (fstat(handle, &info) == 0 && S_ISREG(info.st_mode)) {
-        (void)fcntl(handle, F_SETFL, 0); // plain blocking reads from here on
-        FHandle = handle;
-        FPos = 0;
-        (void)posix_fadvise(FHandle, 0, 0, POSIX_FADV_SEQUENTIAL);
-        return true;
-      }
-      close(handle);
-      error = EINVAL; // no longer a regular file: never read it
+    const ssize_t n = read(FHandle, Buffer, Count);
+    if (n >= 0) {
+      Done = static_cast<std::uint32_t>(n);
+      return true;
     }
-    if (!Retry(error, Ask))
-      return false;
+    if (errno != EINTR)
+      return Fail(errno);
   }
 }
 
-bool TScanFile::ReadBlock(std::byte* Buffer, std::uint32_t Count, bool Ask) {
+bool TScanFile::ReadToNull(int Null, std::byte* Buffer, std::uint32_t Count, std::uint32_t& Done) {
+  if (Null >= 0 && !FNoSendfile) {
+    for (;;) {
+      const ssize_t n = sendfile(Null, FHandle, nullptr, Count);
+      if (n >= 0) {
+        Done = static_cast<std::uint32_t>(n);
+        return true;
+      }
+      if (errno == EINTR)
+        continue;
+      if (errno != EINVAL && errno != ENOSYS)
+        return Fail(errno);
+      FNoSendfile = true;
+      break;
+    }
+  }
+  return ReadSome(Buffer, std::min(Count, ScanBufferSize), Done);
+}
+
+bool TScanFile::ReadBlock(std::byte* Buffer, std::uint32_t Count) {
   std::uint32_t done = 0;
   while (done < Count) {
-    const ssize_t n = read(FHandle, Buffer + done, Count - done);
-    if (n > 0) {
-      done += static_cast<std::uint32_t>(n);
-      continue;
-    }
+    std::uint32_t n = 0;
+    if (!ReadSome(Buffer + done, Count - done, n))
+      return false;
     if (n == 0)
-      break;
-    if (errno == EINTR)
-      continue;
-    const int error = errno;
-    if (!Retry(error, Ask)) {
-      FPos += done;
-      return false;
-    }
-    // Retry repeats the whole read from where it started.
-    if (lseek(FHandle, FPos, SEEK_SET) < 0) {
-      FPos += done;
-      return false;
-    }
-    done = 0;
-  }
-  FPos += done;
-  if (done < Count) {
-    if (Ask)
-      Warning(QStringLiteral("Reading only %1/%2 from %3"),
-              {SizeToText(done, ofIO), SizeToText(Count, ofIO), PathToText(FPath)});
-    return false;
+      return Fail(ChangedSinceListed);
+    done += n;
   }
   if (MainLogEnabled(mlDebug))
     MainLogAdd(QStringLiteral("Reading ") + SizeToText(Count, ofIO) + QStringLiteral(" from ") +
-                   PathToText(FPath),
+                   PathToText(std::string(FPath)),
                mlDebug);
   return true;
 }
 
-bool TScanFile::Rewind(bool Ask) {
-  while (lseek(FHandle, 0, SEEK_SET) < 0) {
-    if (!Retry(errno, Ask))
-      return false;
-  }
-  FPos = 0;
+bool TScanFile::Rewind() {
+  if (lseek(FHandle, 0, SEEK_SET) < 0)
+    return Fail(errno);
   return true;
 }
 
@@ -287,7 +374,7 @@ void TScanFile::Close() {
   if (FHandle < 0)
     return;
   if (MainLogEnabled(mlDebug))
-    MainLogAdd(QStringLiteral("Closing ") + PathToText(FPath), mlDebug);
+    MainLogAdd(QStringLiteral("Closing ") + PathToText(std::string(FPath)), mlDebug);
   close(FHandle);
   FHandle = -1;
 }

@@ -11,8 +11,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <fcntl.h>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tallyra {
@@ -68,6 +70,7 @@ struct TSameFile {
   TFileId Id;
   std::uint64_t Fingerprint; // known when Checksum is, unless the reading failed
   std::int64_t ScanTime;     // last-write time in nanoseconds since 1970, as the walk saw it
+  std::int32_t Root;         // the search path it was met under, by its place among the run's
 };
 
 // One row of the Same Files list.
@@ -125,6 +128,7 @@ struct TCandidate {
   std::int32_t Index; // in SameFileList
   std::uint32_t Checksum;
   std::int32_t Time;
+  bool Unreadable = false; // its reading failed in this run: it is compared no more
   std::uint64_t Fingerprint;
 };
 
@@ -168,38 +172,67 @@ private:
   bool FHasZero = false;
 };
 
-// A regular file opened for one sequential read, the way same-file detection reads: with
-// Ask, a failed open or read is put to the user as a Retry/Ignore question (Retry repeats
-// the call) and a short read is warned about, as the buffered file does; without Ask the
-// same failures only return false, for reads made ahead of their turn. Open, block reads
-// and close are logged at debug level. Symbolic links and anything but regular files are
-// never opened. The file closes when the object ends.
+// The error code of a file that is no longer what the listing saw: another kind of entry,
+// another file (device and inode), another length, or shorter than listed while read.
+inline constexpr int ChangedSinceListed = -1;
+
+// Opens Relative below the open folder Base (AT_FDCWD: the current folder; an absolute
+// Relative ignores Base) for reading, without following a symbolic link at any level and
+// without blocking on a FIFO or device. Returns the handle, or -1 with Error set. Paths
+// longer than PATH_MAX are opened component by component.
+[[nodiscard]] int OpenBeneath(int Base, const char* Relative, int& Error);
+
+// A regular file opened for one sequential read, the way the scan reads. Only a regular
+// file is ever opened, never through a symbolic link; when an identity or a length is
+// given, the file opened must have them, else the open fails with ChangedSinceListed.
+// Nothing here asks a question: every failure returns false and leaves its code in Error,
+// for the scan to log. Open, block reads and close are logged at debug level. The file
+// closes when the object ends.
 class TScanFile {
 public:
-  // Keeps a reference to Path, which must outlive the object.
-  explicit TScanFile(const std::string& Path) : FPath(Path) {}
+  // Path: the full path, for messages. Base and Relative: where the file is opened (see
+  // OpenBeneath). Id: the identity the listing saw, or zero for any. Size: the listed
+  // length, or -1 for any. Path and Relative must outlive the object.
+  TScanFile(std::string_view Path, int Base, const char* Relative, const TFileId& Id = {},
+            std::int64_t Size = -1)
+      : FPath(Path), FBase(Base), FRelative(Relative), FId(Id), FSize(Size) {}
+  // A file by its full path from the current folder, any identity and length.
+  explicit TScanFile(const std::string& Path) : TScanFile(Path, AT_FDCWD, Path.c_str()) {}
   explicit TScanFile(std::string&&) = delete;
   ~TScanFile() { Close(); }
   TScanFile(const TScanFile&) = delete;
   TScanFile& operator=(const TScanFile&) = delete;
 
-  [[nodiscard]] bool Open(bool Ask);
-  // Reads exactly Count bytes at the current position.
-  [[nodiscard]] bool ReadBlock(std::byte* Buffer, std::uint32_t Count, bool Ask);
+  [[nodiscard]] bool Open();
+  // Reads exactly Count bytes at the current position; fewer is ChangedSinceListed.
+  [[nodiscard]] bool ReadBlock(std::byte* Buffer, std::uint32_t Count);
+  // Reads up to Count bytes; Done tells how many (0 at the end of the file).
+  [[nodiscard]] bool ReadSome(std::byte* Buffer, std::uint32_t Count, std::uint32_t& Done);
+  // Reads up to Count bytes and throws them away, into the open /dev/null Null inside the
+  // kernel when it can, else through Buffer (ScanBufferSize bytes).
+  [[nodiscard]] bool ReadToNull(int Null, std::byte* Buffer, std::uint32_t Count,
+                                std::uint32_t& Done);
   // Back to the first byte.
-  [[nodiscard]] bool Rewind(bool Ask);
+  [[nodiscard]] bool Rewind();
   // Opens the file, or rewinds it when it is open already.
-  [[nodiscard]] bool OpenAtStart(bool Ask) { return IsOpen() ? Rewind(Ask) : Open(Ask); }
+  [[nodiscard]] bool OpenAtStart() { return IsOpen() ? Rewind() : Open(); }
   void Close();
   [[nodiscard]] bool IsOpen() const { return FHandle >= 0; }
-  [[nodiscard]] const std::string& Path() const { return FPath; }
+  [[nodiscard]] std::string_view Path() const { return FPath; }
+  // The code of the last failure: an errno value or ChangedSinceListed; 0 after success.
+  [[nodiscard]] int Error() const { return FError; }
 
 private:
-  [[nodiscard]] bool Retry(int ErrorCode, bool Ask) const;
+  [[nodiscard]] bool Fail(int Code);
 
-  const std::string& FPath;
+  std::string_view FPath;
+  int FBase;
+  const char* FRelative;
+  TFileId FId;
+  std::int64_t FSize;
   int FHandle = -1;
-  std::int64_t FPos = 0;
+  int FError = 0;
+  bool FNoSendfile = false; // the kernel refused sendfile for this file
 };
 
 } // namespace tallyra

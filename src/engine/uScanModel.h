@@ -61,11 +61,17 @@ inline constexpr std::int64_t NoSmallestSize = std::numeric_limits<std::int64_t>
 struct TScanModel {
   TScanFlags Flags;
   TRunState RunState = rsIdle;
-  // Not a toggle of the window. When on, every candidate of equal size is handed to
-  // CompareFiles, so a pair whose checksums are both known and differ still gets its
-  // "Same false" line in Logs; n different files of one size then give about n^2/2 lines.
-  // When off, such pairs are passed over without a line. The results are the same.
-  bool TraceKnownMismatches = true;
+  // Run options beside the toggles, set by the front end before a run.
+  // When on, every candidate of equal size is handed to CompareFiles, so a pair whose
+  // checksums are both known and differ still gets its "Same false" line in Logs; n
+  // different files of one size then give about n^2/2 lines. When off, such pairs are
+  // passed over without a line. The results are the same.
+  bool TraceKnownMismatches = false;
+  // When on, the walk enters no folder on another file system than its search path's.
+  bool OneFileSystem = false;
+  // Logs keeps at most this many comparison lines, and twice as many lines in all; one
+  // more line counts those not kept.
+  std::int32_t MaxLogCount = 100000;
 
   // Results. SameFileList and its index live only during a run.
   std::vector<TSameFile> SameFileList;
@@ -78,8 +84,10 @@ struct TScanModel {
   TFileNames BadNames; // full paths of files with bad names
   std::int32_t BadNameCount = 0;
   TArrayOfString Logs;
-  std::int32_t LogCount = 0;
-  TFileNames EmptyFiles; // full paths, in the order found
+  std::int32_t LogCount = 0;        // lines kept, the count of those not kept included
+  std::int64_t DroppedLogCount = 0; // lines past MaxLogCount, not kept
+  std::int64_t UnreadableCount = 0; // files and folders that could not be listed, opened or read
+  TFileNames EmptyFiles;            // full paths, in the order found
   std::int32_t EmptyFileCount = 0;
   TFileNames EmptyDirs; // full paths with a trailing "/", in the order found
   std::int32_t EmptyDirCount = 0;
@@ -91,6 +99,9 @@ struct TScanModel {
   std::int64_t TotalClusters = 0; // clusters of the counted non-empty files
   std::int64_t SmallestSize = NoSmallestSize;
   std::int64_t LargestSize = 0;
+  std::string SmallestFileName;   // the first smallest file met
+  std::string LargestFileName;    // the first largest file met
+  std::string DeepestFolder;      // the first folder met at MaxFolderLevel
   std::int64_t SameFileTotal = 0; // copies found, less those deleted since
   std::int64_t SameClusters = 0;  // clusters taken by those copies
   std::uint32_t FolderLevel = 0;  // a search path is level 1

@@ -127,6 +127,12 @@ public:
   [[nodiscard]] virtual TFileNames SearchPathLines() const = 0;
   // The lines of the type mask: one extension per line, without the dot; none = all files.
   [[nodiscard]] virtual QStringList TypeMaskLines() const = 0;
+  // Whether a ";" in a search path line starts a comment (the window's path list); a
+  // front end that takes paths as they are answers false.
+  [[nodiscard]] virtual bool SemicolonStartsComment() const { return true; }
+  // A path as the view shows it in captions, edits and Logs lines. The default decodes
+  // UTF-8 and shows bytes that are not UTF-8 as U+FFFD.
+  [[nodiscard]] virtual QString PathText(const std::string& Path) const;
 
   // Notifications.
 

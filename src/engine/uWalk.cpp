@@ -215,29 +215,4 @@ TEntryKind EntryKindOfMode(unsigned Mode) {
   return ekOther;
 }
 
-int CheckAccess(int FolderHandle, const char* Name, bool Read, std::byte* Buffer) {
-  // O_NONBLOCK: a FIFO that took the file's place since the listing must not block us.
-  const int handle =
-      openat(FolderHandle, Name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
-  if (handle < 0)
-    return errno;
-  int error = 0;
-  if (Read) {
-    (void)fcntl(handle, F_SETFL, O_RDONLY);
-    (void)posix_fadvise(handle, 0, 0, POSIX_FADV_SEQUENTIAL);
-    for (;;) {
-      const ssize_t n = read(handle, Buffer, ScanBufferSize);
-      if (n > 0)
-        continue;
-      if (n < 0 && errno == EINTR)
-        continue;
-      if (n < 0)
-        error = errno;
-      break;
-    }
-  }
-  close(handle);
-  return error;
-}
-
 } // namespace tallyra

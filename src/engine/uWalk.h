@@ -1,12 +1,11 @@
 #pragma once
 
 // The pieces of the directory walk that stand on their own: the bad-name rules (NiceCase,
-// ProposeName), the type mask, the packed DOS time of a file, the listing of one open
-// folder and the access/read check of one file.
+// ProposeName), the type mask, the packed DOS time of a file and the listing of one open
+// folder.
 //
 // Paths and names are file-system bytes. The folder part of a path is never changed by a
-// proposal. A listing never follows a symbolic link; the access check opens only what the
-// listing reported as a regular file, never through a symbolic link.
+// proposal. A listing never follows a symbolic link.
 
 #include <QString>
 #include <QStringList>
@@ -92,10 +91,5 @@ private:
 
 // The kind of a file from its st_mode.
 [[nodiscard]] TEntryKind EntryKindOfMode(unsigned Mode);
-
-// Opens the regular file Name of the folder for reading and, with Read, reads it to its end
-// in blocks into Buffer (ScanBufferSize bytes), stopping at the first failed read. Returns
-// 0, or the error code of the failed open or read.
-[[nodiscard]] int CheckAccess(int FolderHandle, const char* Name, bool Read, std::byte* Buffer);
 
 } // namespace tallyra

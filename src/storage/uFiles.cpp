@@ -620,8 +620,12 @@ void ListFolder(TFileNames& Names, std::int32_t& Count, const std::string& Path,
                 bool SubFolders, bool Folders, bool Files,
                 const std::vector<std::string>& Extensions) {
   TListing listing{SubFolders, Folders, Files, {}};
-  for (const std::string& extension : Extensions)
-    listing.Extensions.push_back("." + AsciiLower(extension));
+  for (const std::string& extension : Extensions) {
+    // Built in place: GCC 12 at -O3 warns falsely (-Wrestrict) about "." + std::string&&.
+    std::string dotted(1, '.');
+    dotted += AsciiLower(extension);
+    listing.Extensions.push_back(std::move(dotted));
+  }
   const std::string root = WithSlash(ExpandPath(Path));
   if (Sorted)
     WalkSorted(Names, Count, root, listing);

@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <string>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 #include <vector>
 
 namespace tallyra {
@@ -163,6 +166,30 @@ TEST_F(DriveFixture, TheTableHoldsOneRowPerMountInFileOrder) {
   EXPECT_EQ(table[0].DriveLetter, Tree.Root());
   EXPECT_EQ(table[1].DriveLetter, "/media/cd");
   EXPECT_EQ(table[2].DriveLetter, "/media/stick");
+}
+
+TEST_F(DriveFixture, PseudoDevicesComeFromTheMountTableAndElseFromTheFolder) {
+  const std::string table =
+      Tree.WriteFile("mountinfo", "22 1 0:5 / /proc rw,nosuid shared:12 - proc proc rw\n"
+                                  "23 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+                                  "24 1 0:6 / /dev rw - devtmpfs udev rw,size=1k\n"
+                                  "broken line\n");
+  TPseudoDevices devices;
+  devices.Load(table);
+  const int folder = open(Tree.Root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  // Known devices are judged by the table alone, whatever the folder is.
+  EXPECT_EQ(devices.PseudoType(folder, makedev(0, 5)), "proc");
+  EXPECT_EQ(devices.PseudoType(folder, makedev(0, 6)), "devtmpfs");
+  EXPECT_EQ(devices.PseudoType(folder, makedev(8, 1)), "");
+  // An unknown device: the statfs magic of the folder itself.
+  EXPECT_EQ(devices.PseudoType(folder, makedev(200, 200)), "");
+  close(folder);
+  const int proc = open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (proc >= 0) {
+    EXPECT_EQ(devices.PseudoType(proc, makedev(200, 200)), "proc");
+    close(proc);
+  }
 }
 
 TEST(ReadDriveTable, FindsTheRootOfThisMachine) {

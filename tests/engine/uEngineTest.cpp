@@ -11,10 +11,16 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <limits>
 #include <sched.h>
 #include <set>
 #include <string>
 #include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -72,6 +78,10 @@ protected:
     return {array.begin(), array.begin() + count};
   }
 
+  // The event queue is served at the walk's fixed points only, unless a test asks for
+  // servings inside the work: counts of servings do not depend on the machine's speed.
+  EngineTest() { Engine.ServeIntervalMs = std::numeric_limits<std::uint32_t>::max(); }
+
   TempTree Tree;
   FakeScanView View;
   TEngine Engine{View};
@@ -98,9 +108,10 @@ TEST_F(EngineTest, ACommentIsCutOffAndATrailingSlashMakesNoDifference) {
   EXPECT_EQ(Engine.FolderCount, 1);
   EXPECT_EQ(Engine.FileCount, 1);
   EXPECT_EQ(Engine.LogCount, 0);
+  // The same folder with and without its slash is walked once.
   Scan({P("data"), P("data") + "/"});
-  EXPECT_EQ(Engine.FolderCount, 2);
-  EXPECT_EQ(Engine.FileCount, 2);
+  EXPECT_EQ(Engine.FolderCount, 1);
+  EXPECT_EQ(Engine.FileCount, 1);
   EXPECT_EQ(Engine.ProcessCount, 2u);
 }
 
@@ -580,6 +591,7 @@ TEST_F(EngineTest, DigestsSettleTinyFilesWithoutAnotherReadingAndKeepTheLines) {
     Tree.WriteFile(std::string(name) + "/f", content);
     paths.push_back(P(name));
   }
+  Engine.TraceKnownMismatches = true;
   Scan(paths);
   EXPECT_EQ(RowNames(), (std::vector<std::string>{P("a/f"), P("d/f")}));
   // b-a: two checksums, "Real comparation", "Same"; c-a: one checksum, "Real comparation",
@@ -618,6 +630,7 @@ TEST_F(EngineTest, WithoutTracingKnownMismatchesOnlyPairsThatNeedReadingAreLogge
     Tree.WriteFile(std::string(name) + "/f", content);
     paths.push_back(P(name));
   }
+  Engine.TraceKnownMismatches = true;
   Scan(paths);
   const std::vector<std::string> traced = RowNames();
   // b-a: two checksums and "Same"; c-a: one checksum and "Same"; c-b: "Same"; d-a: one
@@ -658,24 +671,37 @@ TEST_F(EngineTest, HardLinksAreNeverGroupedWithEachOther) {
   EXPECT_EQ(Engine.FileCount, 3);
 }
 
-TEST_F(EngineTest, OverlappingSearchPathsDoNotGroupAFileWithItself) {
+// A search path inside another one, the same one again, or the same folder through a
+// symbolic link is walked once: nothing is counted or listed twice.
+TEST_F(EngineTest, OverlappingAndRepeatedSearchPathsAreWalkedOnce) {
   Tree.WriteFile("root/sub/f", "content");
   Tree.WriteFile("root/g", "content");
-  Scan({P("root"), P("root/sub")});
-  EXPECT_EQ(Engine.SameRows.Count(), 2);
-  EXPECT_EQ(Engine.SameFileTotal, 1);
-  EXPECT_EQ(Engine.GroupSizes[0], 2u);
-  EXPECT_EQ(Engine.FileCount, 3);
-}
-
-TEST_F(EngineTest, APathListedTwiceDoesNotGroupAFileWithItself) {
-  Tree.WriteFile("d/single", "alone");
-  Tree.WriteFile("d/a", "pair");
-  Tree.WriteFile("d/b", "pair");
-  Scan({P("d"), P("d")});
-  EXPECT_EQ(Engine.SameRows.Count(), 2);
-  EXPECT_EQ(Engine.SameFileTotal, 1);
-  EXPECT_EQ(Engine.FileCount, 6);
+  Tree.WriteFile("root/sub/empty", "");
+  Tree.MakeFolder("root/sub/hollow");
+  Tree.MakeSymlink("alias", "root");
+  struct Case {
+    std::vector<std::string> Paths;
+    QStringList Skipped; // Logs lines
+  };
+  const QString inside = QStringLiteral("Not walked again, inside the search path ");
+  const QString same = QStringLiteral("Not walked again, the same folder as the search path ");
+  const std::vector<Case> cases = {
+      {{P("root"), P("root/sub")}, {inside + T(P("root")) + " - " + T(P("root/sub/"))}},
+      {{P("root/sub"), P("root")}, {inside + T(P("root")) + " - " + T(P("root/sub/"))}},
+      {{P("root"), P("root")}, {same + T(P("root")) + " - " + T(P("root/"))}},
+      {{P("root"), P("alias")}, {same + T(P("root")) + " - " + T(P("alias/"))}},
+      {{P("alias/sub"), P("root")}, {inside + T(P("root")) + " - " + T(P("alias/sub/"))}},
+  };
+  for (const Case& c : cases) {
+    Scan(c.Paths);
+    EXPECT_EQ(Logs().filter(QStringLiteral("Not walked")), c.Skipped);
+    EXPECT_EQ(Engine.FileCount, 3);
+    EXPECT_EQ(Engine.FolderCount, 3);
+    EXPECT_EQ(Engine.EmptyFileCount, 1);
+    EXPECT_EQ(Engine.EmptyDirCount, 1);
+    EXPECT_EQ(Engine.SameRows.Count(), 2);
+    EXPECT_EQ(Engine.SameFileTotal, 1);
+  }
 }
 
 // A bind mount shows the same files under a second path. Mounting needs a private mount
@@ -708,6 +734,220 @@ TEST_F(EngineTest, ABindMountDoesNotGroupAFileWithItself) {
   if (WEXITSTATUS(status) == Unsupported)
     GTEST_SKIP() << "no private mount namespace here";
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// --- files that change during a scan, special file systems, deep trees ---
+
+// The first of two same-size files is changed after its folder was listed and before the
+// second is compared with it. Every change is an error line for that file, counted as
+// unreadable, never a "Same" line or a question; the file is not tried again, and a third
+// file still finds the second.
+TEST_F(EngineTest, AListedFileThatChangedBeforeItsComparisonIsAnErrorLine) {
+  struct Case {
+    const char* Name;
+    std::function<void(TempTree&)> Change;
+    QString Line; // before the path
+  };
+  const QString changed = QStringLiteral("Error - The file changed since it was listed - ");
+  const std::vector<Case> cases = {
+      {"deleted", [](TempTree& t) { ASSERT_EQ(unlink(t.Path("p1/sub/a").c_str()), 0); },
+       QStringLiteral("Error Code 2 - No such file or directory - ")},
+      {"replaced by a FIFO",
+       [](TempTree& t) {
+         ASSERT_EQ(unlink(t.Path("p1/sub/a").c_str()), 0);
+         t.MakeFifo("p1/sub/a");
+       },
+       changed},
+      {"grown", [](TempTree& t) { t.WriteFile("p1/sub/a", "12345678 and more"); }, changed},
+      {"replaced by another file",
+       [](TempTree& t) {
+         ASSERT_EQ(rename(t.Path("p1/sub/a").c_str(), t.Path("p1/keep").c_str()), 0);
+         t.WriteFile("p1/sub/a", "12345678");
+       },
+       changed},
+      {"its folder swapped for a link",
+       [](TempTree& t) {
+         ASSERT_EQ(rename(t.Path("p1/sub").c_str(), t.Path("p1/old").c_str()), 0);
+         t.MakeSymlink("p1/sub", "old");
+       },
+       QStringLiteral("Error Code 40 - Too many levels of symbolic links - ")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempTree tree;
+    tree.WriteFile("p1/sub/a", "12345678");
+    tree.WriteFile("p2/b", "12345678");
+    tree.WriteFile("p3/c", "12345678");
+    View.Toggles[stAccess] = false;
+    View.ServeCount = 0;
+    View.OnServe = [&](int serving) {
+      if (serving == 2) // p1/sub and p1 are listed
+        c.Change(tree);
+    };
+    Scan({tree.Path("p1"), tree.Path("p2"), tree.Path("p3")});
+    View.OnServe = {};
+    EXPECT_TRUE(Logs().contains(c.Line + T(tree.Path("p1/sub/a"))));
+    EXPECT_EQ(Engine.UnreadableCount, 1);
+    for (const QString& line : Logs())
+      EXPECT_FALSE(line.startsWith(QStringLiteral("Same")) && line.contains(QStringLiteral("/a")))
+          << line.toStdString();
+    EXPECT_EQ(RowNames(), (std::vector<std::string>{tree.Path("p2/b"), tree.Path("p3/c")}));
+  }
+  EXPECT_TRUE(Dialog.Requests.empty());
+}
+
+TEST_F(EngineTest, TheReadCheckReadsNoFurtherThanTheListedLength) {
+  // The file grows by a block at every serving, that is before every block read: read to
+  // its end, it would never end.
+  const std::string log = Tree.WriteFile("d/log", std::string(2 * ScanBufferSize, 'l'));
+  View.Toggles[stSameFiles] = false;
+  Engine.ServeIntervalMs = 0;
+  View.OnServe = [&](int) {
+    std::ofstream(log, std::ios::app) << std::string(ScanBufferSize, 'm');
+  };
+  Scan({P("d")});
+  EXPECT_EQ(Engine.FileCount, 1);
+  EXPECT_EQ(Engine.TotalSize, 2 * static_cast<std::int64_t>(ScanBufferSize));
+  EXPECT_EQ(Engine.LogCount, 0);
+  EXPECT_LT(View.ServeCount, 10);
+}
+
+// With servings inside the work, Stop and Pause take effect in the middle of a long
+// comparison: a stopped comparison leaves no answer behind.
+TEST_F(EngineTest, StopAndPauseActInsideALongComparison) {
+  const std::string content(6 * ScanBufferSize, 'c');
+  Tree.WriteFile("a/f", content);
+  Tree.WriteFile("b/f", content);
+  View.Toggles[stAccess] = false;
+  Engine.ServeIntervalMs = 0;
+  View.OnServe = [&](int) {
+    if (Engine.LogCount > 0) // "Creating checksum": the comparison has begun
+      Engine.RunState = rsStop;
+  };
+  Scan({P("a"), P("b")});
+  EXPECT_EQ(Engine.LogCount, 1);
+  EXPECT_EQ(Engine.SameRows.Count(), 0);
+  EXPECT_EQ(Engine.UnreadableCount, 0);
+  EXPECT_EQ(Engine.RunState, rsIdle);
+
+  int pausedAt = 0;
+  View.OnServe = [&](int serving) {
+    if (Engine.LogCount > 0 && pausedAt == 0) {
+      pausedAt = serving;
+      Engine.RunState = rsPaused;
+    } else if (pausedAt != 0 && serving == pausedAt + 3) {
+      Engine.RunState = rsRunning;
+    }
+  };
+  Scan({P("a"), P("b")});
+  EXPECT_EQ(View.Sleeps.size(), 3u);
+  EXPECT_EQ(Engine.SameRows.Count(), 2);
+}
+
+TEST_F(EngineTest, AKernelFileSystemGivenAsSearchPathIsNotEntered) {
+  Scan({"/proc/self"});
+  EXPECT_EQ(Logs(),
+            QStringList{QStringLiteral("Not entered, kernel file system proc - /proc/self/")});
+  EXPECT_EQ(Engine.FileCount, 0);
+  EXPECT_EQ(Engine.UnreadableCount, 0);
+}
+
+// Kernel file systems mounted below a search path are never entered; with OneFileSystem
+// no other mount is either. Mounting needs a private mount namespace, so the scans run in
+// a child process; where namespaces are not allowed, the test is skipped.
+TEST_F(EngineTest, MountedKernelAndOtherFileSystemsAreLeftAsAsked) {
+  Tree.WriteFile("top/file", "x");
+  Tree.MakeFolder("top/proc");
+  Tree.MakeFolder("top/ram");
+  constexpr int Unsupported = 77;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const uid_t uid = geteuid();
+    if (unshare(uid == 0 ? CLONE_NEWNS : (CLONE_NEWUSER | CLONE_NEWNS)) != 0)
+      _exit(Unsupported);
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("proc", P("top/proc").c_str(), "proc", 0, nullptr) != 0 ||
+        mount("tmpfs", P("top/ram").c_str(), "tmpfs", 0, nullptr) != 0)
+      _exit(Unsupported);
+    std::ofstream(P("top/ram/inside")) << "another size";
+    FakeScanView view;
+    TEngine engine(view);
+    view.Paths = {P("top")};
+    engine.StartScan();
+    const QString proc =
+        QStringLiteral("Not entered, kernel file system proc - ") + T(P("top/proc/"));
+    bool ok = engine.FileCount == 2 && engine.LogCount == 1 && engine.Logs[0] == proc;
+    engine.OneFileSystem = true;
+    engine.StartScan();
+    ok = ok && engine.FileCount == 1 && engine.LogCount == 2 &&
+         engine.Logs[1] == QStringLiteral("Not entered, another file system - ") + T(P("top/ram/"));
+    if (!ok)
+      for (std::int32_t i = 0; i < engine.LogCount; ++i)
+        std::fprintf(stderr, "%s\n", qUtf8Printable(engine.Logs[static_cast<std::size_t>(i)]));
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == Unsupported)
+    GTEST_SKIP() << "no private mount namespace here";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Every level holds its folder open: 5,000 levels need more handles than a soft limit of
+// 256 allows, and the walk takes them.
+TEST_F(EngineTest, AFiveThousandLevelTreeIsWalkedToItsBottom) {
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  if (saved.rlim_max < 6000)
+    GTEST_SKIP() << "the hard limit of open files is below 6000 here";
+  const std::string deepest = Tree.MakeDeepFolders("deep", 5000, "d");
+  const int folder = Tree.OpenDeepest(deepest);
+  ASSERT_GE(folder, 0);
+  close(openat(folder, "bottom", O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+  close(folder);
+  rlimit low = saved;
+  low.rlim_cur = 256;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  Scan({P("deep")});
+  EXPECT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+  EXPECT_EQ(Engine.MaxFolderLevel, 5001u);
+  EXPECT_EQ(Engine.FileCount, 1);
+  EXPECT_EQ(Engine.EmptyFileCount, 1);
+  EXPECT_EQ(Engine.LogCount, 0);
+  EXPECT_EQ(Engine.DeepestFolder, deepest + "/");
+}
+
+TEST_F(EngineTest, LogsKeepsAtMostItsLimitAndCountsTheRest) {
+  for (const char* name : {"a", "b", "c", "d", "e"})
+    Tree.WriteFile(std::string(name) + "/f", std::string("file ") + name);
+  const std::vector<std::string> paths = {P("a"), P("b"), P("c"), P("d"), P("e"), P("missing")};
+  Engine.TraceKnownMismatches = true;
+  Scan(paths);
+  const QStringList all = Logs();
+  ASSERT_GT(all.size(), 8);
+  Engine.MaxLogCount = 3;
+  Scan(paths);
+  const QString error = all.last(); // the missing path is not a comparison line: it is kept
+  ASSERT_TRUE(error.startsWith(QStringLiteral("Error Code 2 ")));
+  const QStringList expected =
+      all.mid(0, 3) << NumToText(static_cast<std::int64_t>(all.size() - 4), 0, ofDisplay) +
+                           QStringLiteral(" more lines not kept (Logs keeps at most 3 "
+                                          "comparison lines)")
+                    << error;
+  EXPECT_EQ(Logs(), expected);
+  EXPECT_EQ(Engine.DroppedLogCount, all.size() - 4);
+  EXPECT_EQ(Engine.UnreadableCount, 1);
+}
+
+TEST_F(EngineTest, TheModelKeepsTheSmallestLargestAndDeepestPaths) {
+  Tree.WriteFile("d/small", "1");
+  Tree.WriteFile("d/x/y/large", "12345");
+  Scan({P("d")});
+  EXPECT_EQ(Engine.SmallestFileName, P("d/small"));
+  EXPECT_EQ(Engine.LargestFileName, P("d/x/y/large"));
+  EXPECT_EQ(Engine.DeepestFolder, P("d/x/y/"));
 }
 
 // --- CompareFiles ---
@@ -746,9 +986,9 @@ TEST_F(CompareFilesTest, AFileThatDiffersEarlyCostsOneBlockOfTheOther) {
   Scan({P("x"), P("y"), P("z")});
   EXPECT_EQ(Engine.SameRows.Count(), 0);
   // y and x in full for both checksums; z in full with one block of x; z against y needs
-  // no read, both checksums being known.
+  // no read, both checksums being known, and is passed over without a line.
   EXPECT_EQ(Reads(), 6 + 3 + 1);
-  EXPECT_EQ(Engine.LogCount, 3 + 2 + 1);
+  EXPECT_EQ(Engine.LogCount, 3 + 2);
 }
 
 TEST_F(CompareFilesTest, ASmallFileIsNotReadAlongsideAKnownChecksum) {
@@ -791,50 +1031,54 @@ TEST_F(CompareFilesTest, KnownEqualChecksumsGoStraightToTheByteComparison) {
   EXPECT_EQ(Reads(), 2);
 }
 
-TEST_F(CompareFilesTest, AnUnopenableOtherFileGetsItsQuestionInItsOwnTurn) {
+// A file that cannot be opened or read is an error line in Logs, never "Same false", never
+// a question; the checksum reached before a failed read stays.
+TEST_F(CompareFilesTest, AFileThatCannotBeReadIsAnErrorLineAndNoAnswer) {
   const std::string a = Tree.WriteFile("a", "abcdefgh");
-  const std::string gone = P("gone");
-  std::uint32_t sum1 = ChecksumUnknown;
-  std::uint32_t sum2 = ChecksumUnknown;
-  EXPECT_FALSE(Engine.CompareFiles(a, gone, sum1, 8, 8, sum2));
-  EXPECT_EQ(LogsWithoutTimes(),
-            (QStringList{QStringLiteral("Creating checksum ") + T(a),
-                         QStringLiteral("Creating checksum ") + T(gone),
-                         QStringLiteral("Same false ") + T(a) + QStringLiteral("; ") + T(gone)}));
-  EXPECT_EQ(sum1, 0x64636261u + 0x68676665u);
-  EXPECT_EQ(sum2, ChecksumUnknown);
-  ASSERT_EQ(Dialog.Requests.size(), 1u);
-  EXPECT_EQ(Dialog.Requests[0].Params, QStringList{T(gone)});
-}
-
-TEST_F(CompareFilesTest, AnUnopenableFirstFileEndsThePairAtOnce) {
   const std::string b = Tree.WriteFile("b", "abcdefgh");
+  const std::string shorter = Tree.WriteFile("short", "abcd");
   const std::string gone = P("gone");
-  std::uint32_t sum1 = ChecksumUnknown;
-  std::uint32_t sum2 = ChecksumUnknown;
-  EXPECT_FALSE(Engine.CompareFiles(gone, b, sum1, 8, 8, sum2));
-  EXPECT_EQ(LogsWithoutTimes(),
-            (QStringList{QStringLiteral("Creating checksum ") + T(gone),
-                         QStringLiteral("Same false ") + T(gone) + QStringLiteral("; ") + T(b)}));
-  EXPECT_EQ(sum1, ChecksumUnknown);
-  EXPECT_EQ(sum2, ChecksumUnknown);
-  EXPECT_EQ(Dialog.Requests.size(), 1u);
-  EXPECT_EQ(Reads(), 0);
-}
-
-TEST_F(CompareFilesTest, AFileShorterThanListedFailsWithOneWarning) {
-  const std::string a = Tree.WriteFile("a", "abcdefgh");
-  const std::string b = Tree.WriteFile("b", "abcd");
-  std::uint32_t sum1 = ChecksumUnknown;
-  std::uint32_t sum2 = ChecksumUnknown;
-  EXPECT_FALSE(Engine.CompareFiles(a, b, sum1, 8, 8, sum2));
-  EXPECT_EQ(LogsWithoutTimes(),
-            (QStringList{QStringLiteral("Creating checksum ") + T(a),
-                         QStringLiteral("Creating checksum ") + T(b),
-                         QStringLiteral("Same false ") + T(a) + QStringLiteral("; ") + T(b)}));
-  EXPECT_EQ(Log.At(mlWarning).size(), 1);
-  // The checksum reached before the failed read stays.
-  EXPECT_EQ(sum2, 0u);
+  const QString missing = QStringLiteral("Error Code 2 - No such file or directory - ");
+  const QString changed = QStringLiteral("Error - The file changed since it was listed - ");
+  struct Case {
+    std::string Name1;
+    std::string Name2;
+    QStringList Lines;
+    std::uint32_t Sum1;
+    std::uint32_t Sum2;
+  };
+  const std::uint32_t sum = 0x64636261u + 0x68676665u;
+  const std::vector<Case> cases = {
+      {a,
+       gone,
+       {QStringLiteral("Creating checksum ") + T(a), QStringLiteral("Creating checksum ") + T(gone),
+        missing + T(gone)},
+       sum,
+       ChecksumUnknown},
+      {gone,
+       b,
+       {QStringLiteral("Creating checksum ") + T(gone), missing + T(gone)},
+       ChecksumUnknown,
+       ChecksumUnknown},
+      {a,
+       shorter,
+       {QStringLiteral("Creating checksum ") + T(a),
+        QStringLiteral("Creating checksum ") + T(shorter), changed + T(shorter)},
+       sum,
+       ChecksumUnknown},
+  };
+  for (const Case& c : cases) {
+    Engine.ClearResults();
+    std::uint32_t sum1 = ChecksumUnknown;
+    std::uint32_t sum2 = ChecksumUnknown;
+    EXPECT_FALSE(Engine.CompareFiles(c.Name1, c.Name2, sum1, 8, 8, sum2));
+    EXPECT_EQ(LogsWithoutTimes(), c.Lines);
+    EXPECT_EQ(sum1, c.Sum1);
+    EXPECT_EQ(sum2, c.Sum2);
+    EXPECT_EQ(Engine.UnreadableCount, 1);
+  }
+  EXPECT_TRUE(Dialog.Requests.empty());
+  EXPECT_TRUE(Log.At(mlWarning).empty());
 }
 
 // --- Stat page ---

@@ -6,11 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
+#include <fcntl.h>
 #include <random>
 #include <set>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace tallyra {
@@ -143,7 +147,8 @@ TEST(TSizeIndex, GivesTheEntriesOfOneSizeInListOrder) {
   EXPECT_TRUE(index.Candidates(10).empty());
   // Enough sizes to make the table grow several times.
   for (std::int32_t i = 0; i < 1000; ++i)
-    index.Add(1 + i % 300, TCandidate{i, static_cast<std::uint32_t>(i), 0, FingerprintUnknown});
+    index.Add(1 + i % 300,
+              TCandidate{i, static_cast<std::uint32_t>(i), 0, false, FingerprintUnknown});
   for (std::int64_t size : {1, 17, 300}) {
     std::vector<std::int32_t> found;
     for (const TCandidate& candidate : index.Candidates(size))
@@ -177,22 +182,36 @@ TEST(TFileIdSet, HoldsWhatWasAdded) {
 
 class TScanFileTest : public ::testing::Test {
 protected:
+  // A folder handle on the tree's root for opens relative to it.
+  void SetUp() override {
+    Root = open(Tree.Root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(Root, 0);
+  }
+  void TearDown() override { close(Root); }
+
+  [[nodiscard]] TFileId IdOf(const std::string& path) const {
+    struct stat info {};
+    EXPECT_EQ(stat(path.c_str(), &info), 0);
+    return {info.st_dev, info.st_ino};
+  }
+
   TempTree Tree;
   RecordingLog Log;
-  ScriptedResponder Dialog;
+  ScriptedResponder Dialog; // answers nothing: a question would be a fault
+  int Root = -1;
 };
 
 TEST_F(TScanFileTest, ReadsBlocksRewindsAndLogsAtDebugLevel) {
   const std::string path = Tree.WriteFile("a.bin", "0123456789");
   TScanFile file(path);
   std::byte buffer[16];
-  ASSERT_TRUE(file.Open(true));
-  ASSERT_TRUE(file.ReadBlock(buffer, 4, true));
+  ASSERT_TRUE(file.Open());
+  ASSERT_TRUE(file.ReadBlock(buffer, 4));
   EXPECT_EQ(std::memcmp(buffer, "0123", 4), 0);
-  ASSERT_TRUE(file.ReadBlock(buffer, 6, true));
+  ASSERT_TRUE(file.ReadBlock(buffer, 6));
   EXPECT_EQ(std::memcmp(buffer, "456789", 6), 0);
-  ASSERT_TRUE(file.OpenAtStart(true));
-  ASSERT_TRUE(file.ReadBlock(buffer, 2, true));
+  ASSERT_TRUE(file.OpenAtStart());
+  ASSERT_TRUE(file.ReadBlock(buffer, 2));
   EXPECT_EQ(std::memcmp(buffer, "01", 2), 0);
   file.Close();
   EXPECT_FALSE(file.IsOpen());
@@ -201,60 +220,87 @@ TEST_F(TScanFileTest, ReadsBlocksRewindsAndLogsAtDebugLevel) {
   EXPECT_EQ(debug[0], QStringLiteral("Opening for Read Only ") + QString::fromStdString(path));
   EXPECT_EQ(debug[1], QStringLiteral("Reading 4 bytes from ") + QString::fromStdString(path));
   EXPECT_EQ(debug[4], QStringLiteral("Closing ") + QString::fromStdString(path));
-  EXPECT_TRUE(Dialog.Requests.empty());
 }
 
-TEST_F(TScanFileTest, AShortReadIsWarnedAboutOnlyWhenAsked) {
+TEST_F(TScanFileTest, AShortReadIsAChangeSinceListingAndNoQuestion) {
   const std::string path = Tree.WriteFile("short.bin", "abc");
   TScanFile file(path);
   std::byte buffer[16];
-  ASSERT_TRUE(file.Open(false));
-  EXPECT_FALSE(file.ReadBlock(buffer, 8, false));
+  ASSERT_TRUE(file.Open());
+  EXPECT_FALSE(file.ReadBlock(buffer, 8));
+  EXPECT_EQ(file.Error(), ChangedSinceListed);
   EXPECT_TRUE(Dialog.Requests.empty());
-  ASSERT_TRUE(file.Rewind(true));
-  EXPECT_FALSE(file.ReadBlock(buffer, 8, true));
-  ASSERT_EQ(Log.At(mlWarning).size(), 1);
-  EXPECT_TRUE(Log.At(mlWarning)[0].startsWith(QStringLiteral("Reading only '3 bytes'/'8 bytes'")));
+  EXPECT_TRUE(Log.At(mlWarning).empty());
 }
 
-TEST_F(TScanFileTest, AFailedOpenIsAQuestionOnlyWhenAskedAndRetryRepeatsIt) {
-  const std::string path = Tree.Path("later.bin");
-  TScanFile file(path);
-  EXPECT_FALSE(file.Open(false));
-  EXPECT_TRUE(Dialog.Requests.empty());
-
-  // The first answer is Retry; the file appears before the second attempt.
-  int questions = 0;
-  SetDialogResponder([&](const TDialogRequest& request) {
-    ++questions;
-    EXPECT_TRUE(request.Retry);
-    Tree.WriteFile("later.bin", "x");
-    return 0; // "&Retry"
-  });
-  EXPECT_TRUE(file.Open(true));
-  EXPECT_EQ(questions, 1);
-  SetDialogResponder({});
-  EXPECT_EQ(Log.At(mlError).size(), 1);
-}
-
-TEST_F(TScanFileTest, IgnoreEndsTheOpenWithFalse) {
-  Dialog.Push(QStringLiteral("&Ignore"));
+TEST_F(TScanFileTest, AFailedOpenGivesItsErrorCodeWithoutAQuestion) {
   const std::string path = Tree.Path("missing.bin");
   TScanFile file(path);
-  EXPECT_FALSE(file.Open(true));
-  ASSERT_EQ(Dialog.Requests.size(), 1u);
-  EXPECT_EQ(Dialog.Requests[0].Params, QStringList{QString::fromStdString(path)});
+  EXPECT_FALSE(file.Open());
+  EXPECT_EQ(file.Error(), ENOENT);
+  EXPECT_TRUE(Dialog.Requests.empty());
 }
 
-TEST_F(TScanFileTest, NeverOpensASymbolicLinkOrAFifo) {
+TEST_F(TScanFileTest, NeverOpensASymbolicLinkOrAFifoAndNeverBlocks) {
   Tree.WriteFile("target.bin", "data");
   const std::string link = Tree.MakeSymlink("link.bin", "target.bin");
   const std::string fifo = Tree.MakeFifo("pipe");
   TScanFile linked(link);
-  EXPECT_FALSE(linked.Open(false));
-  TScanFile piped(fifo);
-  EXPECT_FALSE(piped.Open(false));
+  EXPECT_FALSE(linked.Open());
+  EXPECT_EQ(linked.Error(), ELOOP);
+  TScanFile piped(fifo); // a blocking open of a FIFO without a writer would hang here
+  EXPECT_FALSE(piped.Open());
+  EXPECT_EQ(piped.Error(), ChangedSinceListed);
   EXPECT_FALSE(piped.IsOpen());
+}
+
+TEST_F(TScanFileTest, AnotherFileOrLengthThanListedIsAChange) {
+  const std::string path = Tree.WriteFile("f", "12345678");
+  const TFileId id = IdOf(path);
+  {
+    TScanFile same(path, Root, "f", id, 8);
+    EXPECT_TRUE(same.Open());
+  }
+  TScanFile longer(path, Root, "f", id, 7);
+  EXPECT_FALSE(longer.Open());
+  EXPECT_EQ(longer.Error(), ChangedSinceListed);
+  // Replaced by a new file of the same name and length.
+  ASSERT_EQ(unlink(path.c_str()), 0);
+  Tree.WriteFile("keep", "x"); // keeps the old inode number from being reused at once
+  Tree.WriteFile("f", "12345678");
+  TScanFile replaced(path, Root, "f", id, 8);
+  EXPECT_FALSE(replaced.Open());
+  EXPECT_EQ(replaced.Error(), ChangedSinceListed);
+}
+
+TEST_F(TScanFileTest, OpensBelowAFolderWithoutFollowingALinkAtAnyLevel) {
+  Tree.WriteFile("real/sub/f", "bytes");
+  Tree.MakeSymlink("alias", "real");
+  int error = 0;
+  const int handle = OpenBeneath(Root, "real/sub/f", error);
+  EXPECT_GE(handle, 0);
+  close(handle);
+  EXPECT_EQ(OpenBeneath(Root, "alias/sub/f", error), -1);
+  EXPECT_EQ(error, ELOOP);
+}
+
+TEST_F(TScanFileTest, OpensAPathLongerThanPathMaxComponentByComponent) {
+  // 40 levels of 200-byte names: about 8 KiB of path, twice PATH_MAX.
+  const std::string deepest = Tree.MakeDeepFolders("top", 40, std::string(200, 'd'));
+  const int folder = Tree.OpenDeepest(deepest);
+  ASSERT_GE(folder, 0);
+  const int file = openat(folder, "f", O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(file, 0);
+  ASSERT_EQ(write(file, "deep", 4), 4);
+  close(file);
+  close(folder);
+  const std::string full = deepest + "/f";
+  ASSERT_GT(full.size(), static_cast<std::size_t>(PATH_MAX));
+  TScanFile deep(full, Root, full.c_str() + Tree.Root().size() + 1, {}, 4);
+  ASSERT_TRUE(deep.Open()) << deep.Error();
+  std::byte buffer[4];
+  ASSERT_TRUE(deep.ReadBlock(buffer, 4));
+  EXPECT_EQ(std::memcmp(buffer, "deep", 4), 0);
 }
 
 } // namespace

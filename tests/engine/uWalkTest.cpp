@@ -206,39 +206,5 @@ TEST(EntryKindOfMode, MapsFileTypes) {
   EXPECT_EQ(EntryKindOfMode(S_IFCHR | 0600), ekOther);
 }
 
-class CheckAccessTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    FHandle = open(Tree.Root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(FHandle, 0);
-  }
-  void TearDown() override { close(FHandle); }
-
-  TempTree Tree;
-  int FHandle = -1;
-  std::unique_ptr<std::byte[]> Buffer = std::make_unique<std::byte[]>(ScanBufferSize);
-};
-
-TEST_F(CheckAccessTest, ReadsAReadableFileToItsEnd) {
-  Tree.WriteFile("big.bin", std::string(3 * ScanBufferSize + 5, 'q'));
-  EXPECT_EQ(CheckAccess(FHandle, "big.bin", true, Buffer.get()), 0);
-  EXPECT_EQ(CheckAccess(FHandle, "big.bin", false, Buffer.get()), 0);
-}
-
-TEST_F(CheckAccessTest, GivesTheErrorCodeOfAFailedOpen) {
-  EXPECT_EQ(CheckAccess(FHandle, "missing", true, Buffer.get()), ENOENT);
-  Tree.WriteFile("target", "x");
-  Tree.MakeSymlink("link", "target");
-  EXPECT_EQ(CheckAccess(FHandle, "link", true, Buffer.get()), ELOOP);
-}
-
-TEST_F(CheckAccessTest, GivesPermissionDeniedForAnUnreadableFile) {
-  Tree.WriteFile("secret", "x");
-  Tree.SetMode("secret", 0);
-  if (geteuid() == 0)
-    GTEST_SKIP() << "root reads files whatever their mode";
-  EXPECT_EQ(CheckAccess(FHandle, "secret", false, Buffer.get()), EACCES);
-}
-
 } // namespace
 } // namespace tallyra

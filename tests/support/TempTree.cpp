@@ -1,6 +1,7 @@
 #include "support/TempTree.h"
 
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -27,17 +28,86 @@ std::string MakePrivateTempFolder(std::string_view prefix) {
 
 TempTree::TempTree() : FRoot(MakePrivateTempFolder("tallyra-tree-")) {}
 
-TempTree::~TempTree() {
-  std::error_code ignored;
-  // Folders made unreadable by a test would stop the removal; give the owner access back.
-  for (auto it = std::filesystem::recursive_directory_iterator(
-           FRoot, std::filesystem::directory_options::skip_permission_denied, ignored);
-       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
-    if (it->is_directory(ignored) && !it->is_symlink(ignored))
-      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                   std::filesystem::perm_options::add, ignored);
+namespace {
+
+// Removes everything in the open folder Folder through handles, so that trees deeper than
+// PATH_MAX go too; folders a test made unreadable get their owner's access back first.
+void EmptyFolderAt(int Folder) {
+  const int listing = dup(Folder);
+  DIR* dir = listing >= 0 ? fdopendir(listing) : nullptr;
+  if (dir == nullptr) {
+    if (listing >= 0)
+      close(listing);
+    return;
   }
-  std::filesystem::remove_all(FRoot, ignored);
+  std::vector<std::string> names;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..")
+      names.push_back(name);
+  }
+  closedir(dir);
+  for (const std::string& name : names) {
+    struct stat info {};
+    if (fstatat(Folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode)) {
+      (void)fchmodat(Folder, name.c_str(), 0700, 0);
+      const int sub = openat(Folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (sub >= 0) {
+        EmptyFolderAt(sub);
+        close(sub);
+      }
+      (void)unlinkat(Folder, name.c_str(), AT_REMOVEDIR);
+    } else {
+      (void)unlinkat(Folder, name.c_str(), 0);
+    }
+  }
+}
+
+} // namespace
+
+TempTree::~TempTree() {
+  (void)chmod(FRoot.c_str(), 0700);
+  const int root = open(FRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (root >= 0) {
+    EmptyFolderAt(root);
+    close(root);
+  }
+  (void)rmdir(FRoot.c_str());
+}
+
+std::string TempTree::MakeDeepFolders(std::string_view relative, int levels,
+                                      const std::string& name) {
+  std::string path = MakeFolder(relative);
+  int folder = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (int level = 0; level < levels && folder >= 0; ++level) {
+    if (mkdirat(folder, name.c_str(), 0700) != 0)
+      throw std::runtime_error("mkdirat failed below " + std::string(relative));
+    const int next = openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    close(folder);
+    folder = next;
+    path += '/';
+    path += name;
+  }
+  if (folder < 0)
+    throw std::runtime_error("cannot open the deep folders");
+  close(folder);
+  return path;
+}
+
+int TempTree::OpenDeepest(const std::string& path) const {
+  int folder = open(FRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  std::size_t at = FRoot.size() + 1;
+  while (folder >= 0 && at < path.size()) {
+    std::size_t slash = path.find('/', at);
+    if (slash == std::string::npos)
+      slash = path.size();
+    const std::string name = path.substr(at, slash - at);
+    const int next = openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    close(folder);
+    folder = next;
+    at = slash + 1;
+  }
+  return folder;
 }
 
 std::string TempTree::Path(std::string_view relative) const {

@@ -28,6 +28,13 @@ public:
   std::string WriteFile(std::string_view relative, std::string_view content);
   // Creates a folder and its missing parents; returns its path.
   std::string MakeFolder(std::string_view relative);
+  // Creates relative (and its missing parents), then levels nested folders of the given
+  // name below it, made through handles so that the path may pass PATH_MAX; returns the
+  // deepest folder's path.
+  std::string MakeDeepFolders(std::string_view relative, int levels, const std::string& name);
+  // Opens a folder of the tree by handles, one name at a time (for paths past PATH_MAX);
+  // the caller closes the handle. -1 when it cannot be opened.
+  int OpenDeepest(const std::string& path) const;
   // Reads a whole file; an empty text when it cannot be read.
   std::string ReadFile(std::string_view relative) const;
 
