@@ -11,7 +11,9 @@
 
 #include <QCoreApplication>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <unistd.h>
 
@@ -40,6 +42,7 @@ int main(int argc, char** argv) {
   TEngine engine(view);
   view.SetModel(&engine);
   engine.TraceKnownMismatches = options.Trace;
+  engine.OneFileSystem = options.OneFileSystem;
   engine.RefreshDrives();
   try {
     engine.StartScan();
@@ -48,9 +51,20 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  const std::int64_t unreadable = UnreadableCount(engine);
+  // The fdupes form has no place for them: the entries that could not be read go to
+  // standard error, once each, with their count.
+  if (options.Output == TOutputKind::Fdupes)
+    for (const QString& line : ErrorLines(engine))
+      std::fprintf(stderr, "%s\n", qUtf8Printable(line));
+  if (unreadable > 0)
+    std::fprintf(stderr, "tallyra-scan: %lld files or folders could not be read\n",
+                 static_cast<long long>(unreadable));
+
   const std::string report = ScanReport(engine, options.Output);
-  std::fwrite(report.data(), 1, report.size(), stdout);
-  if (std::fflush(stdout) != 0)
-    return 2;
-  return UnreadableCount(engine) > 0 ? 1 : 0;
+  if (!WriteReport(stdout, report)) {
+    std::fprintf(stderr, "tallyra-scan: cannot write the report: %s\n", std::strerror(errno));
+    return 3;
+  }
+  return unreadable > 0 ? 1 : 0;
 }

@@ -1,5 +1,7 @@
 #include "cli/uScanOptions.h"
 
+#include "engine/uEngine.h"
+
 #include <array>
 
 namespace tallyra {
@@ -55,6 +57,29 @@ bool TakeValue(const std::vector<std::string>& args, std::size_t& i, const std::
   return false;
 }
 
+// The extensions of a --mask value: "txt,.doc,*.jpg" gives txt, doc and jpg. Anything else
+// with pattern characters is refused: the mask compares extensions, it does not match
+// patterns, and a silent mismatch would count nothing.
+bool ParseMask(const std::string& Value, QStringList& Mask, QString& Error) {
+  for (const QString& item : QString::fromStdString(Value).split(QLatin1Char(','))) {
+    QString extension = item.trimmed();
+    if (extension.startsWith(QStringLiteral("*.")))
+      extension.remove(0, 2);
+    else if (extension.startsWith(QLatin1Char('.')))
+      extension.remove(0, 1);
+    for (const QChar c : {QLatin1Char('*'), QLatin1Char('?'), QLatin1Char('['), QLatin1Char(']'),
+                          QLatin1Char('/')}) {
+      if (extension.contains(c)) {
+        Error = QStringLiteral("--mask takes file extensions such as txt or *.txt, not '%1'")
+                    .arg(item.trimmed());
+        return false;
+      }
+    }
+    Mask << extension;
+  }
+  return true;
+}
+
 } // namespace
 
 bool ParseScanOptions(const std::vector<std::string>& Args, TScanOptions& Options, QString& Error) {
@@ -81,6 +106,10 @@ bool ParseScanOptions(const std::vector<std::string>& Args, TScanOptions& Option
       Options.Progress = false;
       continue;
     }
+    if (arg == "--one-file-system" || arg == "-x") {
+      Options.OneFileSystem = true;
+      continue;
+    }
     if (arg == "--trace" || arg == "--no-trace") {
       Options.Trace = arg == "--trace";
       continue;
@@ -103,17 +132,20 @@ bool ParseScanOptions(const std::vector<std::string>& Args, TScanOptions& Option
       continue;
     }
     if (TakeValue(Args, i, arg, "mask", value)) {
-      for (const QString& ext : QString::fromStdString(value).split(QLatin1Char(','))) {
-        QString e = ext.trimmed();
-        if (e.startsWith(QLatin1Char('.')))
-          e.remove(0, 1);
-        Options.Mask << e;
-      }
+      if (!ParseMask(value, Options.Mask, Error))
+        return false;
       continue;
     }
     if (TakeValue(Args, i, arg, "static-cluster", value)) {
       Options.StaticCluster = true;
       Options.StaticClusterText = QString::fromStdString(value);
+      try {
+        (void)ReadStaticClusterSize(Options.StaticClusterText, 4096);
+      } catch (const EStaticClusterError& e) {
+        Error = QStringLiteral("--static-cluster '%1' refused: %2")
+                    .arg(Options.StaticClusterText, QString::fromStdString(e.what()).trimmed());
+        return false;
+      }
       continue;
     }
     if (arg.rfind("--no-", 0) == 0 && SetToggle(arg.substr(5), false, Options.Flags))
@@ -126,9 +158,17 @@ bool ParseScanOptions(const std::vector<std::string>& Args, TScanOptions& Option
       Error = QStringLiteral("unknown option '%1'").arg(QString::fromStdString(arg));
     return false;
   }
-  if (Options.Paths.empty() && !Options.Help && !Options.Version) {
+  if (Options.Help || Options.Version)
+    return true;
+  if (Options.Paths.empty()) {
     Error = QStringLiteral("no search path given");
     return false;
+  }
+  for (const std::string& path : Options.Paths) {
+    if (path.empty()) {
+      Error = QStringLiteral("an empty search path was given");
+      return false;
+    }
   }
   return true;
 }
@@ -154,7 +194,9 @@ QString ScanUsage() {
   text += QStringLiteral(
       "\n"
       "Other options:\n"
-      "  --mask EXT[,EXT...]   count only files with these extensions (no dot; default all)\n"
+      "  --mask EXT[,EXT...]   count only files with these extensions (txt, .txt or *.txt;\n"
+      "                        default all files)\n"
+      "  -x, --one-file-system enter no folder on another file system than its PATH's\n"
       "  --static-cluster EXPR use this cluster size (0 < size <= 65536; an expression such\n"
       "                        as 4096 or 2*2048) instead of each file system's block size\n"
       "  --format FORMAT       text (default), json, csv, or fdupes (groups of paths\n"
@@ -167,12 +209,18 @@ QString ScanUsage() {
       "                        (default: off)\n"
       "  --help, --version\n"
       "\n"
-      "Paths in text, json and csv output: a backslash is written as \\\\, and each byte\n"
-      "that is a control character or not part of valid UTF-8 as \\xHH, so every name can\n"
-      "be turned back into its bytes.\n"
+      "Each PATH is taken as it is (a \";\" is part of the name). Kernel file systems\n"
+      "(proc, sysfs, devtmpfs ...) are never entered, and a PATH inside another PATH is\n"
+      "walked once; Logs says so.\n"
+      "\n"
+      "Paths in text, json and csv output, in Logs and on the progress line: a backslash\n"
+      "is written as \\\\, and each byte that is a control character or not part of valid\n"
+      "UTF-8 as \\xHH, so every name can be turned back into its bytes. The fdupes form\n"
+      "writes raw bytes and lists the entries that could not be read on standard error.\n"
       "\n"
       "Exit status: 0 done, 1 done but some files or folders could not be read,\n"
-      "2 bad usage (including a refused static cluster size).\n");
+      "2 bad usage (including a refused static cluster size or mask), 3 the report\n"
+      "could not be written (a full disk, a closed pipe).\n");
   return text;
 }
 

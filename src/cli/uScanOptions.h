@@ -25,13 +25,17 @@ struct TScanOptions {
   std::vector<std::string> Paths; // search paths as the shell passed them (raw bytes)
   bool Help = false;
   bool Version = false;
-  bool Progress = true; // a progress line on standard error when it is a terminal
+  bool Progress = true;       // a progress line on standard error when it is a terminal
+  bool OneFileSystem = false; // enter no folder on another file system
   // Logs every compared pair, also those whose known checksums differ (n equal-size files
   // give about n^2/2 lines).
   bool Trace = false;
 };
 
-// Parses argv (without the program name). On a usage error returns false and sets Error.
+// Parses argv (without the program name). On a usage error returns false and sets Error:
+// an unknown option, a missing or refused value (a static cluster size with any message of
+// the expression reader, a mask that is a pattern rather than extensions), an empty or
+// missing search path.
 [[nodiscard]] bool ParseScanOptions(const std::vector<std::string>& Args, TScanOptions& Options,
                                     QString& Error);
 

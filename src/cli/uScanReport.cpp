@@ -5,6 +5,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonValue>
+
+#include <optional>
 
 namespace tallyra {
 
@@ -51,40 +54,61 @@ QString Number(std::int64_t value) {
   return NumToText(value, 0, ofIO);
 }
 
-QString Hundredths(const std::optional<std::int64_t>& value) {
-  return value ? NumToText(*value, 2, ofIO) : QString();
-}
-
+// One figure of the statistics: a whole number, hundredths (a share or a mean), a path, or
+// nothing ("none").
 struct TStatRow {
   const char* Name;
-  QString Value;
+  std::optional<std::int64_t> Value;
+  int Decimals = 0;
+  std::optional<std::string> Path = std::nullopt;
+
+  [[nodiscard]] QString Text() const {
+    if (Path)
+      return EscapePathText(*Path);
+    return Value ? NumToText(*Value, Decimals, ofIO) : QString();
+  }
+  [[nodiscard]] QJsonValue Json() const {
+    if (Path)
+      return Path->empty() ? QJsonValue() : QJsonValue(EscapePathText(*Path));
+    if (!Value)
+      return {};
+    if (Decimals == 0)
+      return static_cast<qint64>(*Value);
+    return static_cast<double>(*Value) / 100.0;
+  }
 };
 
 std::vector<TStatRow> StatRows(const TEngine& e) {
   const TStatFigures f = e.StatFigures();
+  const auto none = e.SmallestSize == NoSmallestSize ? std::optional<std::int64_t>()
+                                                     : std::optional<std::int64_t>(e.SmallestSize);
   return {
-      {"Files", Number(e.FileCount)},
-      {"Folders", Number(e.FolderCount)},
-      {"All", Number(f.AllCount)},
-      {"FileClusters", Number(e.TotalClusters)},
-      {"AllClusters", Number(f.AllClusters)},
-      {"ClusterSize", Number(e.ScanClusterSize)},
-      {"TotalSize", Number(e.TotalSize)},
-      {"FilesUsed", Number(f.FilesUsed)},
-      {"FoldersUsed", Number(f.FoldersUsed)},
-      {"AllUsed", Number(f.AllUsed)},
-      {"FilesRatioPercent", Hundredths(f.FilesRatio)},
-      {"AllRatioPercent", Hundredths(f.AllRatio)},
-      {"FilesPerFolder", Hundredths(f.FilesPerFolder)},
-      {"SmallestFile", e.SmallestSize == NoSmallestSize ? QString() : Number(e.SmallestSize)},
-      {"LargestFile", Number(e.LargestSize)},
-      {"AverageFile", Number(f.Average)},
-      {"MaxFolderLevel", Number(e.MaxFolderLevel)},
-      {"SameFiles", Number(e.SameFileTotal)},
-      {"SameBytes", Number(e.SameClusters * e.ScanClusterSize)},
-      {"EmptyFiles", Number(e.EmptyFileCount)},
-      {"EmptyFolders", Number(e.EmptyDirCount)},
-      {"Unreadable", Number(UnreadableCount(e))},
+      {"Files", e.FileCount},
+      {"Folders", e.FolderCount},
+      {"All", f.AllCount},
+      {"FileClusters", e.TotalClusters},
+      {"AllClusters", f.AllClusters},
+      {"ClusterSize", e.ScanClusterSize},
+      {"TotalSize", e.TotalSize},
+      {"FilesUsed", f.FilesUsed},
+      {"FoldersUsed", f.FoldersUsed},
+      {"AllUsed", f.AllUsed},
+      {"FilesRatioPercent", f.FilesRatio, 2},
+      {"AllRatioPercent", f.AllRatio, 2},
+      {"FilesPerFolder", f.FilesPerFolder, 2},
+      {"SmallestFile", none},
+      {"SmallestFilePath", {}, 0, e.SmallestFileName},
+      {"LargestFile", e.LargestSize},
+      {"LargestFilePath", {}, 0, e.LargestFileName},
+      {"AverageFile", f.Average},
+      {"MaxFolderLevel", e.MaxFolderLevel},
+      {"DeepestFolder", {}, 0, e.DeepestFolder},
+      {"SameFiles", e.SameFileTotal},
+      {"SameBytes", e.SameClusters * e.ScanClusterSize},
+      {"EmptyFiles", e.EmptyFileCount},
+      {"EmptyFolders", e.EmptyDirCount},
+      {"Unreadable", e.UnreadableCount},
+      {"LogLinesNotKept", e.DroppedLogCount},
   };
 }
 
@@ -120,7 +144,7 @@ std::string TextReport(const TEngine& e) {
     line(QStringLiteral("  ") + EscapePathText(e.EmptyDirs[static_cast<std::size_t>(i)]));
   line(QStringLiteral("Statistics:"));
   for (const TStatRow& row : StatRows(e))
-    line(QStringLiteral("  %1: %2").arg(QString::fromLatin1(row.Name), row.Value));
+    line(QStringLiteral("  %1: %2").arg(QString::fromLatin1(row.Name), row.Text()));
   line(QStringLiteral("Folder Sizes: %1 (occupied, content, folder)").arg(e.FolderRowCount));
   for (std::int32_t i = 0; i < e.FolderRowCount; ++i) {
     const TFolder& folder = e.FolderRows[static_cast<std::size_t>(i)];
@@ -169,7 +193,7 @@ std::string JsonReport(const TEngine& e) {
   };
   QJsonObject stat;
   for (const TStatRow& row : StatRows(e))
-    stat[QString::fromLatin1(row.Name)] = row.Value;
+    stat[QString::fromLatin1(row.Name)] = row.Json();
   QJsonArray folders;
   for (std::int32_t i = 0; i < e.FolderRowCount; ++i) {
     const TFolder& f = e.FolderRows[static_cast<std::size_t>(i)];
@@ -221,7 +245,8 @@ std::string CsvReport(const TEngine& e) {
   for (std::int32_t i = 0; i < e.EmptyDirCount; ++i)
     row("emptyfolder", {}, {}, EscapePathText(e.EmptyDirs[static_cast<std::size_t>(i)]), {});
   for (const TStatRow& stat : StatRows(e))
-    row("stat", {}, stat.Value, {}, QString::fromLatin1(stat.Name));
+    row("stat", {}, stat.Path ? QString() : stat.Text(), stat.Path ? stat.Text() : QString(),
+        QString::fromLatin1(stat.Name));
   for (std::int32_t i = 0; i < e.FolderRowCount; ++i) {
     const TFolder& f = e.FolderRows[static_cast<std::size_t>(i)];
     row("folder", {}, Number(f.Size), EscapePathText(f.Folder), Number(f.Sectors));
@@ -285,11 +310,23 @@ std::string UnescapePathText(const QString& Text) {
   return bytes;
 }
 
-std::int32_t UnreadableCount(const TEngine& Engine) {
-  std::int32_t count = 0;
-  for (std::int32_t i = 0; i < Engine.LogCount; ++i)
-    count += Engine.Logs[static_cast<std::size_t>(i)].startsWith(QStringLiteral("Error Code "));
-  return count;
+std::int64_t UnreadableCount(const TEngine& Engine) {
+  return Engine.UnreadableCount;
+}
+
+QStringList ErrorLines(const TEngine& Engine) {
+  QStringList lines;
+  for (std::int32_t i = 0; i < Engine.LogCount; ++i) {
+    const QString& line = Engine.Logs[static_cast<std::size_t>(i)];
+    if (line.startsWith(QStringLiteral("Error")))
+      lines << line;
+  }
+  return lines;
+}
+
+bool WriteReport(std::FILE* Out, const std::string& Report) {
+  const std::size_t written = std::fwrite(Report.data(), 1, Report.size(), Out);
+  return std::fflush(Out) == 0 && written == Report.size() && std::ferror(Out) == 0;
 }
 
 std::string ScanReport(const TEngine& Engine, TOutputKind Kind) {

@@ -7,6 +7,7 @@
 #include "engine/uEngine.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdio>
 #include <string>
@@ -19,8 +20,15 @@ namespace tallyra {
 // The bytes of an escaped path text (the inverse of EscapePathText).
 [[nodiscard]] std::string UnescapePathText(const QString& Text);
 
-// Number of Logs lines that report an entry that could not be listed, opened or read.
-[[nodiscard]] std::int32_t UnreadableCount(const TEngine& Engine);
+// Number of files and folders that could not be listed, opened or read (also those whose
+// Logs line was not kept).
+[[nodiscard]] std::int64_t UnreadableCount(const TEngine& Engine);
+// The Logs lines that report such an entry, in order.
+[[nodiscard]] QStringList ErrorLines(const TEngine& Engine);
+
+// Writes the report and flushes the stream; false (errno set) when any of it could not be
+// written.
+[[nodiscard]] bool WriteReport(std::FILE* Out, const std::string& Report);
 
 // The whole report in the chosen form, as the bytes to write to standard output.
 [[nodiscard]] std::string ScanReport(const TEngine& Engine, TOutputKind Kind);

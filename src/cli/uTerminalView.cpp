@@ -1,5 +1,7 @@
 #include "cli/uTerminalView.h"
 
+#include "cli/uScanReport.h"
+
 #include <cstdio>
 
 namespace tallyra {
@@ -55,6 +57,10 @@ TFileNames TTerminalView::SearchPathLines() const {
 
 QStringList TTerminalView::TypeMaskLines() const {
   return FOptions.Mask;
+}
+
+QString TTerminalView::PathText(const std::string& Path) const {
+  return EscapePathText(Path);
 }
 
 void TTerminalView::SetEditText(TScanEdit Edit, const QString& Text) {

@@ -22,6 +22,11 @@ public:
   [[nodiscard]] QString StaticClusterText() const override;
   [[nodiscard]] TFileNames SearchPathLines() const override;
   [[nodiscard]] QStringList TypeMaskLines() const override;
+  // Paths on the command line are taken whole: a ";" is part of the name.
+  [[nodiscard]] bool SemicolonStartsComment() const override { return false; }
+  // Reversible escapes (EscapePathText), so that Logs and the progress line never carry a
+  // control character to the terminal.
+  [[nodiscard]] QString PathText(const std::string& Path) const override;
 
   void SetEditText(TScanEdit Edit, const QString& Text) override;
   void ServeEvents() override;

@@ -64,19 +64,27 @@ void RaiseOpenFileLimit() {
 } // namespace
 
 std::uint32_t ReadStaticClusterSize(const QString& Text, std::uint32_t Default) {
+  if (Text.trimmed().isEmpty())
+    return Default;
   // The expression reader with 1 as its minimum: a size of 0 would make every cluster
   // count a division by zero, so it is refused like any other value out of range. Every
   // message of the reader refuses the text, also one about text after the expression
-  // ("4096 junk") that the reader alone would let pass with the value before it.
+  // ("4096 junk") that the reader alone would let pass with the value before it. A text
+  // that gives no value at all (the empty variable x) leaves the reader at its default
+  // without a message: read with two defaults, it tells itself by two results.
+  const auto read = [&Text](std::int32_t Fallback, TParserMessages& Messages) {
+    try {
+      return StrToValI(Text, ifDisplay, 1, Fallback, 65536, 1, &Messages);
+    } catch (const EConvertError& e) {
+      throw EStaticClusterError(e.Text().toStdString());
+    }
+  };
   TParserMessages messages;
-  std::int32_t value = 0;
-  try {
-    value = StrToValI(Text, ifDisplay, 1, static_cast<std::int32_t>(Default), 65536, 1, &messages);
-  } catch (const EConvertError& e) {
-    throw EStaticClusterError(e.Text().toStdString());
-  }
+  const std::int32_t value = read(1, messages);
   if (messages.Count() > 0)
     throw EStaticClusterError(messages.ToString().toStdString());
+  if (read(2, messages) != value)
+    throw EStaticClusterError("The expression gives no value");
   return static_cast<std::uint32_t>(value);
 }
 

@@ -29,26 +29,37 @@ TEST(ParseScanOptions, ValuesMaskFormatAndRawPaths) {
   TScanOptions o;
   QString error;
   const std::string odd = "we\xff ird;name";
-  ASSERT_TRUE(ParseScanOptions({"--mask", "txt,.DOC", "--format=fdupes", "--static-cluster",
-                                "2*2048", "--", "--not-an-option", odd},
+  ASSERT_TRUE(ParseScanOptions({"--mask", "txt,.DOC,*.jpg", "--format=fdupes", "--static-cluster",
+                                "2*2048", "-x", "--", "--not-an-option", odd},
                                o, error));
-  EXPECT_EQ(o.Mask, (QStringList{QStringLiteral("txt"), QStringLiteral("DOC")}));
+  EXPECT_EQ(o.Mask,
+            (QStringList{QStringLiteral("txt"), QStringLiteral("DOC"), QStringLiteral("jpg")}));
+  EXPECT_TRUE(o.OneFileSystem);
   EXPECT_EQ(o.Output, TOutputKind::Fdupes);
   EXPECT_TRUE(o.StaticCluster);
   EXPECT_EQ(o.StaticClusterText, QStringLiteral("2*2048"));
   EXPECT_EQ(o.Paths, (std::vector<std::string>{"--not-an-option", odd}));
-  EXPECT_FALSE(o.Trace) << "the fdupes form prints no Logs";
+  EXPECT_FALSE(o.Trace);
   TScanOptions traced;
   ASSERT_TRUE(ParseScanOptions({"--format", "fdupes", "--trace", "/a"}, traced, error));
   EXPECT_TRUE(traced.Trace);
-  TScanOptions text;
-  ASSERT_TRUE(ParseScanOptions({"/a"}, text, error));
-  EXPECT_TRUE(text.Trace);
 }
 
 TEST(ParseScanOptions, UsageErrorsAreReported) {
-  const std::vector<std::vector<std::string>> bad = {
-      {}, {"--format", "xml", "/a"}, {"--format"}, {"--nope", "/a"}, {"--no-help", "/a"}};
+  const std::vector<std::vector<std::string>> bad = {{},
+                                                     {"--format", "xml", "/a"},
+                                                     {"--format"},
+                                                     {"--nope", "/a"},
+                                                     {"--no-help", "/a"},
+                                                     {""},
+                                                     {"/a", ""},
+                                                     {"--mask", "a*b", "/a"},
+                                                     {"--mask", "*", "/a"},
+                                                     {"--mask=[ch]", "/a"},
+                                                     {"--static-cluster", "4096 junk", "/a"},
+                                                     {"--static-cluster", "x", "/a"},
+                                                     {"--static-cluster", "0", "/a"},
+                                                     {"--static-cluster", "10MB", "/a"}};
   for (const auto& args : bad) {
     TScanOptions o;
     QString error;

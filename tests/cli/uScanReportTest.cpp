@@ -101,8 +101,52 @@ TEST_F(ScanReportTest, JsonHoldsEveryPageWithEscapedPaths) {
   EXPECT_EQ(UnescapePathText(EscapePathText(Tree.Path("x\xff/a.txt"))), Tree.Path("x\xff/a.txt"));
   EXPECT_EQ(root[QStringLiteral("emptyFiles")].toArray().size(), 1);
   EXPECT_EQ(root[QStringLiteral("emptyFolders")].toArray().size(), 1);
-  EXPECT_EQ(root[QStringLiteral("statistics")].toObject()[QStringLiteral("Files")].toString(),
-            QStringLiteral("3"));
+  const QJsonObject stat = root[QStringLiteral("statistics")].toObject();
+  EXPECT_EQ(stat[QStringLiteral("Files")], QJsonValue(3));
+  EXPECT_EQ(stat[QStringLiteral("SmallestFile")], QJsonValue(3));
+  EXPECT_TRUE(stat[QStringLiteral("FilesRatioPercent")].isDouble());
+  EXPECT_EQ(stat[QStringLiteral("FilesPerFolder")].toDouble(), 1.0); // 3 files, 3 folders
+  EXPECT_FALSE(stat[QStringLiteral("LargestFilePath")].toString().isEmpty());
+  const QString deepest = stat[QStringLiteral("DeepestFolder")].toString();
+  EXPECT_TRUE(deepest == EscapePathText(Tree.Root() + "/x\xff/") ||
+              deepest == EscapePathText(Tree.Root() + "/hollow/"))
+      << deepest.toStdString();
+}
+
+// Names with control characters never reach the terminal raw: not in the report, not in
+// Logs, not on the progress line; a ";" is part of a path given on the command line.
+TEST_F(ScanReportTest, ControlCharactersAreEscapedEverywhereAndSemicolonsStay) {
+  Tree.WriteFile("semi;colon/esc\x1b[2Jname\nsplit", "dup");
+  Tree.WriteFile("semi;colon/other", "dup");
+  Tree.WriteFile("semi;colon/missing-target", "x");
+  Options.Paths = {Tree.Path("semi;colon"), Tree.Path("semi;colon\nnot there")};
+  TTerminalView view(Options, false);
+  TEngine engine(view);
+  engine.TraceKnownMismatches = true;
+  engine.StartScan();
+  EXPECT_EQ(engine.FileCount, 3);
+  for (const TOutputKind kind : {TOutputKind::Text, TOutputKind::Json, TOutputKind::Csv}) {
+    const std::string report = ScanReport(engine, kind);
+    EXPECT_EQ(report.find('\x1b'), std::string::npos);
+    const char* escaped =
+        kind == TOutputKind::Json ? "\\\\x1B[2Jname\\\\x0Asplit" : "\\x1B[2Jname\\x0Asplit";
+    EXPECT_NE(report.find(escaped), std::string::npos) << report;
+  }
+  ASSERT_EQ(ErrorLines(engine).size(), 1);
+  EXPECT_TRUE(ErrorLines(engine)[0].endsWith(QStringLiteral("semi;colon\\x0Anot there/")));
+  EXPECT_EQ(view.PathText("a\x1b"), QStringLiteral("a\\x1B"));
+}
+
+TEST(WriteReport, AFullDiskIsAFailure) {
+  std::FILE* full = std::fopen("/dev/full", "w");
+  if (full == nullptr)
+    GTEST_SKIP() << "no /dev/full here";
+  EXPECT_FALSE(WriteReport(full, std::string(100000, 'x')));
+  std::fclose(full);
+  std::FILE* null = std::fopen("/dev/null", "w");
+  ASSERT_NE(null, nullptr);
+  EXPECT_TRUE(WriteReport(null, "report\n"));
+  std::fclose(null);
 }
 
 TEST_F(ScanReportTest, TextAndCsvNameEachPage) {

@@ -232,9 +232,27 @@ TEST(ReadStaticClusterSize, EvaluatesExpressionsAndRefusesZeroAndOutOfRange) {
   formats.ThousandSep = QStringLiteral(",");
   const test::LocaleScope locale(formats);
   const std::vector<StaticTextCase> cases = {
-      {"4096", 4096},   {"4,096", 4096}, {" 512 ", 512},   {"", 2048},     {"MAX", 65536},
-      {"65536", 65536}, {"1", 1},        {"0", 0},         {"MIN", 1},     {"65537", 0},
-      {"-4", 0},        {"abc", 0},      {"2*2048", 4096}, {"3000", 3000}, {"1/0", 0},
+      {"4096", 4096},
+      {"4,096", 4096},
+      {" 512 ", 512},
+      {"", 2048},
+      {"MAX", 65536},
+      {"65536", 65536},
+      {"1", 1},
+      {"0", 0},
+      {"MIN", 1},
+      {"65537", 0},
+      {"-4", 0},
+      {"abc", 0},
+      {"2*2048", 4096},
+      {"3000", 3000},
+      {"1/0", 0},
+      // Text after the number, a unit, a space inside it, and a name without a value were
+      // all taken before, as the number in front or as the default.
+      {"4096 junk", 0},
+      {"10MB", 0},
+      {"4 096", 0},
+      {"x", 0},
   };
   for (const StaticTextCase& c : cases) {
     if (c.Size == 0) {
