@@ -220,8 +220,20 @@ void TDView::SelectRow(int Index) {
   CellClick(-1, Index, Qt::NoModifier);
 }
 
+std::vector<std::uint8_t> TDView::ShownSelection() {
+  FillIfNeeded();
+  std::vector<std::uint8_t> shown(static_cast<std::size_t>(FAllRowCount), 0);
+  for (int p = 0; p < FFilteredRowCount; ++p) {
+    const auto row = static_cast<std::size_t>(FRowOrder[static_cast<std::size_t>(p)]);
+    shown[row] = FSelectedRows[row];
+  }
+  return shown;
+}
+
 void TDView::SelectAll() {
-  std::fill_n(FSelectedRows.begin(), FAllRowCount, std::uint8_t{1});
+  FillIfNeeded(); // the shown rows of the current row count and filter
+  for (int p = 0; p < FFilteredRowCount; ++p)
+    FSelectedRows[static_cast<std::size_t>(FRowOrder[static_cast<std::size_t>(p)])] = 1;
   CellClick(-1, -1, Qt::NoModifier);
   Invalidate();
 }
@@ -233,9 +245,12 @@ void TDView::DeselectAll() {
 }
 
 void TDView::SelectInvert() {
-  for (int i = 0; i < FAllRowCount; ++i)
-    FSelectedRows[static_cast<std::size_t>(i)] =
-        FSelectedRows[static_cast<std::size_t>(i)] != 0 ? 0 : 1;
+  FillIfNeeded();
+  for (int p = 0; p < FFilteredRowCount; ++p) {
+    std::uint8_t& mark =
+        FSelectedRows[static_cast<std::size_t>(FRowOrder[static_cast<std::size_t>(p)])];
+    mark = mark != 0 ? 0 : 1;
+  }
   CellClick(-1, -1, Qt::NoModifier);
   Invalidate();
 }

@@ -19,9 +19,11 @@
 //   per-row arrays are at least RowCount long and grow in powers of two.
 // - Painting asks only for the cells it shows.
 // - Rows added by a larger row count start unselected; rows that remain keep their marks.
-// - Operations that walk the rows (CopySelection, SelectRow, the type-ahead search) see only
-//   the shown rows, so a text filter limits them to what the user sees; SelectAll,
-//   DeselectAll, SelectInvert and SelCount cover every row, shown or not.
+// - Operations that walk the rows (CopySelection, SelectRow, SelectAll, SelectInvert, the
+//   type-ahead search) see only the shown rows, so a text filter limits them to what the
+//   user sees: Ctrl+A under a filter never marks a hidden row. DeselectAll clears every
+//   row; SelCount counts every mark, ShownSelection only those of shown rows, which is
+//   what an action on "the selection" must take.
 // - The scrollable extent is the grid as drawn at the current zoom, not that size zoomed
 //   once more, so the scroll bars reach exactly the last row and column.
 // - While painting, Canvas() is the painter on the back buffer; an OnGetData handler may
@@ -135,6 +137,9 @@ public:
   // --- Selection ---
   [[nodiscard]] std::vector<std::uint8_t>& SelectedRows() { return FSelectedRows; }
   [[nodiscard]] int SelCount() const;
+  // The marks of the rows shown under the current filter, by row index (RowCount entries;
+  // hidden rows 0).
+  [[nodiscard]] std::vector<std::uint8_t> ShownSelection();
   // A shown row position: selected and current, then OnCellClick(-1, Index). Others: nothing.
   void SelectRow(int Index);
   void SelectAll();

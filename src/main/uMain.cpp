@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
@@ -512,6 +513,17 @@ void TfMain::BuildOptionsPage() {
                            {566, 270, 111, 24});
   ButtonAbout = NewButton(page, QStringLiteral("ButtonAbout"), QStringLiteral("&About..."),
                           {684, 270, 111, 24});
+  CheckBoxTrace = new QCheckBox(QStringLiteral("&Trace all pairs"), page);
+  CheckBoxTrace->setObjectName(QStringLiteral("CheckBoxTrace"));
+  CheckBoxTrace->setGeometry(566, 302, 111, 24);
+  CheckBoxTrace->setToolTip(
+      QStringLiteral("Logs every compared pair of same-size files, also those whose checksums "
+                     "already differ (n files of one size give about n*n/2 lines)"));
+  CheckBoxOneFileSystem = new QCheckBox(QStringLiteral("&One file system"), page);
+  CheckBoxOneFileSystem->setObjectName(QStringLiteral("CheckBoxOneFileSystem"));
+  CheckBoxOneFileSystem->setGeometry(684, 302, 111, 24);
+  CheckBoxOneFileSystem->setToolTip(
+      QStringLiteral("Enters no folder on another file system than its search path's"));
   // Their dialogs come with the application shell.
   for (TDButton* button : {ButtonFileExt, ButtonSounds, ButtonAbout}) {
     button->SetEnabled(false);
@@ -789,6 +801,8 @@ void TfMain::InitButtons() {
 void TfMain::ButtonStartClick() {
   // The run's final steps have restored RunState and the buttons before an error arrives
   // here; the user is told what stopped the scan.
+  FEngine->TraceKnownMismatches = CheckBoxTrace->isChecked();
+  FEngine->OneFileSystem = CheckBoxOneFileSystem->isChecked();
   try {
     FEngine->StartScan();
   } catch (const EStaticClusterError& e) {
@@ -839,10 +853,14 @@ void TfMain::AddStartFolder() {
 // --- Deleting and renaming ---
 
 void TfMain::DViewSKeyDown(int& Key, Qt::KeyboardModifiers) {
-  if (Key != Qt::Key_Delete || DViewS->SelCount() == 0 || FEngine->RunState != rsIdle)
+  if (Key != Qt::Key_Delete || FEngine->RunState != rsIdle)
+    return;
+  // Only rows the user can see are offered: a row hidden by the text filter is never
+  // deleted, whatever its mark.
+  const std::vector<std::uint8_t> selected = DViewS->ShownSelection();
+  if (std::find(selected.begin(), selected.end(), std::uint8_t{1}) == selected.end())
     return;
   Key = 0;
-  const std::vector<std::uint8_t>& selected = DViewS->SelectedRows();
   try {
     const TDeleteOutcome outcome = DeleteSameFiles(*FEngine, [&selected](std::int32_t Index) {
       return Index >= 0 && static_cast<std::size_t>(Index) < selected.size() &&
@@ -907,6 +925,9 @@ void TfMain::RefillList(TScanMemo Memo) {
 void TfMain::ButtonStartRenameClick() {
   if (FEngine->RunState != rsIdle)
     return;
+  // The rows shown and marked when Start was pressed; a row hidden by the filter is never
+  // renamed.
+  FRenameSelection = DViewBadNames->ShownSelection();
   try {
     (void)RunRename(*FEngine, *this);
   } catch (const std::exception& e) {
@@ -933,7 +954,7 @@ void TfMain::ButtonSkipAllClick() {
 }
 
 bool TfMain::BadNameSelected(std::int32_t Index) const {
-  const std::vector<std::uint8_t>& selected = DViewBadNames->SelectedRows();
+  const std::vector<std::uint8_t>& selected = FRenameSelection;
   return Index >= 0 && static_cast<std::size_t>(Index) < selected.size() &&
          selected[static_cast<std::size_t>(Index)] != 0;
 }
@@ -1032,6 +1053,12 @@ void TfMain::RWOptions(bool Save) {
   toggle("Read", ButtonRead, true);
   toggle("DOSNames", ButtonDOSNames, false);
   toggle("IlleagalNames", ButtonIllegal, false);
+  const auto check = [&](const char* Key, QCheckBox* Box) {
+    Box->setChecked(
+        ini.RWBGF(OptionsSection, QString::fromLatin1(Key), Box->isChecked(), false, Save));
+  };
+  check("TraceAllPairs", CheckBoxTrace);
+  check("OneFileSystem", CheckBoxOneFileSystem);
   for (TResultView* view : {DViewS, DViewSortFolders, DViewCluster, DViewBadNames, DViewLogs})
     view->Serialize(ini, Save);
 }

@@ -23,8 +23,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QAction;
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -138,6 +140,8 @@ public:
               *DViewLogs = nullptr, *DViewCluster = nullptr;
   QComboBox* ComboBoxC = nullptr;
   QLabel* ImageCL = nullptr;
+  // Run options beside the toggles: log every compared pair, stay on one file system.
+  QCheckBox *CheckBoxTrace = nullptr, *CheckBoxOneFileSystem = nullptr;
   QGroupBox *GroupBoxF = nullptr, *GroupBoxCluster = nullptr, *GroupBoxMask = nullptr,
             *GroupBox1 = nullptr;
   QMenu *PopupMenuCluster = nullptr, *Cluster1 = nullptr, *Drive1 = nullptr,
@@ -182,6 +186,7 @@ private:
   std::unique_ptr<TEngine> FEngine;
   std::string FSaveFileName;
   int FCursorDepth = 0;
+  std::vector<std::uint8_t> FRenameSelection; // shown marked bad names when renaming began
 };
 
 // The main window; null before it is created and after it is freed.

@@ -554,7 +554,7 @@ TEST_F(DViewTest, TypeAheadFindsByTheGrowingTextAndByARepeatedFirstCharacter) {
   EXPECT_EQ(View.ActualColumn(), 0);
 }
 
-TEST_F(DViewTest, UnderAFilterRangesAndCopiesCoverTheShownRowsAndSelectAllEveryRow) {
+TEST_F(DViewTest, UnderAFilterRangesCopiesSelectAllAndInvertCoverOnlyTheShownRows) {
   Fill(1, {{"ka"}, {"x"}, {"kb"}, {"y"}, {"kc"}});
   View.TextFilter().SetPattern(QStringLiteral("k"));
   View.FillIfNeeded();
@@ -562,9 +562,17 @@ TEST_F(DViewTest, UnderAFilterRangesAndCopiesCoverTheShownRowsAndSelectAllEveryR
   Key(Qt::Key_Down, Qt::ShiftModifier);
   Key(Qt::Key_Down, Qt::ShiftModifier);
   EXPECT_EQ(Selected(), (std::vector<int>{0, 2, 4}));
+  View.SelectRow(-1);
+  View.SelectedRows()[1] = 1; // marked before the filter hid it
   View.SelectAll();
-  EXPECT_EQ(View.SelCount(), 5);
+  EXPECT_EQ(View.SelCount(), 4);
   EXPECT_EQ(View.SelectionText(), QStringLiteral("ka\r\nkb\r\nkc\r\n"));
+  EXPECT_EQ(View.ShownSelection(), (std::vector<std::uint8_t>{1, 0, 1, 0, 1}));
+  View.SelectInvert();
+  EXPECT_EQ(View.ShownSelection(), (std::vector<std::uint8_t>{0, 0, 0, 0, 0}));
+  EXPECT_EQ(View.SelCount(), 1); // the hidden mark is left as it was
+  View.DeselectAll();
+  EXPECT_EQ(View.SelCount(), 0);
 }
 
 TEST_F(DViewTest, ADoubleClickAndEnterCallTheDoubleClickHandlerOverARow) {

@@ -18,6 +18,7 @@
 #include "text/uOutputFormat.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
 #include <QKeyEvent>
@@ -306,9 +307,13 @@ TEST_F(MainWindowTest, FirstStartDefaultsAndSettingsReadAtTheNextStart) {
   EXPECT_FALSE(w.ButtonRename->Enabled());
   EXPECT_EQ(w.PanelNSFD->Caption(), QStringLiteral("0"));
   EXPECT_FALSE(w.ButtonAbout->Enabled());
+  EXPECT_FALSE(w.CheckBoxTrace->isChecked());
+  EXPECT_FALSE(w.CheckBoxOneFileSystem->isChecked());
 
   for (const auto& [button, down] : defaults)
     button->SetDown(!down);
+  w.CheckBoxTrace->setChecked(true);
+  w.CheckBoxOneFileSystem->setChecked(true);
   w.PageControl1->setCurrentIndex(2);
   w.ComboBoxC->setCurrentText(QStringLiteral("8192"));
   w.Engine().SameFilesDeleted = 7;
@@ -324,6 +329,8 @@ TEST_F(MainWindowTest, FirstStartDefaultsAndSettingsReadAtTheNextStart) {
   for (const auto& [button, down] : flipped)
     EXPECT_EQ(button->Down(), down) << button->objectName().toStdString();
   EXPECT_EQ(again.PageControl1->currentIndex(), 2);
+  EXPECT_TRUE(again.CheckBoxTrace->isChecked());
+  EXPECT_TRUE(again.CheckBoxOneFileSystem->isChecked());
   EXPECT_EQ(again.ComboBoxC->currentText(), QStringLiteral("8192"));
   EXPECT_EQ(again.Engine().SameFilesDeleted, 7u);
   EXPECT_EQ(again.PanelNSFD->Caption(), QStringLiteral("7"));
@@ -515,6 +522,36 @@ void PressKey(QWidget& Target, int Key, Qt::KeyboardModifiers Shift = Qt::NoModi
               const QString& Text = {}) {
   QKeyEvent press(QEvent::KeyPress, Key, Shift, Text);
   QCoreApplication::sendEvent(&Target, &press);
+}
+
+// Ctrl+A under a text filter marks only the rows the user sees, and Yes to All deletes
+// nothing the filter hides.
+TEST_F(MainWindowTest, SelectAllAndYesToAllUnderAFilterTouchOnlyTheShownRows) {
+  TempTree tree;
+  const std::string a1 = tree.WriteFile("a1.bin", "pair of bins");
+  const std::string a2 = tree.WriteFile("a2.bin", "pair of bins");
+  const std::string b1 = tree.WriteFile("b1.txt", "three texts");
+  const std::string b2 = tree.WriteFile("b2.txt", "three texts");
+  const std::string b3 = tree.WriteFile("b3.txt", "three texts");
+  TfMain& w = Start();
+  Scan(w, tree.Root());
+  ASSERT_EQ(w.Engine().SameRows.Count(), 5);
+  w.PageControl1->setCurrentIndex(0);
+  TResultView& view = *w.DViewS;
+  view.TextFilter().SetPattern(QStringLiteral("txt"));
+  view.Invalidate();
+  QApplication::processEvents();
+  ASSERT_EQ(view.FilteredRowCount(), 3);
+  PressKey(view, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(view.SelCount(), 3);
+  test::ScriptedResponder responder{"Yes to &All"};
+  PressDelete(view);
+  EXPECT_TRUE(Exists(a1) && Exists(a2));
+  int kept = 0;
+  for (const std::string& path : {b1, b2, b3})
+    kept += Exists(path) ? 1 : 0;
+  EXPECT_EQ(kept, 1); // the last of the group is never offered
+  EXPECT_EQ(w.Engine().SameFilesDeleted, 2U);
 }
 
 // Delete acts on the Same Files list only when it can delete; every other key, and a
