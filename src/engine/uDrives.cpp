@@ -6,6 +6,12 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
@@ -219,31 +225,36 @@ std::uint8_t DriveTypeOf(const TMountEntry& Mount, const std::string& BlockClass
   return dtFixed;
 }
 
-TDriveInfo GetDriveInfo(const TMountEntry& Mount, const TDriveSources& Sources) {
+namespace {
+
+// What statvfs told of a mount point; Answered is false when it did not answer in time.
+struct TSpace {
+  bool Answered = false;
+  bool Ok = false;
+  struct statvfs Fs {};
+};
+
+bool NeedsQuery(std::uint8_t DriveType) {
+  return DriveType != dtNoRootDir && DriveType != dtRemovable && DriveType != dtCDROM;
+}
+
+TDriveInfo MakeRow(const TMountEntry& Mount, std::uint8_t DriveType, const TSpace& Space) {
   TDriveInfo info;
   info.DriveLetter = Mount.MountPoint;
   info.FileSystem = Mount.FileSystem;
   info.Device = Mount.Device;
-  info.DriveType = DriveTypeOf(Mount, Sources.BlockClassFolder);
-  switch (info.DriveType) {
-  case dtNoRootDir:
-  case dtRemovable:
-  case dtCDROM:
-    break;
-  default: {
-    struct statvfs fs {};
+  info.DriveType = DriveType;
+  if (NeedsQuery(DriveType) && Space.Answered) {
     std::uint64_t freeBlocks = 0;
     std::uint64_t totalBlocks = 0;
-    if (statvfs(Mount.MountPoint.c_str(), &fs) == 0) {
-      const std::uint64_t block = fs.f_frsize != 0 ? fs.f_frsize : fs.f_bsize;
+    if (Space.Ok) {
+      const std::uint64_t block = Space.Fs.f_frsize != 0 ? Space.Fs.f_frsize : Space.Fs.f_bsize;
       info.ClusterSize = block <= UINT32_MAX ? static_cast<std::uint32_t>(block) : 0;
-      freeBlocks = fs.f_bavail;
-      totalBlocks = fs.f_blocks;
+      freeBlocks = Space.Fs.f_bavail;
+      totalBlocks = Space.Fs.f_blocks;
     }
     info.FreeSpace = static_cast<std::int64_t>(info.ClusterSize * freeBlocks);
     info.DriveSize = static_cast<std::int64_t>(info.ClusterSize * totalBlocks);
-    break;
-  }
   }
   if (info.ClusterSize == 0) {
     switch (info.DriveType) {
@@ -265,13 +276,66 @@ TDriveInfo GetDriveInfo(const TMountEntry& Mount, const TDriveSources& Sources) 
   return info;
 }
 
-std::vector<TDriveInfo> ReadDriveTable(const TDriveSources& Sources) {
-  std::vector<TDriveInfo> table;
-  for (const TMountEntry& mount : ReadMounts(Sources.MountsFile)) {
-    TDriveInfo info = GetDriveInfo(mount, Sources);
-    if (info.DriveType != dtNoRootDir)
-      table.push_back(std::move(info));
+// statvfs of every path, each on a thread of its own, waited for until Deadline. A dead
+// network mount never answers; its thread is left behind and its row shows no space,
+// instead of the window hanging at its start.
+std::vector<TSpace> QuerySpaces(const std::vector<std::string>& Paths,
+                                std::chrono::milliseconds Deadline) {
+  struct TBatch {
+    std::mutex Lock;
+    std::condition_variable Done;
+    std::vector<TSpace> Spaces;
+    std::size_t Left = 0;
+  };
+  auto batch = std::make_shared<TBatch>();
+  batch->Spaces.resize(Paths.size());
+  for (std::size_t i = 0; i < Paths.size(); ++i) {
+    if (Paths[i].empty())
+      continue;
+    ++batch->Left;
+    try {
+      std::thread([batch, i, path = Paths[i]] {
+        struct statvfs fs {};
+        const bool ok = statvfs(path.c_str(), &fs) == 0;
+        const std::lock_guard<std::mutex> hold(batch->Lock);
+        batch->Spaces[i] = TSpace{true, ok, fs};
+        if (--batch->Left == 0)
+          batch->Done.notify_all();
+      }).detach();
+    } catch (const std::system_error&) {
+      --batch->Left; // no thread to be had: the row shows no space
+    }
   }
+  std::unique_lock<std::mutex> hold(batch->Lock);
+  batch->Done.wait_for(hold, Deadline, [&batch] { return batch->Left == 0; });
+  return batch->Spaces;
+}
+
+} // namespace
+
+TDriveInfo GetDriveInfo(const TMountEntry& Mount, const TDriveSources& Sources) {
+  const std::uint8_t type = DriveTypeOf(Mount, Sources.BlockClassFolder);
+  TSpace space;
+  if (NeedsQuery(type)) {
+    space.Answered = true;
+    space.Ok = statvfs(Mount.MountPoint.c_str(), &space.Fs) == 0;
+  }
+  return MakeRow(Mount, type, space);
+}
+
+std::vector<TDriveInfo> ReadDriveTable(const TDriveSources& Sources) {
+  const std::vector<TMountEntry> mounts = ReadMounts(Sources.MountsFile);
+  std::vector<std::uint8_t> types;
+  std::vector<std::string> queries;
+  for (const TMountEntry& mount : mounts) {
+    types.push_back(DriveTypeOf(mount, Sources.BlockClassFolder));
+    queries.push_back(NeedsQuery(types.back()) ? mount.MountPoint : std::string());
+  }
+  const std::vector<TSpace> spaces = QuerySpaces(queries, Sources.QueryTimeout);
+  std::vector<TDriveInfo> table;
+  for (std::size_t i = 0; i < mounts.size(); ++i)
+    if (types[i] != dtNoRootDir)
+      table.push_back(MakeRow(mounts[i], types[i], spaces[i]));
   return table;
 }
 

@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -56,6 +57,9 @@ struct TMountEntry {
 struct TDriveSources {
   std::string MountsFile = "/proc/self/mounts";
   std::string BlockClassFolder = "/sys/class/block"; // holds <device>/removable
+  // How long the table waits for the file systems to tell their space; a mount that has
+  // not answered by then (a dead network share) shows no space.
+  std::chrono::milliseconds QueryTimeout{700};
 };
 
 // Kernel file systems that hold nothing a user scans (proc, sysfs, cgroup, devpts ...).
@@ -94,7 +98,8 @@ private:
 // still unknown becomes 4096 for Unknown, Fixed and Remote, 512 for Removable, 2048 for
 // CD/DVD.
 [[nodiscard]] TDriveInfo GetDriveInfo(const TMountEntry& Mount, const TDriveSources& Sources = {});
-// Every row of the table, in the order of the mounts file.
+// Every row of the table, in the order of the mounts file. The file systems are asked all
+// at once, each on a thread of its own, and waited for at most Sources.QueryTimeout.
 [[nodiscard]] std::vector<TDriveInfo> ReadDriveTable(const TDriveSources& Sources = {});
 
 // The row whose mount point is the longest one containing the absolute Path (of equal
