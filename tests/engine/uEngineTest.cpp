@@ -722,6 +722,27 @@ TEST_F(EngineTest, OverlappingAndRepeatedSearchPathsAreWalkedOnce) {
   }
 }
 
+constexpr int Unsupported = 77;
+
+// Runs Body in a child process with a private mount namespace (mounting needs one) and
+// returns its exit code: Body's result, or Unsupported where namespaces are not allowed.
+int InPrivateMountNamespace(const std::function<int()>& Body) {
+  const pid_t child = fork();
+  if (child < 0)
+    return Unsupported;
+  if (child == 0) {
+    const uid_t uid = geteuid();
+    if (unshare(uid == 0 ? CLONE_NEWNS : (CLONE_NEWUSER | CLONE_NEWNS)) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+      _exit(Unsupported);
+    _exit(Body());
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
+    return -1;
+  return WEXITSTATUS(status);
+}
+
 // A bind mount shows the same files under a second path. Mounting needs a private mount
 // namespace, so the scan runs in a child process; where namespaces are not allowed, the
 // test is skipped.
@@ -729,29 +750,19 @@ TEST_F(EngineTest, ABindMountDoesNotGroupAFileWithItself) {
   Tree.WriteFile("src/a", "pair");
   Tree.WriteFile("src/b", "pair");
   Tree.MakeFolder("view");
-  constexpr int Unsupported = 77;
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    const uid_t uid = geteuid();
-    if (unshare(uid == 0 ? CLONE_NEWNS : (CLONE_NEWUSER | CLONE_NEWNS)) != 0)
-      _exit(Unsupported);
-    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount(P("src").c_str(), P("view").c_str(), nullptr, MS_BIND, nullptr) != 0)
-      _exit(Unsupported);
+  const int status = InPrivateMountNamespace([this] {
+    if (mount(P("src").c_str(), P("view").c_str(), nullptr, MS_BIND, nullptr) != 0)
+      return Unsupported;
     FakeScanView view;
     TEngine engine(view);
     view.Paths = {P("src"), P("view")};
     engine.StartScan();
-    _exit(engine.FileCount == 4 && engine.SameRows.Count() == 2 && engine.SameFileTotal == 1 ? 0
-                                                                                             : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == Unsupported)
+    return engine.FileCount == 4 && engine.SameRows.Count() == 2 && engine.SameFileTotal == 1 ? 0
+                                                                                              : 1;
+  });
+  if (status == Unsupported)
     GTEST_SKIP() << "no private mount namespace here";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(status, 0);
 }
 
 // --- files that change during a scan, special file systems, deep trees ---
@@ -877,17 +888,10 @@ TEST_F(EngineTest, MountedKernelAndOtherFileSystemsAreLeftAsAsked) {
   Tree.WriteFile("top/file", "x");
   Tree.MakeFolder("top/proc");
   Tree.MakeFolder("top/ram");
-  constexpr int Unsupported = 77;
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    const uid_t uid = geteuid();
-    if (unshare(uid == 0 ? CLONE_NEWNS : (CLONE_NEWUSER | CLONE_NEWNS)) != 0)
-      _exit(Unsupported);
-    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount("proc", P("top/proc").c_str(), "proc", 0, nullptr) != 0 ||
+  const int status = InPrivateMountNamespace([this] {
+    if (mount("proc", P("top/proc").c_str(), "proc", 0, nullptr) != 0 ||
         mount("tmpfs", P("top/ram").c_str(), "tmpfs", 0, nullptr) != 0)
-      _exit(Unsupported);
+      return Unsupported;
     std::ofstream(P("top/ram/inside")) << "another size";
     FakeScanView view;
     TEngine engine(view);
@@ -900,17 +904,11 @@ TEST_F(EngineTest, MountedKernelAndOtherFileSystemsAreLeftAsAsked) {
     engine.StartScan();
     ok = ok && engine.FileCount == 1 && engine.LogCount == 2 &&
          engine.Logs[1] == QStringLiteral("Not entered, another file system - ") + T(P("top/ram/"));
-    if (!ok)
-      for (std::int32_t i = 0; i < engine.LogCount; ++i)
-        std::fprintf(stderr, "%s\n", qUtf8Printable(engine.Logs[static_cast<std::size_t>(i)]));
-    _exit(ok ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == Unsupported)
+    return ok ? 0 : 1;
+  });
+  if (status == Unsupported)
     GTEST_SKIP() << "no private mount namespace here";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(status, 0);
 }
 
 // Every level holds its folder open: 5,000 levels need more handles than a soft limit of
