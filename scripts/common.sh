@@ -5,7 +5,7 @@ set -euo pipefail
 TALLYRA_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 TALLYRA_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-image-formats-plugins
-  libgtest-dev libgmock-dev cmake ninja-build g++ pkg-config
+  libgtest-dev libgmock-dev libxxhash-dev cmake ninja-build g++ pkg-config
   fonts-dejavu-core fonts-liberation2
 )
 

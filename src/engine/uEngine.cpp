@@ -216,8 +216,14 @@ void TEngine::FinishRun(bool Completed) {
   SameFileList = {};
   SameFileCount = 0;
   FSizeIndex.Clear();
+  FStaged.Clear();
   FSeenIds.Clear();
   CloseRoots();
+  if (FFilesRead > 0)
+    AddLog(QStringLiteral("Same files: ") + Count(FFilesRead) + QStringLiteral(" files read, ") +
+           SizeToText(FBytesRead, ofDisplay) + QStringLiteral(" in all, ") +
+           Count(FByteComparisons) + QStringLiteral(" byte comparisons, ") +
+           MsToText(FStagedMs, tdAuto, 3, ofDisplay));
   if (FNullHandle >= 0)
     close(FNullHandle);
   FNullHandle = -2;
@@ -259,6 +265,10 @@ void TEngine::ClearResults() {
   DroppedLogCount = 0;
   FDropNote = -1;
   UnreadableCount = 0;
+  FFilesRead = 0;
+  FBytesRead = 0;
+  FByteComparisons = 0;
+  FStagedMs = 0;
   SameClusters = 0;
   LargestSize = 0;
   SmallestSize = NoSmallestSize;
@@ -572,15 +582,20 @@ void TEngine::DetectSame(int FolderHandle, std::int64_t Size, std::int32_t Time,
   if (FSeenIds.Contains(Id))
     return;
   FSeenIds.Add(Id);
+  if (TraceKnownMismatches)
+    TraceSame(FolderHandle, Size, Time, Id, ScanTime);
+  else
+    StagedSame(FolderHandle, Size, Time, Id, ScanTime);
+}
+
+void TEngine::TraceSame(int FolderHandle, std::int64_t Size, std::int32_t Time, const TFileId& Id,
+                        std::int64_t ScanTime) {
   const std::string& path = FFilePath;
   TScanFile file1(path, FolderHandle, path.c_str() + FPath.size(), Id, Size);
   std::uint32_t checksum1 = ChecksumUnknown;
   std::uint64_t fingerprint1 = FingerprintUnknown;
   for (TCandidate& candidate : FSizeIndex.Candidates(Size)) {
     if (candidate.Unreadable || (!Flags.DateTime && candidate.Time != Time))
-      continue;
-    if (!TraceKnownMismatches &&
-        KnownToDiffer(checksum1, fingerprint1, candidate.Checksum, candidate.Fingerprint))
       continue;
     TSameFile& entry = SameFileList[static_cast<std::size_t>(candidate.Index)];
     const TRoot& root = FRoots[static_cast<std::size_t>(entry.Root)];
@@ -608,6 +623,157 @@ void TEngine::DetectSame(int FolderHandle, std::int64_t Size, std::int32_t Time,
              TSameFile{path, Time, -1, checksum1, Size, Id, fingerprint1, ScanTime,
                        static_cast<std::int32_t>(FRoots.size()) - 1});
   FSizeIndex.Add(Size, TCandidate{SameFileCount - 1, checksum1, Time, false, fingerprint1});
+}
+
+// The staged search finds the entry the linear pass would find: the list holds one entry
+// per content, so the first entry in list order whose bytes equal the file's is the answer,
+// and an entry whose size, first block or whole-file hash differs cannot be it. Each file is
+// read for its first block once (only when another file of its class exists), for its
+// whole hash at most once, and the byte comparison decides.
+void TEngine::StagedSame(int FolderHandle, std::int64_t Size, std::int32_t Time, const TFileId& Id,
+                         std::int64_t ScanTime) {
+  const std::uint32_t start = TickCount();
+  const std::string& path = FFilePath;
+  const std::int32_t time = Flags.DateTime ? 0 : Time;
+  const std::int32_t index = SameFileCount;
+  TSameFile file{path,
+                 Time,
+                 -1,
+                 ChecksumUnknown,
+                 Size,
+                 Id,
+                 FingerprintUnknown,
+                 ScanTime,
+                 static_cast<std::int32_t>(FRoots.size()) - 1};
+  TStagedIndex::TClass& sizeClass = FStaged.Class(Size, time);
+  if (!sizeClass.Used) {
+    sizeClass.Used = true;
+    sizeClass.Unhashed = index;
+    AppendGrow(SameFileList, SameFileCount, std::move(file));
+    return;
+  }
+  FStopped = false;
+  TScanFile file1(path, FolderHandle, path.c_str() + FPath.size(), Id, Size);
+  if (!HashHead(file1, file, ScanBuffer1())) {
+    if (!FStopped)
+      AddLogError(path, file1.Error());
+    return;
+  }
+  if (sizeClass.Unhashed >= 0) {
+    TSameFile& first = SameFileList[static_cast<std::size_t>(sizeClass.Unhashed)];
+    TScanFile file2 = EntryFile(first);
+    if (HashHead(file2, first, ScanBuffer2())) {
+      FStaged.WithHead(Size, time, first.Head).push_back(sizeClass.Unhashed);
+    } else if (FStopped) {
+      return;
+    } else {
+      AddLogError(first.Name, file2.Error());
+      first.Unreadable = true;
+    }
+    sizeClass.Unhashed = -1;
+  }
+  std::vector<std::int32_t>& sameHead = FStaged.WithHead(Size, time, file.Head);
+  for (const std::int32_t k : sameHead) {
+    TSameFile& entry = SameFileList[static_cast<std::size_t>(k)];
+    if (entry.Unreadable)
+      continue;
+    TScanFile file2 = EntryFile(entry);
+    const TOutcome outcome = StagedCompare(file1, file, file2, entry);
+    switch (outcome) {
+    case coSame:
+      RecordCopy(entry, path, Size, Id, ScanTime);
+      FStagedMs += TickDifference(TickCount(), start);
+      return;
+    case coFailed1:
+      AddLogError(path, file1.Error());
+      return;
+    case coStopped:
+      return;
+    case coFailed2:
+      AddLogError(entry.Name, file2.Error());
+      entry.Unreadable = true;
+      break;
+    case coDiffer:
+      break;
+    }
+  }
+  sameHead.push_back(index);
+  AppendGrow(SameFileList, SameFileCount, std::move(file));
+  FStagedMs += TickDifference(TickCount(), start);
+}
+
+TScanFile TEngine::EntryFile(const TSameFile& Entry) const {
+  const TRoot& root = FRoots[static_cast<std::size_t>(Entry.Root)];
+  return TScanFile(Entry.Name, root.Handle, Entry.Name.c_str() + root.Length, Entry.Id, Entry.Size);
+}
+
+bool TEngine::HashHead(TScanFile& File, TSameFile& Entry, std::byte* Buffer) {
+  const auto count = static_cast<std::uint32_t>(std::min<std::int64_t>(Entry.Size, HeadBytes));
+  if (!KeepAlive()) {
+    FStopped = true;
+    return false;
+  }
+  if (!File.OpenAtStart() || !File.ReadBlock(Buffer, count))
+    return false;
+  Entry.Head = TStreamHash::Of(Buffer, count);
+  Entry.HeadKnown = true;
+  ++FFilesRead;
+  FBytesRead += count;
+  return true;
+}
+
+bool TEngine::HashWhole(TScanFile& File, TSameFile& Entry, std::byte* Buffer) {
+  if (Entry.WholeKnown)
+    return true;
+  if (!File.OpenAtStart())
+    return false;
+  FHash.Reset();
+  for (std::int64_t done = 0; done < Entry.Size;) {
+    const auto count =
+        static_cast<std::uint32_t>(std::min<std::int64_t>(Entry.Size - done, ScanBufferSize));
+    if (!KeepAlive()) {
+      FStopped = true;
+      return false;
+    }
+    if (!File.ReadBlock(Buffer, count))
+      return false;
+    FHash.Add(Buffer, count);
+    done += count;
+  }
+  Entry.Whole = FHash.Digest();
+  Entry.WholeKnown = true;
+  FBytesRead += Entry.Size;
+  return true;
+}
+
+// File1 is the file being examined, its first block hashed and, when that is the whole file,
+// still in ScanBuffer1; Entry has the same size and head hash.
+TEngine::TOutcome TEngine::StagedCompare(TScanFile& File1, TSameFile& File, TScanFile& File2,
+                                         TSameFile& Entry) {
+  const auto failed = [this](bool First) {
+    return FStopped ? coStopped : (First ? coFailed1 : coFailed2);
+  };
+  ++FByteComparisons;
+  if (File.Size <= static_cast<std::int64_t>(HeadBytes)) {
+    const auto count = static_cast<std::uint32_t>(File.Size);
+    if (!File2.OpenAtStart() || !File2.ReadBlock(ScanBuffer2(), count))
+      return failed(false);
+    FBytesRead += count;
+    return std::memcmp(ScanBuffer1(), ScanBuffer2(), count) == 0 ? coSame : coDiffer;
+  }
+  if (!HashWhole(File1, File, ScanBuffer1()))
+    return failed(true);
+  if (!HashWhole(File2, Entry, ScanBuffer2()))
+    return failed(false);
+  if (File.Whole != Entry.Whole) {
+    --FByteComparisons;
+    return coDiffer;
+  }
+  const TOutcome outcome = ByteCompare(File1, File2, File.Size);
+  FBytesRead += 2 * File.Size;
+  File1.Close();
+  File2.Close();
+  return outcome == coStopped ? coStopped : outcome;
 }
 
 void TEngine::RecordCopy(TSameFile& Entry, const std::string& Path, std::int64_t Size,

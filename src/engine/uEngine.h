@@ -152,6 +152,17 @@ private:
   void ShowDroppedLogs();
   void DetectSame(int FolderHandle, std::int64_t Size, std::int32_t Time, const TFileId& Id,
                   std::int64_t ScanTime);
+  // The linear pass over the candidates of equal size with every Logs line of the trace.
+  void TraceSame(int FolderHandle, std::int64_t Size, std::int32_t Time, const TFileId& Id,
+                 std::int64_t ScanTime);
+  // The staged search: same results, no comparison lines.
+  void StagedSame(int FolderHandle, std::int64_t Size, std::int32_t Time, const TFileId& Id,
+                  std::int64_t ScanTime);
+  [[nodiscard]] TScanFile EntryFile(const TSameFile& Entry) const;
+  [[nodiscard]] bool HashHead(TScanFile& File, TSameFile& Entry, std::byte* Buffer);
+  [[nodiscard]] bool HashWhole(TScanFile& File, TSameFile& Entry, std::byte* Buffer);
+  [[nodiscard]] TOutcome StagedCompare(TScanFile& File1, TSameFile& File, TScanFile& File2,
+                                       TSameFile& Entry);
   [[nodiscard]] int CheckAccess(int FolderHandle, std::int64_t Size, const TFileId& Id);
   [[nodiscard]] TOutcome Compare(TScanFile& File1, TScanFile& File2, std::int64_t Size1,
                                  std::int64_t Size2, std::uint32_t& Checksum1,
@@ -185,6 +196,13 @@ private:
   TTypeMask FMask;
   TSizeIndex FSizeIndex;
   TFileIdSet FSeenIds; // identities of the files handed to detection in this run
+  TStagedIndex FStaged;
+  TStreamHash FHash;
+  // What the staged search did in this run, for its summary line in Logs.
+  std::int64_t FFilesRead = 0;
+  std::int64_t FBytesRead = 0;
+  std::int64_t FByteComparisons = 0;
+  std::int64_t FStagedMs = 0;
   TPseudoDevices FPseudo;
   std::vector<TRoot> FRoots; // of this run's search paths, the one being walked last
   std::string FPath;         // the folder being listed, ending in "/"

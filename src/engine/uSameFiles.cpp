@@ -12,11 +12,13 @@
 #include <cstring>
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <new>
 #include <stdexcept>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <xxhash.h>
 
 namespace tallyra {
 
@@ -206,6 +208,57 @@ void TFileIdSet::Grow() {
   for (const TFileId& id : old)
     if (!(id == TFileId{}))
       FSlots[Find(id)] = id;
+}
+
+// --- TStreamHash ---
+
+TStreamHash::TStreamHash() : FState(XXH3_createState()) {
+  if (FState == nullptr)
+    throw std::bad_alloc();
+  Reset();
+}
+
+TStreamHash::~TStreamHash() {
+  XXH3_freeState(FState);
+}
+
+void TStreamHash::Reset() {
+  (void)XXH3_64bits_reset(FState);
+}
+
+void TStreamHash::Add(const std::byte* Data, std::uint32_t Count) {
+  (void)XXH3_64bits_update(FState, Data, Count);
+}
+
+std::uint64_t TStreamHash::Digest() const {
+  return XXH3_64bits_digest(FState);
+}
+
+std::uint64_t TStreamHash::Of(const std::byte* Data, std::uint32_t Count) {
+  return XXH3_64bits(Data, Count);
+}
+
+// --- TStagedIndex ---
+
+std::size_t TStagedIndex::THash::operator()(const TKey& Key) const noexcept {
+  std::uint64_t h = static_cast<std::uint64_t>(Key.Size) * 0x9E3779B97F4A7C15ull;
+  h ^= (static_cast<std::uint64_t>(static_cast<std::uint32_t>(Key.Time)) + Key.Head) *
+       0xC2B2AE3D27D4EB4Full;
+  return static_cast<std::size_t>(h ^ (h >> 31));
+}
+
+TStagedIndex::TClass& TStagedIndex::Class(std::int64_t Size, std::int32_t Time) {
+  return FClasses[TKey{Size, Time, 0}];
+}
+
+std::vector<std::int32_t>& TStagedIndex::WithHead(std::int64_t Size, std::int32_t Time,
+                                                  std::uint64_t Head) {
+  return FHeads[TKey{Size, Time, Head}];
+}
+
+void TStagedIndex::Clear() {
+  FClasses = {};
+  FHeads = {};
 }
 
 // --- opening ---

@@ -15,7 +15,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
+
+struct XXH3_state_s; // the streaming state of xxHash
 
 namespace tallyra {
 
@@ -50,16 +53,6 @@ inline constexpr std::uint64_t FingerprintSeed = 0x243F6A8885A308D3ull;
 [[nodiscard]] constexpr std::uint64_t FinishFingerprint(std::uint64_t Digest) {
   return Digest == FingerprintUnknown ? 1 : Digest;
 }
-// True when the checksums or digests of two files tell that their bytes differ.
-[[nodiscard]] constexpr bool KnownToDiffer(std::uint32_t Checksum1, std::uint64_t Fingerprint1,
-                                           std::uint32_t Checksum2, std::uint64_t Fingerprint2) {
-  if (Checksum1 == ChecksumUnknown || Checksum2 == ChecksumUnknown)
-    return false;
-  return Checksum1 != Checksum2 ||
-         (Fingerprint1 != FingerprintUnknown && Fingerprint2 != FingerprintUnknown &&
-          Fingerprint1 != Fingerprint2);
-}
-
 // A file of the run that was not found to be a copy of an earlier one.
 struct TSameFile {
   std::string Name;   // full path
@@ -71,6 +64,12 @@ struct TSameFile {
   std::uint64_t Fingerprint; // known when Checksum is, unless the reading failed
   std::int64_t ScanTime;     // last-write time in nanoseconds since 1970, as the walk saw it
   std::int32_t Root;         // the search path it was met under, by its place among the run's
+  // The staged search's hashes: of the first HeadBytes bytes, and of the whole file.
+  std::uint64_t Head = 0;
+  std::uint64_t Whole = 0;
+  bool HeadKnown = false;
+  bool WholeKnown = false;
+  bool Unreadable = false; // its reading failed in this run: it is compared no more
 };
 
 // One row of the Same Files list.
@@ -153,6 +152,63 @@ private:
 
   std::vector<TSlot> FSlots;
   std::size_t FUsed = 0;
+};
+
+// Bytes of a file's first block in the staged search: a file no longer than this is
+// settled by the hash of this block and one byte comparison.
+inline constexpr std::uint32_t HeadBytes = 4096;
+
+// A 64-bit hash of bytes fed in blocks (XXH3): equal files give equal hashes, and files that
+// differ give different ones but for a chance of 2^-64. The staged search uses it to pass
+// over files that cannot be equal; the byte comparison still decides.
+class TStreamHash {
+public:
+  TStreamHash();
+  ~TStreamHash();
+  TStreamHash(const TStreamHash&) = delete;
+  TStreamHash& operator=(const TStreamHash&) = delete;
+
+  void Reset();
+  void Add(const std::byte* Data, std::uint32_t Count);
+  [[nodiscard]] std::uint64_t Digest() const;
+  // The hash of one block at once.
+  [[nodiscard]] static std::uint64_t Of(const std::byte* Data, std::uint32_t Count);
+
+private:
+  ::XXH3_state_s* FState;
+};
+
+// The staged search's index of SameFileList. Files are grouped in classes of equal size
+// (and last-write time when time stamps must match); within a class by the hash of their
+// first block. The first file of a class is not hashed until a second one arrives, so a
+// file of a size met once is never read. Entries of one head stay in list order.
+class TStagedIndex {
+public:
+  // The class of a size and time: its entry whose head is not hashed yet (-1 when none),
+  // and whether the class holds anything at all.
+  struct TClass {
+    std::int32_t Unhashed = -1;
+    bool Used = false;
+  };
+  [[nodiscard]] TClass& Class(std::int64_t Size, std::int32_t Time);
+  // The entries of a class with this head hash, in list order (empty when none). The
+  // reference stays valid until the next Add or Clear.
+  [[nodiscard]] std::vector<std::int32_t>& WithHead(std::int64_t Size, std::int32_t Time,
+                                                    std::uint64_t Head);
+  void Clear();
+
+private:
+  struct TKey {
+    std::int64_t Size;
+    std::int32_t Time;
+    std::uint64_t Head;
+    friend bool operator==(const TKey&, const TKey&) = default;
+  };
+  struct THash {
+    std::size_t operator()(const TKey& Key) const noexcept;
+  };
+  std::unordered_map<TKey, TClass, THash> FClasses;
+  std::unordered_map<TKey, std::vector<std::int32_t>, THash> FHeads;
 };
 
 // A set of file identities: open addressing over 16-byte slots, no node per entry. The

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <random>
 #include <sched.h>
 #include <set>
 #include <string>
@@ -22,6 +23,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -448,6 +450,7 @@ TEST_F(EngineTest, AnUnlistableFolderIsLoggedAndNotListedAsEmpty) {
 }
 
 TEST_F(EngineTest, NamesThatAreNotUtf8KeepTheirBytes) {
+  Engine.TraceKnownMismatches = true; // the lines of every comparison
   Tree.WriteFile("d/e\xFF\xFE", "");
   Tree.MakeFolder("d/f\xFF");
   Tree.WriteFile("p1/x\xFF"
@@ -543,6 +546,7 @@ TEST_F(EngineTest, ThreeCopiesFormOneGroupInTheOrderMet) {
 }
 
 TEST_F(EngineTest, TheLogsTraceEveryComparison) {
+  Engine.TraceKnownMismatches = true; // the lines of every comparison
   for (const char* name : {"a", "b", "c"})
     Tree.WriteFile(std::string(name) + "/f", "content");
   Scan({P("a"), P("b"), P("c")});
@@ -578,6 +582,7 @@ TEST_F(EngineTest, InterleavedGroupsStayContiguous) {
 }
 
 TEST_F(EngineTest, EqualChecksumsWithDifferentBytesAreNotGrouped) {
+  Engine.TraceKnownMismatches = true; // the lines of every comparison
   Tree.WriteFile("a/f", "AAAABBBB");
   Tree.WriteFile("b/f", "BBBBAAAA");
   Scan({P("a"), P("b")});
@@ -590,6 +595,7 @@ TEST_F(EngineTest, EqualChecksumsWithDifferentBytesAreNotGrouped) {
 }
 
 TEST_F(EngineTest, FilesOfOneToThreeBytesAlwaysGoToTheByteComparison) {
+  Engine.TraceKnownMismatches = true; // the lines of every comparison
   for (const std::string& content : {std::string("a"), std::string("ab"), std::string("abc")}) {
     Tree.WriteFile("one/f", content);
     Tree.WriteFile("two/f", content == "a" ? "b" : content.substr(0, content.size() - 1) + "z");
@@ -619,7 +625,8 @@ TEST_F(EngineTest, DigestsSettleTinyFilesWithoutAnotherReadingAndKeepTheLines) {
   Engine.TraceKnownMismatches = false;
   Scan(paths);
   EXPECT_EQ(RowNames(), (std::vector<std::string>{P("a/f"), P("d/f")}));
-  EXPECT_EQ(Engine.LogCount, 4 + 3 + 3) << "c-b is known to differ by its digests";
+  ASSERT_EQ(Engine.LogCount, 1);
+  EXPECT_TRUE(Logs()[0].startsWith(QStringLiteral("Same files: 4 files read, ")));
 }
 
 TEST_F(EngineTest, WithDateTimeOffOnlyFilesWithTheSameTimeStampAreCompared) {
@@ -640,7 +647,7 @@ TEST_F(EngineTest, WithDateTimeOffOnlyFilesWithTheSameTimeStampAreCompared) {
   EXPECT_EQ(Engine.SameRows.Count(), 2);
 }
 
-TEST_F(EngineTest, WithoutTracingKnownMismatchesOnlyPairsThatNeedReadingAreLogged) {
+TEST_F(EngineTest, WithoutTheTraceTheSameGroupsComeWithOneSummaryLine) {
   const std::vector<std::pair<const char*, const char*>> files = {
       {"a", "XXXX"}, {"b", "YYYY"}, {"c", "ZZZZ"}, {"d", "YYYY"}};
   std::vector<std::string> paths;
@@ -657,12 +664,83 @@ TEST_F(EngineTest, WithoutTracingKnownMismatchesOnlyPairsThatNeedReadingAreLogge
   Engine.TraceKnownMismatches = false;
   Scan(paths);
   EXPECT_EQ(RowNames(), traced);
-  // c-b, both checksums known and different, is passed over without a line.
-  const QString c = T(P("c/f"));
-  EXPECT_FALSE(
-      Logs().contains(QStringLiteral("Same false ") + c + QStringLiteral("; ") + T(P("b/f"))));
-  EXPECT_EQ(Engine.LogCount, 3 + 2 + 2 + 2);
   EXPECT_EQ(Engine.SameRows.Count(), 2);
+  // Every file of the size read once for its first block; one byte comparison, d with b.
+  EXPECT_EQ(Logs(), QStringList{QStringLiteral("Same files: 4 files read, ") +
+                                SizeToText(4 * 4 + 4, ofDisplay) +
+                                QStringLiteral(" in all, 1 byte comparisons, ") +
+                                Logs().value(0).section(QStringLiteral(", "), -1)});
+}
+
+// The staged search must find what the traced linear pass finds: the same groups with the
+// same numbers, rows in the same order, the same counts. Random trees mix equal sizes, equal
+// first blocks, equal checksums with different bytes, interleaved groups, and time stamps
+// that matter when DateTime is off.
+TEST_F(EngineTest, TheStagedSearchFindsExactlyWhatTheTracedPassFinds) {
+  struct TRun {
+    std::vector<std::tuple<std::string, std::int64_t, std::int32_t>> Rows;
+    std::vector<std::uint32_t> GroupSizes;
+    std::int64_t Copies = 0;
+    std::int64_t Clusters = 0;
+    bool operator==(const TRun&) const = default;
+  };
+  const auto run = [this](const std::vector<std::string>& Paths, bool Trace) {
+    Engine.TraceKnownMismatches = Trace;
+    Scan(Paths);
+    TRun result;
+    for (std::int32_t i = 0; i < Engine.SameRows.Count(); ++i)
+      result.Rows.emplace_back(Engine.SameRows[i].FileName, Engine.SameRows[i].FileSize,
+                               Engine.SameRows[i].Group);
+    result.GroupSizes.assign(Engine.GroupSizes.begin(),
+                             Engine.GroupSizes.begin() + Engine.GroupCount);
+    result.Copies = Engine.SameFileTotal;
+    result.Clusters = Engine.SameClusters;
+    return result;
+  };
+  const std::int64_t sizes[] = {1, 3, 4, 7, 4096, 4097, 6000, 2 * ScanBufferSize + 3};
+  for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    TempTree tree;
+    std::vector<std::string> paths;
+    // A few contents per size: a base, a copy of it, one with the same first block and a
+    // later difference, one whose words are swapped (same checksum, other bytes).
+    for (int folder = 0; folder < 6; ++folder) {
+      const std::string name = "p" + std::to_string(folder);
+      paths.push_back(tree.Path(name));
+      for (int file = 0; file < 8; ++file) {
+        const std::int64_t size = sizes[random() % std::size(sizes)];
+        std::mt19937 content(static_cast<std::uint32_t>(size));
+        std::string bytes(static_cast<std::size_t>(size), '\0');
+        for (char& c : bytes)
+          c = static_cast<char>(content() % 4); // few distinct bytes: more equal blocks
+        switch (random() % 4) {
+        case 0: // the base
+          break;
+        case 1: // the last byte differs: same first block on long files
+          bytes.back() = static_cast<char>(bytes.back() + 1 + random() % 3);
+          break;
+        case 2: // two words swapped: the same word sum
+          if (size >= 8)
+            std::swap_ranges(bytes.begin(), bytes.begin() + 4, bytes.begin() + 4);
+          break;
+        default: // a copy of the base again
+          break;
+        }
+        const std::string relative = name + "/f" + std::to_string(file);
+        tree.WriteFile(relative, bytes);
+        tree.SetModificationTime(relative,
+                                 1'600'000'000 + 10 * static_cast<long long>(random() % 2));
+      }
+    }
+    for (const bool dateTime : {true, false}) {
+      View.Toggles[stDateTime] = dateTime;
+      const TRun traced = run(paths, true);
+      const TRun staged = run(paths, false);
+      EXPECT_EQ(staged, traced) << (dateTime ? "DateTime on" : "DateTime off");
+      EXPECT_FALSE(traced.Rows.empty());
+    }
+  }
 }
 
 TEST_F(EngineTest, WithoutSameFilesNothingIsCompared) {
@@ -844,6 +922,7 @@ TEST_F(EngineTest, TheReadCheckReadsNoFurtherThanTheListedLength) {
 // With servings inside the work, Stop and Pause take effect in the middle of a long
 // comparison: a stopped comparison leaves no answer behind.
 TEST_F(EngineTest, StopAndPauseActInsideALongComparison) {
+  Engine.TraceKnownMismatches = true; // the lines of every comparison
   const std::string content(6 * ScanBufferSize, 'c');
   Tree.WriteFile("a/f", content);
   Tree.WriteFile("b/f", content);
@@ -968,9 +1047,13 @@ TEST_F(EngineTest, TheModelKeepsTheSmallestLargestAndDeepestPaths) {
 
 // --- CompareFiles ---
 
+// The reading economy of the traced comparisons.
 class CompareFilesTest : public EngineTest {
 protected:
-  void SetUp() override { Engine.ClearResults(); }
+  void SetUp() override {
+    Engine.TraceKnownMismatches = true;
+    Engine.ClearResults();
+  }
 
   [[nodiscard]] int Reads() const {
     int reads = 0;
@@ -1002,9 +1085,9 @@ TEST_F(CompareFilesTest, AFileThatDiffersEarlyCostsOneBlockOfTheOther) {
   Scan({P("x"), P("y"), P("z")});
   EXPECT_EQ(Engine.SameRows.Count(), 0);
   // y and x in full for both checksums; z in full with one block of x; z against y needs
-  // no read, both checksums being known, and is passed over without a line.
+  // no read, both checksums being known.
   EXPECT_EQ(Reads(), 6 + 3 + 1);
-  EXPECT_EQ(Engine.LogCount, 3 + 2);
+  EXPECT_EQ(Engine.LogCount, 3 + 2 + 1);
 }
 
 TEST_F(CompareFilesTest, ASmallFileIsNotReadAlongsideAKnownChecksum) {

@@ -84,11 +84,6 @@ TEST(FoldFingerprint, TellsApartWhatTheChecksumCannot) {
     EXPECT_TRUE(seen.insert(d).second) << "collision for a text of " << bytes.size() << " bytes";
     EXPECT_EQ(digest(bytes), d) << "a digest is a function of the bytes";
   }
-  EXPECT_TRUE(KnownToDiffer(0, digest("abc"), 0, digest("abd")));
-  EXPECT_FALSE(KnownToDiffer(0, digest("abc"), 0, digest("abc")));
-  EXPECT_FALSE(KnownToDiffer(0, FingerprintUnknown, 0, digest("abd")));
-  EXPECT_TRUE(KnownToDiffer(1, FingerprintUnknown, 2, FingerprintUnknown));
-  EXPECT_FALSE(KnownToDiffer(ChecksumUnknown, digest("a"), 1, digest("b")));
 }
 
 TEST(TSameRows, KeepsEveryGroupContiguousWhenCopiesArriveInterleaved) {
