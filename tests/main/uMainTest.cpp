@@ -817,6 +817,7 @@ TEST_F(MainWindowTest, DefaultSortKeepsGroupsTogetherAndLogsInNumberOrder) {
   for (int i = 0; i < 12; ++i)
     tree.WriteFile("f" + std::to_string(i) + ".txt", "content " + std::to_string(i % 10));
   TfMain& w = Start();
+  w.CheckBoxTrace->setChecked(true); // a Logs line for every comparison
   Scan(w, tree.Root());
 
   QStringList numbers;
