@@ -623,9 +623,11 @@ void TDImage::DrawScrollBarH() {
   DrawSlider(QRect(SliderHX1, top + 1, length, th - 2), true, mwScrollH);
   const int c = (SliderHX1 + SliderHX2) / 2;
   const QColor grip(238, 244, 254);
-  for (int i = -1; i <= 1; ++i) {
-    const int s = c + i * RoundAway(th / 6.0L) - RoundAway(th / 24.0L);
-    Bar(FBitmap, QRect(QPoint(s, top + 4), QPoint(s + RoundAway(th / 12.0L), h - 4)), grip);
+  const int step = RoundAway(th / 6.0L);
+  const int gripWidth = RoundAway(th / 12.0L);
+  for (const int offset : {-step, 0, step}) {
+    const int s = c + offset - RoundAway(th / 24.0L);
+    Bar(FBitmap, QRect(QPoint(s, top + 4), QPoint(s + gripWidth, h - 4)), grip);
   }
 }
 
@@ -650,9 +652,11 @@ void TDImage::DrawScrollBarV() {
   DrawSlider(QRect(left + 1, SliderVY1, tv - 2, length), false, mwScrollV);
   const int c = (SliderVY1 + SliderVY2) / 2;
   const QColor grip(238, 244, 254);
-  for (int i = -1; i <= 1; ++i) {
-    const int s = c + i * RoundAway(tv / 6.0L) - RoundAway(tv / 24.0L);
-    Bar(FBitmap, QRect(QPoint(left + 4, s), QPoint(w - 4, s + RoundAway(tv / 12.0L))), grip);
+  const int step = RoundAway(tv / 6.0L);
+  const int gripHeight = RoundAway(tv / 12.0L);
+  for (const int offset : {-step, 0, step}) {
+    const int s = c + offset - RoundAway(tv / 24.0L);
+    Bar(FBitmap, QRect(QPoint(left + 4, s), QPoint(w - 4, s + gripHeight)), grip);
   }
 }
 

@@ -100,8 +100,7 @@ void TLog::Open() {
   if (HandleFileSize(FFile->Handle()) > LogSizeLimit)
     RollOver();
   // A new file holds at most the byte-order mark that opening wrote into it.
-  if (IsOpen() &&
-      HandleFileSize(FFile->Handle()) <= FileCharsetPrefix(FFile->Charset()).size())
+  if (IsOpen() && HandleFileSize(FFile->Handle()) <= FileCharsetPrefix(FFile->Charset()).size())
     WriteText(HeaderLine);
 }
 
@@ -109,8 +108,10 @@ void TLog::RollOver() {
   TDetachMainLog detached;
   (void)FFile->Close();
   const TDateTime written = FileTimeToLocalDateTime(GetLastWriteTime(FFileName));
-  const std::string archive =
-      InsertBeforeExt(FFileName, "_" + DateToText(written, ofIO).toStdString());
+  // Appended in place: GCC 12 at -O3 warns falsely (-Wrestrict) about "_" + std::string&&.
+  std::string suffix(1, '_');
+  suffix += DateToText(written, ofIO).toStdString();
+  const std::string archive = InsertBeforeExt(FFileName, suffix);
   if (!FileExistsExpanded(archive))
     (void)RenameFileLogged(FFileName, archive, true);
   (void)FFile->Open(FFileName, fmAppend, FILE_FLAG_SEQUENTIAL_SCAN);

@@ -56,7 +56,11 @@ TEST(TFilePrefix, EachPrefixSetsTheCharsetAndIsSkipped) {
   for (int c = fcUTF8; c < FileCharsetCount; ++c) {
     const auto charset = static_cast<TFileCharset>(c);
     const QByteArray prefix = FileCharsetPrefix(charset);
-    const std::string path = tree.WriteFile("p" + std::to_string(c), prefix.toStdString() + "xyz");
+    std::string content = prefix.toStdString();
+    content += "xyz";
+    std::string name(1, 'p');
+    name += std::to_string(c);
+    const std::string path = tree.WriteFile(name, content);
     TFile file;
     ASSERT_TRUE(file.Open(path, fmReadOnly));
     // The first match wins: FF FE 00 00 begins with the UTF-16LE mark and FB EE 28 FF with

@@ -56,8 +56,10 @@ struct TCallCase {
 inline void ExpectCalls(const TFunctionRegistry& Registry, const std::vector<TCallCase>& Cases) {
   for (const TCallCase& call : Cases) {
     std::string label = call.Name;
-    for (const TVector& arg : call.Args)
-      label += " " + VectorText(arg);
+    for (const TVector& arg : call.Args) {
+      label += ' ';
+      label += VectorText(arg);
+    }
     EXPECT_TRUE(
         SameVector(Registry.CallFunction(QString::fromLatin1(call.Name), call.Args), call.Expected))
         << label;
