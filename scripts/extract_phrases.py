@@ -561,6 +561,8 @@ class Extractor:
 
     def outer_kind(self, unit, paren):
         """How the result of the Translate call at paren is shown: by the call around it."""
+        if unit.text(paren - 2) == "(" and unit.text(paren - 3) == "StripAccessKeys":
+            return CONTROL  # the access key of the translation is dropped before it is shown
         best = None
         for name, _, targets in self.calls(unit):
             for (a, b), kind in targets:

@@ -10,6 +10,7 @@
 #include "i18n/uFormTranslation.h"
 #include "log/uMsgDlg.h"
 #include "main/uMain.h"
+#include "sound/uSounds.h"
 #include "storage/uFiles.h"
 #include "storage/uWatchActivation.h"
 #include "text/uOutputFormat.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
   if (!InitializeApplication(false, arguments, startHooks))
     return 1;
 
+  InstallSounds();
   auto* window = new TfMain; // becomes fMain
 
   // A later start brings the window up unless the user has minimised it.
@@ -62,7 +64,8 @@ int main(int argc, char** argv) {
   QApplication::exec();
 
   TFinalizeHooks finalizeHooks;
-  // Releasing the event sounds and the offered folder commands join here with their units.
+  finalizeHooks.ReleaseSounds = FreeSounds;
+  // Releasing the offered folder commands joins here with its unit.
   finalizeHooks.FreeMainWindow = [&window] {
     // A later start's command line that arrives while the rest shuts down (a question of the
     // options file's save runs an event loop) must not reach the freed window.

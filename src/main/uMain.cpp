@@ -9,6 +9,7 @@
 #include "log/uMsg.h"
 #include "main/uFolderReport.h"
 #include "main/uMainViews.h"
+#include "sound/uSounds.h"
 #include "storage/uDIniFile.h"
 #include "storage/uFileDialog.h"
 #include "storage/uFiles.h"
@@ -524,8 +525,9 @@ void TfMain::BuildOptionsPage() {
   CheckBoxOneFileSystem->setGeometry(684, 302, 111, 24);
   CheckBoxOneFileSystem->setToolTip(
       QStringLiteral("Enters no folder on another file system than its search path's"));
+  ButtonSounds->SetOnClick([this](TDButton&) { ButtonSoundsClick(); });
   // Their dialogs come with the application shell.
-  for (TDButton* button : {ButtonFileExt, ButtonSounds, ButtonAbout}) {
+  for (TDButton* button : {ButtonFileExt, ButtonAbout}) {
     button->SetEnabled(false);
     button->setToolTip(NotYetHint);
   }
@@ -1212,6 +1214,14 @@ void TfMain::SetCursor(TScanCursor Cursor) {
 
 void TfMain::CloseWindow() {
   close();
+}
+
+void TfMain::PlayEndSound() {
+  PlayWinSound(0);
+}
+
+void TfMain::ButtonSoundsClick() {
+  ShowSounds();
 }
 
 } // namespace tallyra

@@ -61,6 +61,8 @@ public:
   void ButtonStopClick();
   void ButtonClearClick();
   void ButtonCloseClick();
+  // Opens the sounds dialog.
+  void ButtonSoundsClick();
   void MemoADChange();
   void DViewSKeyDown(int& Key, Qt::KeyboardModifiers Shift);
   void ListBoxEFKeyDown(int& Key, Qt::KeyboardModifiers Shift);
@@ -106,6 +108,8 @@ public:
   // Enables and labels the buttons by RunState (also the rename dialog's side).
   void InitButtons() override;
   void CloseWindow() override;
+  // The end of a run that ended normally: the system sound "SystemAsterisk".
+  void PlayEndSound() override;
 
   // --- TRenameUi ---
   [[nodiscard]] bool BadNameSelected(std::int32_t Index) const override;

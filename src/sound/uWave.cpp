@@ -2,6 +2,7 @@
 
 #include "log/uLog.h"
 #include "log/uMsg.h"
+#include "sound/uSoundTheme.h"
 #include "storage/uFile.h"
 #include "storage/uFiles.h"
 
@@ -566,7 +567,7 @@ void PlayWinSound(int Index) {
     MainLogAdd(QStringLiteral("Play windows sound ") +
                    QLatin1String(WinSoundNames[static_cast<std::size_t>(Index)]) + QLatin1Char('.'),
                mlDebug);
-  const std::string fileName = WinSoundFileName(Index);
+  const std::string fileName = SystemSoundFile(Index);
   if (FileExistsExpanded(fileName))
     PlaySoundFile(fileName);
 }

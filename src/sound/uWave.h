@@ -141,7 +141,7 @@ inline constexpr std::array<const char*, WinSoundCount> WinSoundNames = {
     "SystemExclamation", "SystemExit",  "Maximize",   "MenuCommand",
     "MenuPopup",         "Minimize",    "Open",       "AppGPFault",
     "SystemQuestion",    "RestoreDown", "RestoreUp",  "SystemStart"};
-// The wave file that plays a system event sound: SoundsFolder + the name without a leading
+// The program's own wave file of a system event sound: SoundsFolder + the name without a leading
 // "." + ".wav" (".Default" plays "Default.wav"); empty for an index outside the table.
 [[nodiscard]] std::string WinSoundFileName(int Index);
 
@@ -168,7 +168,7 @@ void StopSound();
 // nothing.
 void PlaySoundFile(const std::string& FileName);
 // Logs "Play windows sound <name>." at mlDebug and plays the event's wave file when it
-// exists.
+// exists: the desktop sound theme's, else the program's own (SystemSoundFile).
 void PlayWinSound(int Index);
 
 } // namespace tallyra

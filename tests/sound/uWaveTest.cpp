@@ -1,6 +1,7 @@
 #include "sound/uWave.h"
 
 #include "storage/uFiles.h"
+#include "support/EnvScope.h"
 #include "support/QtPrinters.h"
 #include "support/Reporting.h"
 #include "support/TempTree.h"
@@ -22,6 +23,7 @@
 namespace tallyra {
 namespace {
 
+using test::EnvScope;
 using test::RecordingLog;
 using test::ScriptedResponder;
 using test::TempTree;
@@ -857,7 +859,8 @@ private:
   TSoundOutput* FPrevious;
 };
 
-// A program folder of the test's own with two of the system sounds in its Sounds folder.
+// A program folder of the test's own with two of the system sounds in its Sounds folder, and
+// no desktop sound theme.
 class Players : public WaveFile {
 protected:
   void SetUp() override {
@@ -868,6 +871,8 @@ protected:
   }
   void TearDown() override { FinalizePaths(); }
 
+  EnvScope ThemeHome{"XDG_DATA_HOME", Tree.Path("no-theme")};
+  EnvScope ThemeDirs{"XDG_DATA_DIRS", Tree.Path("no-theme")};
   RecordingOutput Output;
 };
 

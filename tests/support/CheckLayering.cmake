@@ -3,7 +3,7 @@ cmake_minimum_required(VERSION 3.22)
 # Widget-side units that live in the same folders are listed in WIDGET_SIDE. The shell's
 # project information (app/uProjectInfo) is widget-free and may be included everywhere.
 set(CORE_FOLDERS common text log storage cmdline i18n sound engine platform)
-set(WIDGET_SIDE uMsgDlg uFileDialog uRWComponents uWatchActivation uFormTranslation uSounds uWavePlayer)
+set(WIDGET_SIDE uMsgDlg uFileDialog uRWComponents uWatchActivation uFormTranslation uSounds uSoundsDialog uWavePlayer)
 set(FORBIDDEN "#include[ \t]*[<\"](QtGui|QtWidgets|QtMultimedia|QWidget|QApplication|QGuiApplication|QPainter|QImage|QColor|QFont|QPixmap|QMessageBox|QDialog|controls/|graphics/|main/|app/)")
 set(FAILED "")
 foreach(folder IN LISTS CORE_FOLDERS)
