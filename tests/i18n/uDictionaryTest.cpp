@@ -7,8 +7,12 @@
 #include "support/TempTree.h"
 #include "text/uOutputFormat.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <ostream>
 #include <string>
 #include <unistd.h>
@@ -238,18 +242,82 @@ INSTANTIATE_TEST_SUITE_P(
         TTranslateCase{"DoubledAmpersandStays", "File;Datei\n", "File && Edit", "Datei & Edit"},
         TTranslateCase{"QuotedPhrases", "\"Save, all\";\"Alles speichern\"\n", "Save, all",
                        "Alles speichern"},
-        TTranslateCase{"LongestTranslationFirst",
-                       "File;Datei\nOpen;Öffnen\nOpen File;Datei öffnen\n", "Open File",
-                       "Datei öffnen"},
-        // Exit becomes Quit program, whose Quit the shorter entry translates in turn.
-        TTranslateCase{"ATranslationIsMatchedByLaterEntries", "Quit;Beenden\nExit;Quit program\n",
-                       "Exit", "Beenden program"},
-        // Equally long translations are tried in reverse file order: Hund;Katz before
-        // Cat;Hund, so Cat ends as Hund.
-        TTranslateCase{"EqualLengthsInReverseFileOrder", "Cat;Hund\nHund;Katz\n", "Cat", "Hund"},
+        TTranslateCase{"LongestPhraseFirst", "File;Datei\nOpen;Öffnen\nOpen File;Datei öffnen\n",
+                       "Open File", "Datei öffnen"},
+        TTranslateCase{"LongestPhraseBeforeLongestTranslation",
+                       "Open;Eine Datei öffnen\nOpen File;Öffnen\n", "Open File", "Öffnen"},
+        TTranslateCase{"ThePhraseThatBeginsFirstWins", "Save File;Sichern\nFile Name;Dateiname\n",
+                       "Save File Name", "Sichern Name"},
+        TTranslateCase{"ATranslationIsNeverTranslatedAgain", "Quit;Beenden\nExit;Quit program\n",
+                       "Exit", "Quit program"},
+        TTranslateCase{"ATranslationMayHoldItsOwnPhrase", "Open;Open Open\n", "Open, open",
+                       "Open Open, Open Open"},
+        TTranslateCase{"ASingleCharacterAtTheEnd", "B;Be\n", "a b", "a Be"},
+        TTranslateCase{"PhrasesSideBySide", "Size:;Größe:\nName;Titel\n",
+                       "Name:Size:", "Titel:Größe:"},
+        TTranslateCase{"PlaceholdersStay", "Delete %1.;%1 löschen?\n", "Delete %1.", "%1 löschen?"},
+        TTranslateCase{"EachLineOfAMessage", "Reload it?;Neu laden?\nFile;Datei\n",
+                       "%1\nFile\nReload it?", "%1\nDatei\nNeu laden?"},
+        // Of one phrase given twice the longer translation is used, and of equally long
+        // translations the later line.
+        TTranslateCase{"TheSamePhraseTwiceTheLongerTranslation", "Save;Sichern\nsave;Speichern\n",
+                       "Save", "Speichern"},
+        TTranslateCase{"TheSamePhraseTwiceEquallyLongTheLaterLine", "Cat;Hund\nCAT;Katz\n", "Cat",
+                       "Katz"},
         TTranslateCase{"CommentsAndEmptyLinesIgnored", "# File;Kommentar\n\nFile;Datei\n", "File",
                        "Datei"}),
     [](const ::testing::TestParamInfo<TTranslateCase>& caseInfo) { return caseInfo.param.Name; });
+
+// Seven lines whose translation holds their own phrase eight times once turned "Open" into
+// 8^7 copies of it; a translated span is never searched again.
+TEST_F(DictionaryTest, ATranslationHoldingItsOwnPhraseIsNotTranslatedAgain) {
+  std::string file;
+  for (int i = 0; i < 7; ++i)
+    file += "Open,\"Open Open Open Open Open Open Open Open\"\n";
+  Language("Deutsch.csv", file);
+  TDictionary dictionary(QStringLiteral("Deutsch"));
+  const QString eight = QStringList(8, QStringLiteral("Open")).join(u' ');
+  const QString many = QStringList(500, eight).join(u',');
+  const auto start = std::chrono::steady_clock::now();
+  const QString one = dictionary.Translate(QStringLiteral("Open"));
+  ASSERT_EQ(one.size(), eight.size());
+  EXPECT_EQ(one, eight);
+  const QString all = dictionary.Translate(QStringList(500, QStringLiteral("&Open")).join(u','));
+  ASSERT_EQ(all.size(), many.size());
+  EXPECT_EQ(all, many);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+// Bytes that are no UTF-8 arrive as replacement characters, which only the ends of a text and
+// ASCII characters delimit. Twelve lines translate such a character to three of them, and
+// stray quotes, NULs, lone CRs, truncated and overlong sequences and encoded surrogates
+// follow.
+TEST_F(DictionaryTest, ALanguageFileOfInvalidBytesGivesABoundedResultAtOnce) {
+  std::string file = "\xc0\xaf\"\x80,\xff\"\"\r\n";
+  for (int i = 0; i < 12; ++i)
+    file += "\xff,\xff \xff \xff\n";
+  file += "\xed\xa0\x80;\xed\xa0\x80\t\xed\xa0\x80 \xc3(\n";
+  file += std::string("\0\xfe,\0\xfe \0\xfe\r\xfe\n", 13);
+  file += "\"\xff\xfe\r\xff,\xff\r\xff\r\xff";
+  Language("Deutsch.csv", file);
+  TDictionary dictionary(QStringLiteral("Deutsch"));
+  const QString bad = QString(QChar::ReplacementCharacter);
+  const auto start = std::chrono::steady_clock::now();
+  const QString two = dictionary.Translate(bad + u' ' + bad);
+  ASSERT_EQ(two.size(), 11);
+  EXPECT_EQ(two, QStringList(6, bad).join(u' '));
+  EXPECT_EQ(dictionary.Translate(bad), bad);
+
+  qsizetype longest = 1;
+  for (std::int32_t i = 0; i < dictionary.EntryCount; ++i)
+    longest = std::max(longest, dictionary.Entries[static_cast<std::size_t>(i)].Other.size());
+  for (const QString& text :
+       {QString::fromUtf8(file.data(), static_cast<qsizetype>(file.size())),
+        QStringList(300, bad).join(u' '), QStringList(300, bad).join(QString())}) {
+    EXPECT_LE(dictionary.Translate(text).size(), text.size() * longest);
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
 
 TEST_F(DictionaryTest, EntriesAreTriedByTranslationLengthLongestFirst) {
   Language("Deutsch.csv", "a;xx\nb;yyyy\nc;zz\nd;w\n# end\n\n");
