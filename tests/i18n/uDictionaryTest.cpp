@@ -513,7 +513,7 @@ INSTANTIATE_TEST_SUITE_P(
         TShippedPhraseCase{"SpanishLongestPhrase", "Spanish (Spain)", "Close Program",
                            "Cerrar pro&grama"},
         TShippedPhraseCase{"CzechLongestPhrase", "Czech (Czechia)", "Empty Files Deleted",
-                           "Smazané prázdné soubory"},
+                           "Smaz. prázdné soubory"},
         // Placeholders keep their places in the translated word order.
         TShippedPhraseCase{"GermanPlaceholders", "German (Germany)", "Reading only %1/%2 from %3",
                            "Nur %1/%2 aus %3 gelesen"},
