@@ -37,9 +37,9 @@ A language file is read as the program reads it (columns separated by tab, "," o
 double quotes, "#" lines skipped, UTF-8). A check fails on: a phrase without an entry; an
 English text given twice, with an access key (it would never match) or without translation;
 placeholders that differ; more than one access key, or one in a text that is shown as it is;
-and on every phrase that the program's replacement (all entries, longest translation first,
-each also applied to what earlier ones produced) would not turn into exactly its own
-translation, which catches a short entry spoiling a longer phrase or a translation. Entries
+and on every phrase that the program's replacement (one pass over the text, the longest
+phrase at each place, translations never searched again) would not turn into exactly its own
+translation, such as a phrase of a single character, which the program never changes. Entries
 for texts that are no phrase and translations that lost the access key only warn.
 
 Limits: a text put together at run time is known only by its literal pieces; a flow the
@@ -637,33 +637,47 @@ class Dictionary:
     """The program's phrase replacement over the entries of one language file."""
 
     def __init__(self, entries):
-        self.entries = [(ascii_upper(en), other) for en, other, _ in entries]
-        order = sorted(range(len(self.entries)), key=lambda i: len(self.entries[i][1]))
-        self.order = list(reversed(order))  # longest first, equal ones in reverse file order
+        entries = [(ascii_upper(en), other) for en, other, _ in entries]
+        # Of a phrase given twice the longer translation wins, of equally long ones the later
+        # line; the check reports such a file anyway.
+        order = reversed(sorted(range(len(entries)), key=lambda i: len(entries[i][1])))
+        self.phrases = {}
+        for index in order:
+            en, other = entries[index]
+            if en and other:
+                self.phrases.setdefault(en, other)
+        self.lengths = sorted({len(en) for en in self.phrases}, reverse=True)
 
     def translate(self, line):
+        """One pass from left to right: at each place where a phrase may begin, the longest
+        phrase standing there as a whole word group is replaced; a translation is never
+        searched again."""
         line = remove_accelerators(line)
+        if len(line) < 2:
+            return line
         upper = ascii_upper(line)
-        for index in self.order:
-            en, other = self.entries[index]
-            if not en or not other:
+        out, at = [], 0
+        while at < len(line):
+            other = self.phrase_at(line, upper, at)
+            if other is None:
+                out.append(line[at])
+                at += 1
                 continue
-            p = 0
-            while p + 1 < len(line):
-                at = upper.find(en, p)
-                if at < 0:
-                    break
-                after = at + len(en)
-                if not delimits(line, at - 1, True) or not delimits(line, after, False):
-                    p = after
-                    continue
-                t = other
-                if at == 0 and t[0] != line[0] and not ("a" <= line[0] <= "z"):
-                    t = t[0].upper() + t[1:]
-                line = line[:at] + t + line[after:]
-                upper = upper[:at] + ascii_upper(t) + upper[after:]
-                p = at + len(t)
-        return line
+            en_length, other = other
+            if at == 0 and other[0] != line[0] and not ("a" <= line[0] <= "z"):
+                other = other[0].upper() + other[1:]
+            out.append(other)
+            at += en_length
+        return "".join(out)
+
+    def phrase_at(self, line, upper, at):
+        if not delimits(line, at - 1, True):
+            return None
+        for length in self.lengths:
+            other = self.phrases.get(upper[at:at + length])
+            if other is not None and delimits(line, at + length, False):
+                return length, other
+        return None
 
 
 def placeholders(s):

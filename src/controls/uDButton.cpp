@@ -42,6 +42,19 @@ const TOutlineColors& OutlineColors() {
   return colors;
 }
 
+// Whether Caption marks an access key: an "&" before a character other than "&" ("&&"
+// shows one "&").
+bool HasAccessKey(const QString& Caption) {
+  for (qsizetype i = 0; i + 1 < Caption.size(); ++i) {
+    if (Caption.at(i) != u'&')
+      continue;
+    if (Caption.at(i + 1) != u'&')
+      return true;
+    ++i;
+  }
+  return false;
+}
+
 bool IsArrowCaption(const QString& Caption) {
   return Caption == QLatin1String("Up") || Caption == QLatin1String("Left") ||
          Caption == QLatin1String("Down") || Caption == QLatin1String("Right");
@@ -76,7 +89,9 @@ QString ButtonCaption(const QString& Caption, const QString& Name) {
   QString caption = Caption;
   if (caption.startsWith(u'/'))
     caption = ReadableName(Name) + caption.mid(1);
-  if (!caption.isEmpty() && !caption.startsWith(u'&'))
+  // A caption that marks its own key keeps it: a translated caption often marks a letter
+  // other than the first, and a second marker would make the first letter the key.
+  if (!caption.isEmpty() && !HasAccessKey(caption))
     caption.prepend(u'&');
   return caption;
 }

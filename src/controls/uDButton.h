@@ -28,7 +28,7 @@ enum TButtonLayout : std::uint8_t { blGlyphLeft, blGlyphRight, blGlyphTop, blGly
 // ButtonBaseName with a blank before every capital that follows a lower-case letter.
 [[nodiscard]] QString ReadableName(const QString& Name);
 // The caption rules at window creation: a leading "/" becomes the readable name; a
-// non-empty caption that does not begin with "&" gets "&" in front.
+// non-empty caption that marks no access key gets "&" in front.
 [[nodiscard]] QString ButtonCaption(const QString& Caption, const QString& Name);
 
 // The event-sound hook: Sound 1 for the change to pressed, 0 for the change back; Position

@@ -4,6 +4,7 @@
 
 #include "controls/fFind.h"
 #include "controls/uDView.h"
+#include "i18n/uFormTranslation.h"
 
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -536,6 +537,8 @@ void TDView::OpenFindDialog() {
   if (FFindDialog == nullptr) {
     FFindDialog = new TfFindDialog(window());
     FFindDialog->SetTextFilter(&filter);
+    // Made after the window's translation, so it is translated on its own.
+    TranslateForm(FFindDialog);
   }
   if (FFindDialog->isVisible()) {
     FFindDialog->raise();

@@ -7,6 +7,8 @@
 #include "text/uOutputFormat.h"
 #include "text/uStrings.h"
 
+#include <QStringView>
+
 #include <algorithm>
 #include <utility>
 
@@ -182,7 +184,38 @@ void TDictionary::LoadEntries() {
     return a < b ? -1 : (a > b ? 1 : 0);
   });
   std::reverse(AIndex.begin(), AIndex.end());
+
+  // An empty translation would wipe its phrase from the interface; such a line is taken as
+  // not yet translated. Of one English phrase given twice, the entry tried first wins.
+  FMatchOrder.clear();
+  for (const std::int32_t index : AIndex) {
+    const auto e = static_cast<std::size_t>(index);
+    if (!FEnUpper[e].isEmpty() && !Entries[e].Other.isEmpty())
+      FMatchOrder.push_back(index);
+  }
+  std::ranges::stable_sort(FMatchOrder, [this](std::int32_t A, std::int32_t B) {
+    const QString& a = FEnUpper[static_cast<std::size_t>(A)];
+    const QString& b = FEnUpper[static_cast<std::size_t>(B)];
+    if (a.front() != b.front())
+      return a.front() < b.front();
+    return a.size() > b.size();
+  });
   Loaded = loYes;
+}
+
+std::int32_t TDictionary::PhraseAt(const QString& Line, const QString& Upper, qsizetype At) const {
+  const char16_t first = Upper.at(At).unicode();
+  const auto candidates =
+      std::ranges::equal_range(FMatchOrder, first, {}, [this](std::int32_t Entry) {
+        return FEnUpper[static_cast<std::size_t>(Entry)].front().unicode();
+      });
+  const QStringView rest = QStringView(Upper).sliced(At);
+  for (const std::int32_t entry : candidates) {
+    const QString& en = FEnUpper[static_cast<std::size_t>(entry)];
+    if (rest.startsWith(en) && Delimits(Line, At + en.size(), false))
+      return entry;
+  }
+  return -1;
 }
 
 QString TDictionary::Translate(const QString& Line) {
@@ -193,35 +226,34 @@ QString TDictionary::Translate(const QString& Line) {
   if (Loaded != loYes)
     return Line;
 
-  QString line = RemoveAccelerators(Line);
-  QString upper = AsciiUpper(line);
-  for (const std::int32_t index : AIndex) {
-    const auto e = static_cast<std::size_t>(index);
-    const QString& en = FEnUpper[e];
-    const QString& other = Entries[e].Other;
-    // An empty translation would wipe the phrase from the interface; such a line is taken
-    // as not yet translated.
-    if (en.isEmpty() || other.isEmpty())
+  const QString line = RemoveAccelerators(Line);
+  if (line.size() < 2)
+    return line;
+  const QString upper = AsciiUpper(line);
+  // One pass over the text: a translation is never searched again, so no entry can work on
+  // what another produced and the result grows at most by the longest translation per
+  // character.
+  QString result;
+  result.reserve(line.size());
+  qsizetype copied = 0;
+  qsizetype at = 0;
+  while (at < line.size()) {
+    const std::int32_t entry = Delimits(line, at - 1, true) ? PhraseAt(line, upper, at) : -1;
+    if (entry < 0) {
+      ++at;
       continue;
-    qsizetype p = 0;
-    while (p + 1 < line.size()) {
-      const qsizetype at = upper.indexOf(en, p);
-      if (at < 0)
-        break;
-      const qsizetype after = at + en.size();
-      if (!Delimits(line, at - 1, true) || !Delimits(line, after, false)) {
-        p = after;
-        continue;
-      }
-      QString t = other;
-      if (at == 0 && t.at(0) != line.at(0) && !(line.at(0) >= u'a' && line.at(0) <= u'z'))
-        t = UpperFirst(t);
-      line.replace(at, en.size(), t);
-      upper.replace(at, en.size(), AsciiUpper(t));
-      p = at + t.size();
     }
+    result += QStringView(line).sliced(copied, at - copied);
+    const QString& other = Entries[static_cast<std::size_t>(entry)].Other;
+    if (at == 0 && other.at(0) != line.at(0) && !(line.at(0) >= u'a' && line.at(0) <= u'z'))
+      result += UpperFirst(other);
+    else
+      result += other;
+    at += FEnUpper[static_cast<std::size_t>(entry)].size();
+    copied = at;
   }
-  return line;
+  result += QStringView(line).sliced(copied);
+  return result;
 }
 
 void InitializeDictionary() {

@@ -56,7 +56,9 @@ public:
   // "Options", the display name of the language ("English" for none).
   void RWLanguage(bool Save);
   // Line with every English phrase of the chosen language that stands as a whole word
-  // group replaced by its translation.
+  // group replaced by its translation. The text is read once from left to right: at each
+  // place where a phrase may begin, the longest phrase found there is replaced and the text
+  // goes on after it; a translation is never searched again.
   [[nodiscard]] QString Translate(const QString& Line);
   // The display name of LanguageIndex: "English" for none, "Unknown" beyond the list.
   [[nodiscard]] QString LanguageName() const;
@@ -72,8 +74,9 @@ public:
   std::vector<TDictEntry> Entries;
   std::int32_t EntryCount = 0;
   TLoaded Loaded = loNo;
-  // Entry indexes in the order in which entries are tried: longest translation first,
-  // entries with translations of equal length in reverse file order.
+  // Entry indexes by translation length, longest first, entries with translations of equal
+  // length in reverse file order. Of an English phrase given twice, the entry earlier in this
+  // order is the one used.
   TArrayOfSG AIndex;
   // Sort key per entry: the length of its translation.
   std::vector<std::uint32_t> AValue;
@@ -83,12 +86,19 @@ private:
   void LoadEntries();
   // The first available language equal to Name ignoring the case of ASCII letters, or -1.
   [[nodiscard]] std::int32_t FindLanguage(const QString& Name) const;
+  // The entry whose phrase stands at At of Line as a whole word group, the longest one, or
+  // -1. Upper is Line with ASCII letters upper-cased.
+  [[nodiscard]] std::int32_t PhraseAt(const QString& Line, const QString& Upper,
+                                      qsizetype At) const;
   void RegisterOptions();
   void UnregisterOptions();
 
   QString FSystemLanguage;
   TFileNames FLanguageFiles;     // the file of each available language
   std::vector<QString> FEnUpper; // each entry's English phrase with ASCII letters upper-cased
+  // The entries that can match, by the first character of their phrase, longer phrases
+  // first, then in AIndex order.
+  std::vector<std::int32_t> FMatchOrder;
   // The options file that holds RWLanguage, or null.
   TDIniFile* FRegisteredWith = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "i18n/uFormTranslation.h"
 
+#include "controls/uDLabel.h"
+#include "controls/uDView.h"
 #include "i18n/uDictionary.h"
 
 #include <QAbstractButton>
@@ -51,7 +53,9 @@ public:
     if (auto* widget = qobject_cast<QWidget*>(Object))
       Hint(widget);
 
-    if (auto* label = qobject_cast<QLabel*>(Object)) {
+    if (auto* skinned = qobject_cast<TDLabel*>(Object)) {
+      skinned->SetCaption(Translate(skinned->Caption()));
+    } else if (auto* label = qobject_cast<QLabel*>(Object)) {
       label->setText(Translate(label->text()));
     } else if (auto* menu = qobject_cast<QMenu*>(Object)) {
       // The title is the text of the menu's own action, which a parent menu may have
@@ -70,7 +74,16 @@ public:
       const QSignalBlocker blocker(combo);
       for (int i = 0; i < combo->count(); ++i)
         combo->setItemText(i, Translate(combo->itemText(i)));
-      combo->setCurrentIndex(selected);
+      // Setting the index of an editable box also sets its text, which would wipe a text
+      // that is no item (a stored pattern) when nothing is selected.
+      if (combo->currentIndex() != selected)
+        combo->setCurrentIndex(selected);
+    } else if (auto* view = qobject_cast<TDView*>(Object)) {
+      for (int i = 0; i < view->ColumnCount(); ++i) {
+        QString& caption = view->Columns()[static_cast<std::size_t>(i)].Caption;
+        caption = Translate(caption);
+      }
+      view->Invalidate();
     }
     Children(Object);
   }

@@ -7,10 +7,11 @@
 // - Nothing changes while there is no dictionary or English is chosen.
 // - One call translates each text once, even where an object is reached twice (an action
 //   owned by the window and shown in a menu, a dialog owned by another window).
-// - Texts translated: tool tips of widgets; label texts; button and check box texts; menu
-//   titles and action texts through every sub-menu; tab captions; combo box items (the
-//   selected item stays selected); the window title of a window other than "fMain". Edits,
-//   memos and group boxes keep their texts.
+// - Texts translated: tool tips of widgets; label texts, also of skinned labels; button and
+//   check box texts; menu titles and action texts through every sub-menu; tab captions;
+//   combo box items (the selected item stays selected, the text of an editable box stays);
+//   the column captions of data grid views; the window title of a window other than
+//   "fMain". Edits, memos and group boxes keep their texts.
 
 #include <QList>
 

@@ -6,6 +6,7 @@
 #include "controls/uDEdit.h"
 #include "controls/uDLabel.h"
 #include "controls/uDMemo.h"
+#include "i18n/uDictionary.h"
 #include "log/uMsg.h"
 #include "main/uFolderReport.h"
 #include "main/uMainViews.h"
@@ -558,6 +559,7 @@ void TfMain::BuildBottomPanel() {
       NewButton(BottomPanel, QStringLiteral("ButtonStart"), QStringLiteral("&P&rocess..."), {});
   ButtonStart->setDefault(true);
   ButtonPause = NewButton(BottomPanel, QStringLiteral("ButtonPause"), QStringLiteral("&Pause"), {});
+  ButtonPause->setToolTip(QStringLiteral("Pause operation"));
   ButtonStop = NewButton(BottomPanel, QStringLiteral("ButtonStop"), QStringLiteral("&Stop"), {});
   ButtonClear = NewButton(BottomPanel, QStringLiteral("ButtonClear"), QStringLiteral("&Clear"), {});
   ButtonClose = NewButton(BottomPanel, QStringLiteral("ButtonClose"), QStringLiteral("&Close"), {});
@@ -795,9 +797,16 @@ void TfMain::InitButtons() {
   for (TDButton* button : {ButtonRename, ButtonRenameAll, ButtonSkip, ButtonSkipAll})
     button->SetEnabled(state == rsRenameWait);
   const bool paused = state == rsPaused;
-  ButtonPause->setText(paused ? QStringLiteral("&Continue") : QStringLiteral("&Pause"));
-  ButtonPause->setToolTip(paused ? QStringLiteral("Continue operation")
-                                 : QStringLiteral("Pause operation"));
+  const QString caption = paused ? QStringLiteral("&Continue") : QStringLiteral("&Pause");
+  const QString hint =
+      paused ? QStringLiteral("Continue operation") : QStringLiteral("Pause operation");
+  // The window's translation follows its creation and translates the texts shown then;
+  // texts set later are translated here. A text already shown is not set again: a second
+  // translation would lose its access key.
+  if (ButtonPause->text() != caption)
+    ButtonPause->setText(Translate(caption));
+  if (ButtonPause->toolTip() != hint)
+    ButtonPause->setToolTip(Translate(hint));
 }
 
 void TfMain::ButtonStartClick() {

@@ -396,8 +396,8 @@ bool TFile::BlockRead(void* Buf, std::uint32_t Count) {
                      mlDebug);
         return true;
       }
-      Warning(QStringLiteral("Reading only ") + SizeToText(n, ofIO) + QLatin1Char('/') +
-              SizeToText(Count, ofIO) + QStringLiteral(" from ") + NameText());
+      Warning(QStringLiteral("Reading only %1/%2 from %3"),
+              {SizeToText(n, ofIO), SizeToText(Count, ofIO), NameText()});
       return false;
     }
     if (!IOErrorRetry(NameText(), static_cast<std::uint32_t>(t.Error))) {
@@ -425,8 +425,8 @@ bool TFile::BlockWrite(const void* Buf, std::uint32_t Count) {
                      mlDebug);
         return true;
       }
-      Warning(QStringLiteral("Writing only ") + SizeToText(n, ofIO) + QLatin1Char('/') +
-              SizeToText(Count, ofIO) + QStringLiteral(" to ") + NameText());
+      Warning(QStringLiteral("Writing only %1/%2 to %3"),
+              {SizeToText(n, ofIO), SizeToText(Count, ofIO), NameText()});
       return false;
     }
     if (!IOErrorRetry(NameText(), static_cast<std::uint32_t>(t.Error))) {

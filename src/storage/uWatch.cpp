@@ -34,12 +34,6 @@ bool CurrentWriteTime(const std::string& FileName, TFileTime& Time) {
   return FileExistsExpanded(path) && GetFileTimes(path, creation, lastAccess, Time);
 }
 
-QString ReloadQuestion(const std::string& FileName, TFileTime Time) {
-  return PathToText(FileName) + u'\n' + QStringLiteral("has been modified ") +
-         DateTimeToText(FileTimeToLocalDateTime(Time), 0, ofDisplay) +
-         QStringLiteral(" outside of the application") + u'\n' + QStringLiteral("Reload it?");
-}
-
 void Reload(const std::string& FileName, TWatchFileChanged OnChange,
             const TWatchFileChangedEx& OnChangeEx) {
   try {
@@ -76,8 +70,11 @@ void WatchPass() {
     const TWatchFileChanged onChange = watched.OnChange;
     const TWatchFileChangedEx onChangeEx = watched.OnChangeEx;
     if (!yesToAll) {
-      const TDlgButton answer = Confirmation(ReloadQuestion(fileName, time),
-                                             DlgButtons({mbYes, mbYesToAll, mbNo, mbNoToAll}));
+      // The file name and the time are parameters: the dictionary leaves them alone.
+      const TDlgButton answer = Confirmation(
+          QStringLiteral("%1\nhas been modified %2 outside of the application\nReload it?"),
+          DlgButtons({mbYes, mbYesToAll, mbNo, mbNoToAll}),
+          {PathToText(fileName), DateTimeToText(FileTimeToLocalDateTime(time), 0, ofDisplay)});
       if (answer == mbNoToAll)
         return;
       if (answer == mbYesToAll)

@@ -124,6 +124,10 @@ TEST(DButton, CaptionsComeFromNamesByTheSlashAndAccessKeyRules) {
       {"/", "Apply12", "&Apply"},
       {"&Go", "ButtonGo", "&Go"},
       {"Exit", "ButtonExit", "&Exit"},
+      // A caption that marks a key of its own (a translation, say) keeps it alone.
+      {"Abbre&chen", "ButtonCancel", "Abbre&chen"},
+      {"Save && Exit", "ButtonSave", "&Save && Exit"},
+      {"Exit&", "ButtonExit", "&Exit&"},
       {"", "ButtonX", ""},
   };
   for (const Case& c : cases)

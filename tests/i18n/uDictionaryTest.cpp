@@ -7,8 +7,13 @@
 #include "support/TempTree.h"
 #include "text/uOutputFormat.h"
 
+#include <QLocale>
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <ostream>
 #include <string>
 #include <unistd.h>
@@ -238,18 +243,82 @@ INSTANTIATE_TEST_SUITE_P(
         TTranslateCase{"DoubledAmpersandStays", "File;Datei\n", "File && Edit", "Datei & Edit"},
         TTranslateCase{"QuotedPhrases", "\"Save, all\";\"Alles speichern\"\n", "Save, all",
                        "Alles speichern"},
-        TTranslateCase{"LongestTranslationFirst",
-                       "File;Datei\nOpen;Öffnen\nOpen File;Datei öffnen\n", "Open File",
-                       "Datei öffnen"},
-        // Exit becomes Quit program, whose Quit the shorter entry translates in turn.
-        TTranslateCase{"ATranslationIsMatchedByLaterEntries", "Quit;Beenden\nExit;Quit program\n",
-                       "Exit", "Beenden program"},
-        // Equally long translations are tried in reverse file order: Hund;Katz before
-        // Cat;Hund, so Cat ends as Hund.
-        TTranslateCase{"EqualLengthsInReverseFileOrder", "Cat;Hund\nHund;Katz\n", "Cat", "Hund"},
+        TTranslateCase{"LongestPhraseFirst", "File;Datei\nOpen;Öffnen\nOpen File;Datei öffnen\n",
+                       "Open File", "Datei öffnen"},
+        TTranslateCase{"LongestPhraseBeforeLongestTranslation",
+                       "Open;Eine Datei öffnen\nOpen File;Öffnen\n", "Open File", "Öffnen"},
+        TTranslateCase{"ThePhraseThatBeginsFirstWins", "Save File;Sichern\nFile Name;Dateiname\n",
+                       "Save File Name", "Sichern Name"},
+        TTranslateCase{"ATranslationIsNeverTranslatedAgain", "Quit;Beenden\nExit;Quit program\n",
+                       "Exit", "Quit program"},
+        TTranslateCase{"ATranslationMayHoldItsOwnPhrase", "Open;Open Open\n", "Open, open",
+                       "Open Open, Open Open"},
+        TTranslateCase{"ASingleCharacterAtTheEnd", "B;Be\n", "a b", "a Be"},
+        TTranslateCase{"PhrasesSideBySide", "Size:;Größe:\nName;Titel\n",
+                       "Name:Size:", "Titel:Größe:"},
+        TTranslateCase{"PlaceholdersStay", "Delete %1.;%1 löschen?\n", "Delete %1.", "%1 löschen?"},
+        TTranslateCase{"EachLineOfAMessage", "Reload it?;Neu laden?\nFile;Datei\n",
+                       "%1\nFile\nReload it?", "%1\nDatei\nNeu laden?"},
+        // Of one phrase given twice the longer translation is used, and of equally long
+        // translations the later line.
+        TTranslateCase{"TheSamePhraseTwiceTheLongerTranslation", "Save;Sichern\nsave;Speichern\n",
+                       "Save", "Speichern"},
+        TTranslateCase{"TheSamePhraseTwiceEquallyLongTheLaterLine", "Cat;Hund\nCAT;Katz\n", "Cat",
+                       "Katz"},
         TTranslateCase{"CommentsAndEmptyLinesIgnored", "# File;Kommentar\n\nFile;Datei\n", "File",
                        "Datei"}),
     [](const ::testing::TestParamInfo<TTranslateCase>& caseInfo) { return caseInfo.param.Name; });
+
+// Seven lines whose translation holds their own phrase eight times once turned "Open" into
+// 8^7 copies of it; a translated span is never searched again.
+TEST_F(DictionaryTest, ATranslationHoldingItsOwnPhraseIsNotTranslatedAgain) {
+  std::string file;
+  for (int i = 0; i < 7; ++i)
+    file += "Open,\"Open Open Open Open Open Open Open Open\"\n";
+  Language("Deutsch.csv", file);
+  TDictionary dictionary(QStringLiteral("Deutsch"));
+  const QString eight = QStringList(8, QStringLiteral("Open")).join(u' ');
+  const QString many = QStringList(500, eight).join(u',');
+  const auto start = std::chrono::steady_clock::now();
+  const QString one = dictionary.Translate(QStringLiteral("Open"));
+  ASSERT_EQ(one.size(), eight.size());
+  EXPECT_EQ(one, eight);
+  const QString all = dictionary.Translate(QStringList(500, QStringLiteral("&Open")).join(u','));
+  ASSERT_EQ(all.size(), many.size());
+  EXPECT_EQ(all, many);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+// Bytes that are no UTF-8 arrive as replacement characters, which only the ends of a text and
+// ASCII characters delimit. Twelve lines translate such a character to three of them, and
+// stray quotes, NULs, lone CRs, truncated and overlong sequences and encoded surrogates
+// follow.
+TEST_F(DictionaryTest, ALanguageFileOfInvalidBytesGivesABoundedResultAtOnce) {
+  std::string file = "\xc0\xaf\"\x80,\xff\"\"\r\n";
+  for (int i = 0; i < 12; ++i)
+    file += "\xff,\xff \xff \xff\n";
+  file += "\xed\xa0\x80;\xed\xa0\x80\t\xed\xa0\x80 \xc3(\n";
+  file += std::string("\0\xfe,\0\xfe \0\xfe\r\xfe\n", 13);
+  file += "\"\xff\xfe\r\xff,\xff\r\xff\r\xff";
+  Language("Deutsch.csv", file);
+  TDictionary dictionary(QStringLiteral("Deutsch"));
+  const QString bad = QString(QChar::ReplacementCharacter);
+  const auto start = std::chrono::steady_clock::now();
+  const QString two = dictionary.Translate(bad + u' ' + bad);
+  ASSERT_EQ(two.size(), 11);
+  EXPECT_EQ(two, QStringList(6, bad).join(u' '));
+  EXPECT_EQ(dictionary.Translate(bad), bad);
+
+  qsizetype longest = 1;
+  for (std::int32_t i = 0; i < dictionary.EntryCount; ++i)
+    longest = std::max(longest, dictionary.Entries[static_cast<std::size_t>(i)].Other.size());
+  for (const QString& text :
+       {QString::fromUtf8(file.data(), static_cast<qsizetype>(file.size())),
+        QStringList(300, bad).join(u' '), QStringList(300, bad).join(QString())}) {
+    EXPECT_LE(dictionary.Translate(text).size(), text.size() * longest);
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
 
 TEST_F(DictionaryTest, EntriesAreTriedByTranslationLengthLongestFirst) {
   Language("Deutsch.csv", "a;xx\nb;yyyy\nc;zz\nd;w\n# end\n\n");
@@ -311,6 +380,158 @@ TEST_F(DictionaryTest, TheGlobalTranslateUsesTheProgramsDictionaryWhileItExists)
   const QString english = MsToText(8 * MsPerDay, tdDays);
   EXPECT_TRUE(english.startsWith(QStringLiteral("1 week"))) << english.toStdString();
 }
+
+// ---- The shipped language files ----
+
+// The source tree's data folder stands for the program folder: its Languages folder holds
+// the language files the program ships.
+class ShippedLanguages : public ::testing::Test {
+protected:
+  void SetUp() override {
+    FSavedProgramFolder = ProgramFolder;
+    ProgramFolder = TALLYRA_DATA_DIR;
+  }
+  void TearDown() override {
+    FinalizeDictionary();
+    FinalizeMainIni();
+    ProgramFolder = FSavedProgramFolder;
+  }
+
+  TempTree Tree;
+  ScriptedResponder Dialog;
+
+private:
+  std::string FSavedProgramFolder;
+};
+
+TEST_F(ShippedLanguages, FourLanguagesAreShipped) {
+  TDictionary dictionary(QStringLiteral("English"));
+  ASSERT_EQ(dictionary.AvailableLanguageCount, 4);
+  dictionary.AvailableLanguages.resize(4);
+  EXPECT_EQ(
+      dictionary.AvailableLanguages,
+      (TArrayOfString{QStringLiteral("Czech (Czechia)"), QStringLiteral("French (France)"),
+                      QStringLiteral("German (Germany)"), QStringLiteral("Spanish (Spain)")}));
+}
+
+struct TShippedChoiceCase {
+  const char* Name;
+  const char* SystemLocale; // the locale whose name the system language is
+  const char* Stored;       // the "Language" key of the options file; null: no key
+  const char* Language;     // the language chosen, also the one written back
+};
+
+// Names the case in test listings.
+void PrintTo(const TShippedChoiceCase& c, std::ostream* out) {
+  *out << c.Name;
+}
+
+class ShippedChoice : public ShippedLanguages,
+                      public ::testing::WithParamInterface<TShippedChoiceCase> {};
+
+TEST_P(ShippedChoice, TheSystemLanguageOrTheOptionsFileChoosesAShippedFile) {
+  const TShippedChoiceCase& c = GetParam();
+  const std::string ini =
+      c.Stored ? Tree.WriteFile("Tallyra.ini",
+                                std::string("\r\n[Options]\r\nLanguage=") + c.Stored + "\r\n")
+               : Tree.Path("Tallyra.ini");
+  InitializeMainIni(ini);
+  Dictionary = new TDictionary(LanguageDisplayName(QLocale(QString::fromLatin1(c.SystemLocale))));
+  EXPECT_EQ(Dictionary->LanguageName(), QString::fromUtf8(c.Language));
+  FinalizeDictionary();
+  EXPECT_EQ(MainIni->ReadString(QStringLiteral("Options"), QStringLiteral("Language"), {}),
+            QString::fromUtf8(c.Language));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, ShippedChoice,
+    ::testing::Values(
+        TShippedChoiceCase{"SystemGerman", "de_DE", nullptr, "German (Germany)"},
+        TShippedChoiceCase{"SystemCzech", "cs_CZ", nullptr, "Czech (Czechia)"},
+        TShippedChoiceCase{"SystemFrench", "fr_FR", nullptr, "French (France)"},
+        TShippedChoiceCase{"SystemSpanish", "es_ES", nullptr, "Spanish (Spain)"},
+        TShippedChoiceCase{"SystemGermanOfAustriaHasNoFile", "de_AT", nullptr, "English"},
+        TShippedChoiceCase{"SystemEnglish", "en_US", nullptr, "English"},
+        TShippedChoiceCase{"StoredCzechOverTheSystem", "de_DE", "Czech (Czechia)",
+                           "Czech (Czechia)"},
+        TShippedChoiceCase{"StoredEnglishOverTheSystem", "de_DE", "English", "English"},
+        TShippedChoiceCase{"StoredCaseIgnored", "en_US", "spanish (SPAIN)", "Spanish (Spain)"},
+        TShippedChoiceCase{"StoredWithoutAFileIsEnglish", "fr_FR", "Deutsch", "English"}),
+    [](const ::testing::TestParamInfo<TShippedChoiceCase>& caseInfo) {
+      return caseInfo.param.Name;
+    });
+
+// The phrase's own entry replaces it whole; at the start of a text the first letter of the
+// translation follows the English one.
+TEST_F(ShippedLanguages, EveryPhraseOfAShippedFileBecomesItsTranslation) {
+  for (const char* language :
+       {"Czech (Czechia)", "French (France)", "German (Germany)", "Spanish (Spain)"}) {
+    TDictionary dictionary(QString::fromUtf8(language));
+    ASSERT_EQ(dictionary.LanguageName(), QString::fromUtf8(language));
+    (void)dictionary.Translate(QStringLiteral("load"));
+    ASSERT_GT(dictionary.EntryCount, 100) << language;
+    for (std::int32_t i = 0; i < dictionary.EntryCount; ++i) {
+      const TDictEntry& entry = dictionary.Entries[static_cast<std::size_t>(i)];
+      QString expected = entry.Other;
+      if (expected.at(0) != entry.En.at(0) && !(entry.En.at(0) >= u'a' && entry.En.at(0) <= u'z'))
+        expected[0] = expected.at(0).toUpper();
+      EXPECT_EQ(dictionary.Translate(entry.En), expected) << language;
+    }
+  }
+}
+
+struct TShippedPhraseCase {
+  const char* Name;
+  const char* Language;
+  const char* Text;
+  const char* Expected;
+};
+
+// Names the case in test listings.
+void PrintTo(const TShippedPhraseCase& c, std::ostream* out) {
+  *out << c.Name;
+}
+
+class ShippedPhrase : public ShippedLanguages,
+                      public ::testing::WithParamInterface<TShippedPhraseCase> {};
+
+TEST_P(ShippedPhrase, TheProgramsTextsAreTranslatedThus) {
+  const TShippedPhraseCase& c = GetParam();
+  TDictionary dictionary(QString::fromUtf8(c.Language));
+  EXPECT_EQ(dictionary.Translate(QString::fromUtf8(c.Text)), QString::fromUtf8(c.Expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Phrases, ShippedPhrase,
+    ::testing::Values(
+        // The English access key goes, the translation brings its own.
+        TShippedPhraseCase{"GermanAccessKey", "German (Germany)", "&Yes", "&Ja"},
+        TShippedPhraseCase{"CzechAccessKey", "Czech (Czechia)", "&Pause", "P&auza"},
+        // The longest phrase wins over the words it is made of.
+        TShippedPhraseCase{"GermanLongestPhrase", "German (Germany)", "N&o to All",
+                           "N&ein für alle"},
+        TShippedPhraseCase{"SpanishLongestPhrase", "Spanish (Spain)", "Close Program",
+                           "Cerrar pro&grama"},
+        TShippedPhraseCase{"CzechLongestPhrase", "Czech (Czechia)", "Empty Files Deleted",
+                           "Smaz. prázdné soubory"},
+        // Placeholders keep their places in the translated word order.
+        TShippedPhraseCase{"GermanPlaceholders", "German (Germany)", "Reading only %1/%2 from %3",
+                           "Nur %1/%2 aus %3 gelesen"},
+        TShippedPhraseCase{"FrenchPlaceholders", "French (France)",
+                           "Unknown chunk id %1 in file %2!",
+                           "Identifiant de bloc inconnu %1 dans le fichier %2\u00a0!"},
+        // A message of several lines is translated line by line.
+        TShippedPhraseCase{"GermanQuestion", "German (Germany)",
+                           "%1\nhas been modified %2 outside of the application\nReload it?",
+                           "%1\nwurde am %2 außerhalb des Programms geändert\nNeu laden?"},
+        // The translation's "No" is no English phrase any more.
+        TShippedPhraseCase{"SpanishNoStays", "Spanish (Spain)", "Cannot again close file %1.",
+                           "No se puede volver a cerrar el archivo %1."},
+        TShippedPhraseCase{"CzechDurationWords", "Czech (Czechia)", "2 weeks 1 day",
+                           "2 týd. 1 d."}),
+    [](const ::testing::TestParamInfo<TShippedPhraseCase>& caseInfo) {
+      return caseInfo.param.Name;
+    });
 
 } // namespace
 } // namespace tallyra

@@ -1,6 +1,11 @@
 #include "i18n/uFormTranslation.h"
 
+#include "controls/fFind.h"
+#include "controls/uDButton.h"
+#include "controls/uDLabel.h"
+#include "controls/uDView.h"
 #include "i18n/uDictionary.h"
+#include "storage/uDIniFile.h"
 #include "storage/uFiles.h"
 #include "support/QtPrinters.h"
 #include "support/Reporting.h"
@@ -37,7 +42,11 @@ constexpr const char* LanguageFile = "Open;Open File\n"
                                      "Help;Hilfe\n"
                                      "Name;Name eingeben\n"
                                      "Files;Dateien\n"
-                                     "Edit;Bearbeiten\n";
+                                     "Edit;Bearbeiten\n"
+                                     "Find Text;Text suchen\n"
+                                     "Text to find:;&Suchtext:\n"
+                                     "Whole Words Only;Nur ganze &Wörter\n"
+                                     "Cancel;Abbre&chen\n";
 
 // The program's dictionary in German over a language file of the test's own.
 class FormTranslation : public ::testing::Test {
@@ -79,8 +88,19 @@ struct TForm {
     Combo = new QComboBox(&Window);
     Combo->addItems({QStringLiteral("Open"), QStringLiteral("Save")});
     Combo->setCurrentIndex(1);
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{Label, Button, Check, Edit, Group, Tabs, Combo})
+    // An editable box whose text is no item.
+    Pattern = new QComboBox(&Window);
+    Pattern->setEditable(true);
+    Pattern->addItems({QStringLiteral("Save")});
+    Pattern->setCurrentIndex(-1);
+    Pattern->setEditText(QStringLiteral("Open"));
+    SkinnedLabel = new TDLabel(&Window);
+    SkinnedLabel->SetCaption(QStringLiteral("&Name"));
+    View = new TDView(&Window);
+    View->AddColumn(QStringLiteral("Files"), 100);
+    View->AddColumn(QStringLiteral("Name"), 100);
+    for (QWidget* w : std::initializer_list<QWidget*>{Label, Button, Check, Edit, Group, Tabs,
+                                                      Combo, Pattern, SkinnedLabel, View})
       layout->addWidget(w);
 
     Menu = new QMenu(QStringLiteral("&Edit"), &Window);
@@ -103,6 +123,9 @@ struct TForm {
   QGroupBox* Group;
   QTabWidget* Tabs;
   QComboBox* Combo;
+  QComboBox* Pattern;
+  TDLabel* SkinnedLabel;
+  TDView* View;
   QMenu* Menu;
   QAction* Action;
   QMenu* Sub;
@@ -125,6 +148,10 @@ TEST_F(FormTranslation, EveryTextOfTheWindowIsTranslatedOnce) {
   EXPECT_EQ(form.Combo->itemText(0), QStringLiteral("Open File"));
   EXPECT_EQ(form.Combo->itemText(1), QStringLiteral("Speichern"));
   EXPECT_EQ(form.Combo->currentIndex(), 1);
+  EXPECT_EQ(form.Pattern->itemText(0), QStringLiteral("Speichern"));
+  EXPECT_EQ(form.SkinnedLabel->Caption(), QStringLiteral("Name eingeben"));
+  EXPECT_EQ(form.View->Columns()[0].Caption, QStringLiteral("Dateien"));
+  EXPECT_EQ(form.View->Columns()[1].Caption, QStringLiteral("Name eingeben"));
   EXPECT_EQ(form.Menu->title(), QStringLiteral("Bearbeiten"));
   EXPECT_EQ(form.Action->text(), QStringLiteral("Open File"));
   EXPECT_EQ(form.Sub->title(), QStringLiteral("Dateien"));
@@ -138,6 +165,30 @@ TEST_F(FormTranslation, EditsAndGroupBoxesKeepTheirTexts) {
   TranslateForm(&form.Window);
   EXPECT_EQ(form.Edit->text(), QStringLiteral("Open"));
   EXPECT_EQ(form.Group->title(), QStringLiteral("Open"));
+  EXPECT_EQ(form.Pattern->currentIndex(), -1);
+  EXPECT_EQ(form.Pattern->currentText(), QStringLiteral("Open"));
+}
+
+// A view makes its find dialog when it is first asked for, after its window was translated.
+TEST_F(FormTranslation, TheFindDialogOfAViewOpensTranslatedWithItsStoredPattern) {
+  TDIniFile ini;
+  ini.WriteString(QStringLiteral("Options"), QStringLiteral("cbPattern"), QStringLiteral("Open"));
+  MainIni = &ini;
+  {
+    TDView view;
+    view.resize(300, 200);
+    view.AddColumn(QStringLiteral("Name"), 100);
+    view.OpenFindDialog();
+    TfFindDialog* dialog = view.FindDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Text suchen"));
+    EXPECT_EQ(dialog->LabelText->Caption(), QStringLiteral("&Suchtext:"));
+    EXPECT_EQ(dialog->cbWholeWordsOnly->text(), QStringLiteral("Nur ganze &Wörter"));
+    EXPECT_EQ(dialog->ButtonCancel->text(), QStringLiteral("Abbre&chen"));
+    EXPECT_EQ(dialog->cbPattern->currentText(), QStringLiteral("Open"));
+    dialog->close();
+  }
+  MainIni = nullptr;
 }
 
 TEST_F(FormTranslation, TheMainWindowKeepsItsTitle) {

@@ -1,23 +1,57 @@
 // tallyra_main_screens <folder>: scans a small fixture tree in the main window and writes a
-// picture of each of its eight pages into the folder (Page0.png ... Page7.png). Runs on any
-// Qt platform; with none given it uses the offscreen one. Not part of the test suite: it is
-// for looking at the window.
+// picture of each of its eight pages into the folder (Page0.png ... Page7.png), then of the
+// find dialog (Find.png) and of two messages (Message1.png, Message2.png). The windows speak
+// the system language (LANG) as the program's do when the source tree's data folder has a
+// language file for it. Runs on any Qt platform; with none given it uses the offscreen one.
+// Not part of the test suite: it is for looking at the windows.
 
+#include "controls/fFind.h"
 #include "controls/uDButton.h"
 #include "controls/uDMemo.h"
+#include "i18n/uDictionary.h"
+#include "i18n/uFormTranslation.h"
+#include "log/uMsg.h"
+#include "log/uMsgDlg.h"
 #include "main/uMain.h"
 #include "main/uMainViews.h"
 #include "storage/uDIniFile.h"
 #include "storage/uFiles.h"
 #include "support/TempTree.h"
+#include "text/uOutputFormat.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
+
+namespace {
+
+void Save(QWidget& Widget, const QString& File) {
+  if (!Widget.grab().save(File))
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(File));
+}
+
+// Reports a message and saves a picture of the message dialog that shows it.
+void MessagePicture(const QString& File, const std::function<void()>& Report) {
+  using namespace tallyra;
+  QTimer timer;
+  timer.setInterval(0);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (fMsgDlg == nullptr || !fMsgDlg->isVisible())
+      return;
+    Save(*fMsgDlg, File);
+    fMsgDlg->close();
+  });
+  timer.start();
+  Report();
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
   using namespace tallyra;
@@ -46,9 +80,14 @@ int main(int argc, char** argv) {
   tree.WriteFile("Projects/Locked/secret.txt", "secret");
   tree.SetMode("Projects/Locked", 0);
 
+  // The language files the program ships.
+  ProgramFolder = TALLYRA_DATA_DIR;
   InitializeMainIni(tree.Path("settings/Tallyra.ini"));
+  InitializeDictionary();
+  InstallMessageDialog();
   {
     TfMain window;
+    TranslateForm(&window);
     window.MemoAD->setPlainText(PathToText(tree.Root()));
     window.ButtonDOSNames->SetDown(true);
     window.ButtonIllegal->SetDown(true);
@@ -61,12 +100,29 @@ int main(int argc, char** argv) {
     for (int page = 0; page < window.PageControl1->count(); ++page) {
       window.PageControl1->setCurrentIndex(page);
       QApplication::processEvents();
-      const QString file = out + QStringLiteral("/Page%1.png").arg(page);
-      if (!window.grab().save(file))
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+      Save(window, out + QStringLiteral("/Page%1.png").arg(page));
     }
+    window.PageControl1->setCurrentIndex(0);
+    window.DViewS->OpenFindDialog();
+    QApplication::processEvents();
+    Save(*window.DViewS->FindDialog(), out + QStringLiteral("/Find.png"));
+    window.DViewS->FindDialog()->close();
+
+    const QString options = PathToText(tree.Path("settings/Tallyra.ini"));
+    MessagePicture(out + QStringLiteral("/Message1.png"), [&] {
+      (void)Confirmation(
+          QStringLiteral("%1\nhas been modified %2 outside of the application\nReload it?"),
+          DlgButtons({mbYes, mbYesToAll, mbNo, mbNoToAll}),
+          {options, DateTimeToText(Now(), 0, ofDisplay)});
+    });
+    MessagePicture(out + QStringLiteral("/Message2.png"), [&] {
+      Warning(QStringLiteral("Reading only %1/%2 from %3"),
+              {SizeToText(1536, ofIO), SizeToText(4096, ofIO), options});
+    });
     window.close();
   }
+  FinalizeMessageDialog();
+  FinalizeDictionary();
   FinalizeMainIni();
   tree.SetMode("Projects/Locked", 0700);
   return 0;

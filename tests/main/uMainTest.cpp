@@ -8,6 +8,8 @@
 #include "controls/uDEdit.h"
 #include "controls/uDLabel.h"
 #include "controls/uDMemo.h"
+#include "i18n/uDictionary.h"
+#include "i18n/uFormTranslation.h"
 #include "main/uMainViews.h"
 #include "storage/uDIniFile.h"
 #include "storage/uFileDialog.h"
@@ -258,6 +260,28 @@ TEST_F(MainWindowTest, PauseContinueAndStopDuringAScan) {
   EXPECT_EQ(w.ButtonPause->text(), QStringLiteral("&Pause"));
   EXPECT_TRUE(w.ButtonStart->Enabled());
   EXPECT_TRUE(w.isVisible());
+}
+
+// The pause button's texts change after the window was translated, so they are translated
+// as they change; the ones the window shows at its translation are translated only then.
+TEST_F(MainWindowTest, ThePauseButtonSpeaksTheChosenLanguage) {
+  const std::string savedProgramFolder = ProgramFolder;
+  ProgramFolder = Settings.MakeFolder("prog") + "/";
+  (void)Settings.WriteFile("prog/Languages/Deutsch.csv", "Pause;&Anhalten\nContinue;&Weiter\n"
+                                                         "Pause operation;Pause des Vorgangs\n"
+                                                         "Continue operation;Vorgang fortsetzen\n");
+  Dictionary = new TDictionary(QStringLiteral("Deutsch"));
+  TfMain& w = Start();
+  TranslateForm(&w);
+  const auto shown = [&w] { return w.ButtonPause->text() + u'|' + w.ButtonPause->toolTip(); };
+  EXPECT_EQ(shown(), QStringLiteral("&Anhalten|Pause des Vorgangs"));
+  w.ButtonPauseClick();
+  EXPECT_EQ(shown(), QStringLiteral("&Weiter|Vorgang fortsetzen"));
+  w.ButtonPauseClick();
+  EXPECT_EQ(shown(), QStringLiteral("&Anhalten|Pause des Vorgangs"));
+  w.Engine().RunState = rsIdle;
+  FinalizeDictionary();
+  ProgramFolder = savedProgramFolder;
 }
 
 TEST_F(MainWindowTest, CloseDuringAScanWaitsForItsEndThenWritesTheSettings) {

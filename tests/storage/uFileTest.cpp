@@ -322,7 +322,11 @@ TEST(TFileBlocks, ReadsAreCountedAndLoggedAndShortReadsWarn) {
   EXPECT_EQ(log.At(mlDebug),
             QStringList{QStringLiteral("Reading 1.5 KiB from ") + PathToText(path)});
   EXPECT_EQ(log.At(mlWarning),
-            QStringList{QStringLiteral("Reading only 10 bytes/20 bytes from ") + PathToText(path)});
+            QStringList{QStringLiteral("Reading only '10 bytes'/'20 bytes' from '") +
+                        PathToText(path) + u'\''});
+  ASSERT_EQ(dialog.Requests.size(), 1u);
+  EXPECT_EQ(dialog.Requests[0].Text, QStringLiteral("Reading only %1/%2 from %3"));
+  EXPECT_EQ(dialog.Requests[0].Params.back(), PathToText(path));
   EXPECT_TRUE(file.Close());
 }
 

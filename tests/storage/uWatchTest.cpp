@@ -28,10 +28,13 @@ void SetWriteTime(const std::string& path, std::int64_t seconds) {
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
-QString Question(const std::string& path, std::int64_t seconds) {
-  return PathToText(path) + QStringLiteral("\nhas been modified ") +
-         DateTimeToText(FileTimeToLocalDateTime(seconds * Second), 0, ofDisplay) +
-         QStringLiteral(" outside of the application\nReload it?");
+const QString Question =
+    QStringLiteral("%1\nhas been modified %2 outside of the application\nReload it?");
+
+// The question's parameters: the file name and its new time.
+QStringList QuestionParams(const std::string& path, std::int64_t seconds) {
+  return {PathToText(path),
+          DateTimeToText(FileTimeToLocalDateTime(seconds * Second), 0, ofDisplay)};
 }
 
 const QString Yes = QStringLiteral("&Yes");
@@ -58,7 +61,7 @@ protected:
     std::vector<std::string> result;
     for (const TDialogRequest& request : dialog.Requests)
       for (const std::string& file : Files)
-        if (request.Text.startsWith(PathToText(file) + u'\n'))
+        if (!request.Params.isEmpty() && request.Params.front() == PathToText(file))
           result.push_back(file);
     return result;
   }
@@ -101,7 +104,8 @@ TEST_F(Watch, TwoChangesBeforeTheCheckGiveOneQuestionWithTheLaterTime) {
   WatchCheck();
   ASSERT_EQ(dialog.Requests.size(), 1u);
   const TDialogRequest& request = dialog.Requests[0];
-  EXPECT_EQ(request.Text, Question(Files[1], 3'000'000));
+  EXPECT_EQ(request.Text, Question);
+  EXPECT_EQ(request.Params, QuestionParams(Files[1], 3'000'000));
   EXPECT_EQ(request.Buttons, QStringList({Yes, YesToAll, No, NoToAll}));
   EXPECT_EQ(request.MessageLevel, mlConfirmation);
   EXPECT_EQ(Reloaded, std::vector<std::string>{Files[1]});
