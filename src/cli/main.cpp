@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     for (const QString& line : ErrorLines(engine))
       std::fprintf(stderr, "%s\n", qUtf8Printable(line));
   if (unreadable > 0)
-    std::fprintf(stderr, "tallyra-scan: %lld files or folders could not be read\n",
+    std::fprintf(stderr, "tallyra-scan: files or folders that could not be read: %lld\n",
                  static_cast<long long>(unreadable));
 
   const std::string report = ScanReport(engine, options.Output);
