@@ -193,7 +193,7 @@ void TDictionary::LoadEntries() {
     if (!FEnUpper[e].isEmpty() && !Entries[e].Other.isEmpty())
       FMatchOrder.push_back(index);
   }
-  std::ranges::stable_sort(FMatchOrder, [this](std::int32_t A, std::int32_t B) {
+  std::stable_sort(FMatchOrder.begin(), FMatchOrder.end(), [this](std::int32_t A, std::int32_t B) {
     const QString& a = FEnUpper[static_cast<std::size_t>(A)];
     const QString& b = FEnUpper[static_cast<std::size_t>(B)];
     if (a.front() != b.front())
@@ -204,13 +204,21 @@ void TDictionary::LoadEntries() {
 }
 
 std::int32_t TDictionary::PhraseAt(const QString& Line, const QString& Upper, qsizetype At) const {
+  // The classic algorithms, not std::ranges: clang 14 (the fuzz build) cannot compile
+  // libstdc++ 12's ranges.
   const char16_t first = Upper.at(At).unicode();
-  const auto candidates =
-      std::ranges::equal_range(FMatchOrder, first, {}, [this](std::int32_t Entry) {
-        return FEnUpper[static_cast<std::size_t>(Entry)].front().unicode();
-      });
+  const auto firstOf = [this](std::int32_t Entry) {
+    return FEnUpper[static_cast<std::size_t>(Entry)].front().unicode();
+  };
+  const auto begin =
+      std::lower_bound(FMatchOrder.begin(), FMatchOrder.end(), first,
+                       [&firstOf](std::int32_t Entry, char16_t C) { return firstOf(Entry) < C; });
+  const auto end =
+      std::upper_bound(begin, FMatchOrder.end(), first,
+                       [&firstOf](char16_t C, std::int32_t Entry) { return C < firstOf(Entry); });
   const QStringView rest = QStringView(Upper).sliced(At);
-  for (const std::int32_t entry : candidates) {
+  for (auto it = begin; it != end; ++it) {
+    const std::int32_t entry = *it;
     const QString& en = FEnUpper[static_cast<std::size_t>(entry)];
     if (rest.startsWith(en) && Delimits(Line, At + en.size(), false))
       return entry;
