@@ -259,9 +259,9 @@ TEST_F(TScanFileTest, AnotherFileOrLengthThanListedIsAChange) {
   TScanFile longer(path, Root, "f", id, 7);
   EXPECT_FALSE(longer.Open());
   EXPECT_EQ(longer.Error(), ChangedSinceListed);
-  // Replaced by a new file of the same name and length.
-  ASSERT_EQ(unlink(path.c_str()), 0);
-  Tree.WriteFile("keep", "x"); // keeps the old inode number from being reused at once
+  // Replaced by a new file of the same name and length; the old one lives on under another
+  // name, so its inode number cannot be given to the new file.
+  ASSERT_EQ(rename(path.c_str(), Tree.Path("old").c_str()), 0);
   Tree.WriteFile("f", "12345678");
   TScanFile replaced(path, Root, "f", id, 8);
   EXPECT_FALSE(replaced.Open());
