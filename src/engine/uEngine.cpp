@@ -421,7 +421,7 @@ void TEngine::WalkFolder(int Handle, int OpenError) {
     TEntryKind kind = ekUnknown;
     while (!stopped && listing.Next(name, kind)) {
       WalkEntry(listing.Handle(), name, kind, counted);
-      stopped = !AfterEntry();
+      stopped = !KeepAlive();
     }
     if (!stopped) {
       if (listing.Error() != 0) {
@@ -555,10 +555,6 @@ int TEngine::CheckAccess(int FolderHandle, std::int64_t Size, const TFileId& Id)
     done += got;
   }
   return 0;
-}
-
-bool TEngine::AfterEntry() {
-  return KeepAlive();
 }
 
 void TEngine::AddFolderRow() {
@@ -773,7 +769,7 @@ TEngine::TOutcome TEngine::StagedCompare(TScanFile& File1, TSameFile& File, TSca
   FBytesRead += 2 * File.Size;
   File1.Close();
   File2.Close();
-  return outcome == coStopped ? coStopped : outcome;
+  return outcome;
 }
 
 void TEngine::RecordCopy(TSameFile& Entry, const std::string& Path, std::int64_t Size,

@@ -174,7 +174,6 @@ private:
   void WalkFolder(int Handle, int OpenError);
   void WalkEntry(int FolderHandle, const char* Name, TEntryKind Kind, bool& Counted);
   void TakeFile(int FolderHandle, const char* Name, const struct stat& Info, bool& Counted);
-  [[nodiscard]] bool AfterEntry();
   void AddFolderRow();
   void RecordCopy(TSameFile& Entry, const std::string& Path, std::int64_t Size, const TFileId& Id,
                   std::int64_t ScanTime);
