@@ -4,7 +4,11 @@
   dups/       duplicate-heavy: groups of identical files of many sizes, spread over folders
   samesize/   many files of one size whose contents all differ (only the last bytes differ,
               so every pair is a candidate and only content tells them apart)
-  small/      many small files in a deep tree (default 1,000,000; --small-count to change)
+  small/      small files in a deep tree, nearly all copies of 5,000 texts (default 200,000)
+  tiny/       1,000,000 tiny files of 1-64 bytes, one in ten a copy of an earlier one
+  sizes40/    4,000 different files in 40 sizes (5.1 GiB): each differs from its size's
+              others in its first block, so nothing beyond that block needs reading
+  onesize/    80,000 different files of one size (1 KiB each)
 
 The content is derived from a fixed seed, so two runs make the same trees.
 """
@@ -57,13 +61,41 @@ def make_small(root, rng, count, depth):
         folder = os.path.join(root, *[f"l{(made // 250 + k) % 7}" for k in range(level + 1)])
 
 
+def make_tiny(root, rng, count):
+    kept = []
+    for i in range(count):
+        if kept and rng.random() < 0.1:
+            data = rng.choice(kept)
+        else:
+            data = rng.randbytes(rng.randint(1, 64))
+            if len(kept) < 10000:
+                kept.append(data)
+        write(os.path.join(root, f"t{i // 1000:04d}", f"{i}.dat"), data)
+
+
+def make_sizes40(root, rng):
+    for s in range(40):
+        size = 262_144 + s * 58_000
+        for i in range(100):
+            # Random first block, the rest shared: only the first block tells them apart.
+            head = rng.randbytes(4096)
+            write(os.path.join(root, f"s{s:02d}", f"f{i}.bin"), head + bytes(size - 4096))
+
+
+def make_onesize(root, rng, count, size):
+    for i in range(count):
+        write(os.path.join(root, f"o{i // 1000:03d}", f"{i}.bin"), rng.randbytes(size))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawTextHelpFormatter)
     parser.add_argument("target")
-    parser.add_argument("--small-count", type=int, default=1_000_000)
+    parser.add_argument("--small-count", type=int, default=200_000)
+    parser.add_argument("--tiny-count", type=int, default=1_000_000)
+    parser.add_argument("--onesize-count", type=int, default=80_000)
     parser.add_argument("--samesize-count", type=int, default=5000)
     parser.add_argument("--samesize-bytes", type=int, default=256 * 1024)
-    parser.add_argument("--only", choices=["dups", "samesize", "small"])
+    parser.add_argument("--only", choices=["dups", "samesize", "small", "tiny", "sizes40", "onesize"])
     args = parser.parse_args()
     rng = random.Random(20261215)
     if args.only in (None, "dups"):
@@ -72,6 +104,12 @@ def main():
         make_samesize(os.path.join(args.target, "samesize"), rng, args.samesize_count, args.samesize_bytes)
     if args.only in (None, "small"):
         make_small(os.path.join(args.target, "small"), rng, args.small_count, depth=12)
+    if args.only in (None, "tiny"):
+        make_tiny(os.path.join(args.target, "tiny"), random.Random(1), args.tiny_count)
+    if args.only in (None, "sizes40"):
+        make_sizes40(os.path.join(args.target, "sizes40"), random.Random(2))
+    if args.only in (None, "onesize"):
+        make_onesize(os.path.join(args.target, "onesize"), random.Random(3), args.onesize_count, 1024)
 
 
 if __name__ == "__main__":

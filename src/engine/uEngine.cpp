@@ -213,11 +213,13 @@ QString TEngine::OverlapReason(const std::vector<std::string>& Real, std::size_t
 }
 
 void TEngine::FinishRun(bool Completed) {
-  SameFileList = {};
+  SameFileList.Clear();
   SameFileCount = 0;
   FSizeIndex.Clear();
-  FStaged.Clear();
-  FSeenIds.Clear();
+  FSeen.Clear();
+  FClasses.Clear();
+  FHeads.Clear();
+  FMatches = {};
   CloseRoots();
   if (FFilesRead > 0)
     AddLog(QStringLiteral("Same files: ") + Count(FFilesRead) + QStringLiteral(" files read, ") +
@@ -401,6 +403,7 @@ bool TEngine::MayEnter(int Handle, const std::string& Path, std::uint64_t& Devic
 
 void TEngine::WalkFolder(int Handle, int OpenError) {
   ++FolderLevel;
+  FListFolder = NoListFolder;
   if (FolderLevel == 2) {
     FLevelTwoClusters = FolderCount + TotalClusters;
     FLevelTwoSize = TotalSize;
@@ -463,6 +466,7 @@ void TEngine::WalkEntry(int FolderHandle, const char* Name, TEntryKind Kind, boo
     FPath.append(Name).push_back('/');
     const int handle = openat(FolderHandle, Name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     const std::uint64_t device = FDevice;
+    const std::uint32_t listFolder = FListFolder;
     if (handle < 0)
       WalkFolder(handle, errno);
     else if (MayEnter(handle, FPath, FDevice))
@@ -470,6 +474,7 @@ void TEngine::WalkEntry(int FolderHandle, const char* Name, TEntryKind Kind, boo
     else
       close(handle);
     FDevice = device;
+    FListFolder = listFolder;
     FPath.resize(length);
     return;
   }
@@ -529,7 +534,7 @@ void TEngine::TakeFile(int FolderHandle, const char* Name, const struct stat& In
   // A file the access check could not read has its Logs line already; comparing it would
   // only fail again.
   if (Flags.SameFiles && readable)
-    DetectSame(FolderHandle, size, PackDosTime(Info.st_mtim.tv_sec), id,
+    DetectSame(FolderHandle, size, id,
                std::int64_t{Info.st_mtim.tv_sec} * 1'000'000'000 + Info.st_mtim.tv_nsec);
 }
 
@@ -570,42 +575,77 @@ void TEngine::AddFolderRow() {
 
 // --- same files ---
 
-void TEngine::DetectSame(int FolderHandle, std::int64_t Size, std::int32_t Time, const TFileId& Id,
+namespace {
+
+std::uint64_t IdHash(const TFileId& Id) {
+  return Id.Inode ^ (Id.Device * 0xC2B2AE3D27D4EB4Full);
+}
+
+std::uint64_t ClassHash(std::int64_t Size, std::int32_t Time) {
+  return static_cast<std::uint64_t>(Size) * 0x9E3779B97F4A7C15ull ^
+         static_cast<std::uint32_t>(Time);
+}
+
+std::uint64_t HeadHash(std::int64_t Size, std::int32_t Time, std::uint64_t Head) {
+  return Head ^ ClassHash(Size, Time);
+}
+
+// The packed last-write time of a time in nanoseconds since 1970.
+std::int32_t DosTimeOf(std::int64_t ScanTime) {
+  constexpr std::int64_t second = 1'000'000'000;
+  return PackDosTime(ScanTime / second - (ScanTime % second < 0 ? 1 : 0));
+}
+
+} // namespace
+
+void TEngine::DetectSame(int FolderHandle, std::int64_t Size, const TFileId& Id,
                          std::int64_t ScanTime) {
   // A file met before in this run under any path (same device and inode: hard links,
   // overlapping or repeated search paths, bind mounts) is already an entry of the list or
   // a recorded copy. It is not examined again: that would group it with itself.
-  if (FSeenIds.Contains(Id))
+  const std::uint64_t idHash = IdHash(Id);
+  const auto isId = [this, &Id](std::uint32_t Row) {
+    const TSameFile& file = SameFileList[Row];
+    return file.Inode == Id.Inode && SameFileList.Id(file).Device == Id.Device;
+  };
+  if (FSeen.Find(idHash, isId) != TRowTable::NoRow)
     return;
-  FSeenIds.Add(Id);
+  if (FListFolder == NoListFolder)
+    FListFolder =
+        SameFileList.AddFolder(FPath, static_cast<std::int32_t>(FRoots.size()) - 1);
+  const std::uint32_t row = SameFileList.Add(
+      FListFolder, std::string_view(FFilePath).substr(FPath.size()), Size, ScanTime, Id);
+  FSeen.Add(idHash, row, [this](std::uint32_t Row) {
+    return IdHash(SameFileList.Id(SameFileList[Row]));
+  });
   if (TraceKnownMismatches)
-    TraceSame(FolderHandle, Size, Time, Id, ScanTime);
+    TraceSame(FolderHandle, row);
   else
-    StagedSame(FolderHandle, Size, Time, Id, ScanTime);
+    StagedSame(FolderHandle, row);
 }
 
-void TEngine::TraceSame(int FolderHandle, std::int64_t Size, std::int32_t Time, const TFileId& Id,
-                        std::int64_t ScanTime) {
-  const std::string& path = FFilePath;
-  TScanFile file1(path, FolderHandle, path.c_str() + FPath.size(), Id, Size);
+void TEngine::TraceSame(int FolderHandle, std::uint32_t Row) {
+  TSameFile& me = SameFileList[Row];
+  const std::int64_t size = me.Size;
+  const std::int32_t time = Flags.DateTime ? 0 : DosTimeOf(me.ScanTime);
+  TScanFile file1(FFilePath, FolderHandle, FFilePath.c_str() + FPath.size(), SameFileList.Id(me),
+                  size);
   std::uint32_t checksum1 = ChecksumUnknown;
   std::uint64_t fingerprint1 = FingerprintUnknown;
-  for (TCandidate& candidate : FSizeIndex.Candidates(Size)) {
-    if (candidate.Unreadable || (!Flags.DateTime && candidate.Time != Time))
+  for (TCandidate& candidate : FSizeIndex.Candidates(size)) {
+    if (candidate.Unreadable || candidate.Time != time)
       continue;
-    TSameFile& entry = SameFileList[static_cast<std::size_t>(candidate.Index)];
-    const TRoot& root = FRoots[static_cast<std::size_t>(entry.Root)];
-    TScanFile file2(entry.Name, root.Handle, entry.Name.c_str() + root.Length, entry.Id,
-                    entry.Size);
-    const TOutcome outcome = Compare(file1, file2, Size, entry.Size, checksum1, entry.Checksum,
-                                     fingerprint1, entry.Fingerprint);
-    candidate.Checksum = entry.Checksum;
-    candidate.Fingerprint = entry.Fingerprint;
+    const auto index = static_cast<std::uint32_t>(candidate.Index);
+    TScanFile file2 = EntryFile(index);
+    const TOutcome outcome = Compare(file1, file2, size, SameFileList[index].Size, checksum1,
+                                     candidate.Checksum, fingerprint1, candidate.Fingerprint);
     switch (outcome) {
     case coSame:
-      RecordCopy(entry, path, Size, Id, ScanTime);
+      RecordCopy(index, Row);
       return;
     case coFailed1: // this file cannot be read: it takes no further part
+      me.Set(TSameFile::Unreadable);
+      return;
     case coStopped:
       return;
     case coFailed2:
@@ -615,10 +655,9 @@ void TEngine::TraceSame(int FolderHandle, std::int64_t Size, std::int32_t Time, 
       break;
     }
   }
-  AppendGrow(SameFileList, SameFileCount,
-             TSameFile{path, Time, -1, checksum1, Size, Id, fingerprint1, ScanTime,
-                       static_cast<std::int32_t>(FRoots.size()) - 1});
-  FSizeIndex.Add(Size, TCandidate{SameFileCount - 1, checksum1, Time, false, fingerprint1});
+  ++SameFileCount;
+  FSizeIndex.Add(size, TCandidate{static_cast<std::int32_t>(Row), checksum1, time, false,
+                                  fingerprint1});
 }
 
 // The staged search finds the entry the linear pass would find: the list holds one entry
@@ -626,81 +665,99 @@ void TEngine::TraceSame(int FolderHandle, std::int64_t Size, std::int32_t Time, 
 // and an entry whose size, first block or whole-file hash differs cannot be it. Each file is
 // read for its first block once (only when another file of its class exists), for its
 // whole hash at most once, and the byte comparison decides.
-void TEngine::StagedSame(int FolderHandle, std::int64_t Size, std::int32_t Time, const TFileId& Id,
-                         std::int64_t ScanTime) {
+void TEngine::StagedSame(int FolderHandle, std::uint32_t Row) {
   const std::uint32_t start = TickCount();
-  const std::string& path = FFilePath;
-  const std::int32_t time = Flags.DateTime ? 0 : Time;
-  const std::int32_t index = SameFileCount;
-  TSameFile file{path,
-                 Time,
-                 -1,
-                 ChecksumUnknown,
-                 Size,
-                 Id,
-                 FingerprintUnknown,
-                 ScanTime,
-                 static_cast<std::int32_t>(FRoots.size()) - 1};
-  TStagedIndex::TClass& sizeClass = FStaged.Class(Size, time);
-  if (!sizeClass.Used) {
-    sizeClass.Used = true;
-    sizeClass.Unhashed = index;
-    AppendGrow(SameFileList, SameFileCount, std::move(file));
+  TSameFile& file = SameFileList[Row];
+  const std::int64_t size = file.Size;
+  const auto classTime = [this](const TSameFile& File) {
+    return Flags.DateTime ? 0 : DosTimeOf(File.ScanTime);
+  };
+  const std::int32_t time = classTime(file);
+  const std::uint32_t first =
+      FClasses.Find(ClassHash(size, time), [&](std::uint32_t Other) {
+        const TSameFile& entry = SameFileList[Other];
+        return entry.Size == size && classTime(entry) == time;
+      });
+  if (first == TRowTable::NoRow) {
+    // The first of its class: not read until a second one arrives.
+    FClasses.Add(ClassHash(size, time), Row, [&](std::uint32_t Other) {
+      const TSameFile& entry = SameFileList[Other];
+      return ClassHash(entry.Size, classTime(entry));
+    });
+    ++SameFileCount;
     return;
   }
+  const auto addHead = [&](std::uint32_t Entry) {
+    FHeads.Add(HeadHash(size, time, SameFileList[Entry].Head), Entry, [&](std::uint32_t Other) {
+      const TSameFile& entry = SameFileList[Other];
+      return HeadHash(entry.Size, classTime(entry), entry.Head);
+    });
+  };
   FStopped = false;
-  TScanFile file1(path, FolderHandle, path.c_str() + FPath.size(), Id, Size);
+  TScanFile file1(FFilePath, FolderHandle, FFilePath.c_str() + FPath.size(),
+                  SameFileList.Id(file), size);
   if (!HashHead(file1, file, ScanBuffer1())) {
-    if (!FStopped)
-      AddLogError(path, file1.Error());
+    if (!FStopped) {
+      AddLogError(FFilePath, file1.Error());
+      file.Set(TSameFile::Unreadable);
+    }
     return;
   }
-  if (sizeClass.Unhashed >= 0) {
-    TSameFile& first = SameFileList[static_cast<std::size_t>(sizeClass.Unhashed)];
+  if (TSameFile& entry = SameFileList[first];
+      !entry.Has(TSameFile::HeadKnown) && !entry.Has(TSameFile::Unreadable)) {
     TScanFile file2 = EntryFile(first);
-    if (HashHead(file2, first, ScanBuffer2())) {
-      FStaged.WithHead(Size, time, first.Head).push_back(sizeClass.Unhashed);
+    if (HashHead(file2, entry, ScanBuffer2())) {
+      addHead(first);
     } else if (FStopped) {
       return;
     } else {
-      AddLogError(first.Name, file2.Error());
-      first.Unreadable = true;
+      AddLogError(file2.Path(), file2.Error());
+      entry.Set(TSameFile::Unreadable);
     }
-    sizeClass.Unhashed = -1;
   }
-  std::vector<std::int32_t>& sameHead = FStaged.WithHead(Size, time, file.Head);
-  for (const std::int32_t k : sameHead) {
-    TSameFile& entry = SameFileList[static_cast<std::size_t>(k)];
-    if (entry.Unreadable)
+  // The entries with this head, in list order.
+  FMatches.clear();
+  FHeads.Each(HeadHash(size, time, file.Head), [&](std::uint32_t Other) {
+    const TSameFile& entry = SameFileList[Other];
+    if (entry.Head == file.Head && entry.Size == size && classTime(entry) == time)
+      FMatches.push_back(Other);
+  });
+  std::sort(FMatches.begin(), FMatches.end());
+  for (const std::uint32_t k : FMatches) {
+    TSameFile& entry = SameFileList[k];
+    if (entry.Has(TSameFile::Unreadable))
       continue;
-    TScanFile file2 = EntryFile(entry);
-    const TOutcome outcome = StagedCompare(file1, file, file2, entry);
-    switch (outcome) {
+    TScanFile file2 = EntryFile(k);
+    switch (StagedCompare(file1, Row, file2, k)) {
     case coSame:
-      RecordCopy(entry, path, Size, Id, ScanTime);
+      RecordCopy(k, Row);
       FStagedMs += TickDifference(TickCount(), start);
       return;
     case coFailed1:
-      AddLogError(path, file1.Error());
+      AddLogError(FFilePath, file1.Error());
+      file.Set(TSameFile::Unreadable);
       return;
     case coStopped:
       return;
     case coFailed2:
-      AddLogError(entry.Name, file2.Error());
-      entry.Unreadable = true;
+      AddLogError(file2.Path(), file2.Error());
+      entry.Set(TSameFile::Unreadable);
       break;
     case coDiffer:
       break;
     }
   }
-  sameHead.push_back(index);
-  AppendGrow(SameFileList, SameFileCount, std::move(file));
+  addHead(Row);
+  ++SameFileCount;
   FStagedMs += TickDifference(TickCount(), start);
 }
 
-TScanFile TEngine::EntryFile(const TSameFile& Entry) const {
-  const TRoot& root = FRoots[static_cast<std::size_t>(Entry.Root)];
-  return TScanFile(Entry.Name, root.Handle, Entry.Name.c_str() + root.Length, Entry.Id, Entry.Size);
+TScanFile TEngine::EntryFile(std::uint32_t Row) {
+  SameFileList.PathOf(Row, FEntryPath);
+  const TRoot& root = FRoots[static_cast<std::size_t>(SameFileList.Root(Row))];
+  const TSameFile& entry = SameFileList[Row];
+  return TScanFile(FEntryPath, root.Handle, FEntryPath.c_str() + root.Length,
+                   SameFileList.Id(entry), entry.Size);
 }
 
 bool TEngine::HashHead(TScanFile& File, TSameFile& Entry, std::byte* Buffer) {
@@ -712,21 +769,22 @@ bool TEngine::HashHead(TScanFile& File, TSameFile& Entry, std::byte* Buffer) {
   if (!File.OpenAtStart() || !File.ReadBlock(Buffer, count))
     return false;
   Entry.Head = TStreamHash::Of(Buffer, count);
-  Entry.HeadKnown = true;
+  Entry.Set(TSameFile::HeadKnown);
   ++FFilesRead;
   FBytesRead += count;
   return true;
 }
 
-bool TEngine::HashWhole(TScanFile& File, TSameFile& Entry, std::byte* Buffer) {
-  if (Entry.WholeKnown)
+bool TEngine::HashWhole(TScanFile& File, std::uint32_t Row, std::byte* Buffer) {
+  const TSameFile& entry = SameFileList[Row];
+  if (entry.Has(TSameFile::WholeKnown))
     return true;
   if (!File.OpenAtStart())
     return false;
   FHash.Reset();
-  for (std::int64_t done = 0; done < Entry.Size;) {
+  for (std::int64_t done = 0; done < entry.Size;) {
     const auto count =
-        static_cast<std::uint32_t>(std::min<std::int64_t>(Entry.Size - done, ScanBufferSize));
+        static_cast<std::uint32_t>(std::min<std::int64_t>(entry.Size - done, ScanBufferSize));
     if (!KeepAlive()) {
       FStopped = true;
       return false;
@@ -736,56 +794,62 @@ bool TEngine::HashWhole(TScanFile& File, TSameFile& Entry, std::byte* Buffer) {
     FHash.Add(Buffer, count);
     done += count;
   }
-  Entry.Whole = FHash.Digest();
-  Entry.WholeKnown = true;
-  FBytesRead += Entry.Size;
+  SameFileList.SetWhole(Row, FHash.Digest());
+  FBytesRead += entry.Size;
   return true;
 }
 
 // File1 is the file being examined, its first block hashed and, when that is the whole file,
 // still in ScanBuffer1; Entry has the same size and head hash.
-TEngine::TOutcome TEngine::StagedCompare(TScanFile& File1, TSameFile& File, TScanFile& File2,
-                                         TSameFile& Entry) {
+TEngine::TOutcome TEngine::StagedCompare(TScanFile& File1, std::uint32_t Row1, TScanFile& File2,
+                                         std::uint32_t Row2) {
   const auto failed = [this](bool First) {
     return FStopped ? coStopped : (First ? coFailed1 : coFailed2);
   };
+  const std::int64_t size = SameFileList[Row1].Size;
   ++FByteComparisons;
-  if (File.Size <= static_cast<std::int64_t>(HeadBytes)) {
-    const auto count = static_cast<std::uint32_t>(File.Size);
+  if (size <= static_cast<std::int64_t>(HeadBytes)) {
+    const auto count = static_cast<std::uint32_t>(size);
     if (!File2.OpenAtStart() || !File2.ReadBlock(ScanBuffer2(), count))
       return failed(false);
     FBytesRead += count;
     return std::memcmp(ScanBuffer1(), ScanBuffer2(), count) == 0 ? coSame : coDiffer;
   }
-  if (!HashWhole(File1, File, ScanBuffer1()))
+  if (!HashWhole(File1, Row1, ScanBuffer1()))
     return failed(true);
-  if (!HashWhole(File2, Entry, ScanBuffer2()))
+  if (!HashWhole(File2, Row2, ScanBuffer2()))
     return failed(false);
-  if (File.Whole != Entry.Whole) {
+  if (SameFileList.Whole(Row1) != SameFileList.Whole(Row2)) {
     --FByteComparisons;
     return coDiffer;
   }
-  const TOutcome outcome = ByteCompare(File1, File2, File.Size);
-  FBytesRead += 2 * File.Size;
+  const TOutcome outcome = ByteCompare(File1, File2, size);
+  FBytesRead += 2 * size;
   File1.Close();
   File2.Close();
   return outcome;
 }
 
-void TEngine::RecordCopy(TSameFile& Entry, const std::string& Path, std::int64_t Size,
-                         const TFileId& Id, std::int64_t ScanTime) {
-  if (Entry.Group < 0) {
+void TEngine::RecordCopy(std::uint32_t EntryRow, std::uint32_t CopyRow) {
+  TSameFile& entry = SameFileList[EntryRow];
+  TSameFile& copy = SameFileList[CopyRow];
+  copy.Set(TSameFile::Copy);
+  const std::int64_t size = copy.Size;
+  TSame row{-1, entry.Group, false, FFilePath, SameFileList.Id(copy), size, copy.ScanTime};
+  if (entry.Group < 0) {
     const std::int32_t group = GroupCount;
-    Entry.Group = SameRows.AddGroup(
-        TSame{Size, group, false, Entry.Name, Entry.Id, Entry.Size, Entry.ScanTime},
-        TSame{-1, group, false, Path, Id, Size, ScanTime});
+    SameFileList.PathOf(EntryRow, FEntryPath);
+    row.Group = group;
+    entry.Group = SameRows.AddGroup(
+        TSame{size, group, false, FEntryPath, SameFileList.Id(entry), entry.Size, entry.ScanTime},
+        std::move(row));
     AppendGrow(GroupSizes, GroupCount, 2u);
   } else {
-    SameRows.AddToGroup(Entry.Group, TSame{-1, Entry.Group, false, Path, Id, Size, ScanTime});
-    ++GroupSizes[static_cast<std::size_t>(Entry.Group)];
+    SameRows.AddToGroup(entry.Group, std::move(row));
+    ++GroupSizes[static_cast<std::size_t>(entry.Group)];
   }
   ++SameFileTotal;
-  SameClusters += (Size - 1) / ScanClusterSize + 1;
+  SameClusters += (size - 1) / ScanClusterSize + 1;
   FView.SetRowCount(TScanList::DViewS, SameRows.Count());
 }
 

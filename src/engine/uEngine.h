@@ -150,19 +150,20 @@ private:
   // Whether a comparison line is kept; counts it as dropped when not.
   [[nodiscard]] bool TraceRoom();
   void ShowDroppedLogs();
-  void DetectSame(int FolderHandle, std::int64_t Size, std::int32_t Time, const TFileId& Id,
-                  std::int64_t ScanTime);
-  // The linear pass over the candidates of equal size with every Logs line of the trace.
-  void TraceSame(int FolderHandle, std::int64_t Size, std::int32_t Time, const TFileId& Id,
-                 std::int64_t ScanTime);
+  // Hands the file FFilePath to detection, unless a file of its identity was handed before.
+  void DetectSame(int FolderHandle, std::int64_t Size, const TFileId& Id, std::int64_t ScanTime);
+  // The linear pass over the candidates of equal size with every Logs line of the trace;
+  // Row is the file's row in SameFileList.
+  void TraceSame(int FolderHandle, std::uint32_t Row);
   // The staged search: same results, no comparison lines.
-  void StagedSame(int FolderHandle, std::int64_t Size, std::int32_t Time, const TFileId& Id,
-                  std::int64_t ScanTime);
-  [[nodiscard]] TScanFile EntryFile(const TSameFile& Entry) const;
+  void StagedSame(int FolderHandle, std::uint32_t Row);
+  // A row of SameFileList opened below its search path's folder; its path is kept in
+  // FEntryPath until the next call.
+  [[nodiscard]] TScanFile EntryFile(std::uint32_t Row);
   [[nodiscard]] bool HashHead(TScanFile& File, TSameFile& Entry, std::byte* Buffer);
-  [[nodiscard]] bool HashWhole(TScanFile& File, TSameFile& Entry, std::byte* Buffer);
-  [[nodiscard]] TOutcome StagedCompare(TScanFile& File1, TSameFile& File, TScanFile& File2,
-                                       TSameFile& Entry);
+  [[nodiscard]] bool HashWhole(TScanFile& File, std::uint32_t Row, std::byte* Buffer);
+  [[nodiscard]] TOutcome StagedCompare(TScanFile& File1, std::uint32_t Row1, TScanFile& File2,
+                                       std::uint32_t Row2);
   [[nodiscard]] int CheckAccess(int FolderHandle, std::int64_t Size, const TFileId& Id);
   [[nodiscard]] TOutcome Compare(TScanFile& File1, TScanFile& File2, std::int64_t Size1,
                                  std::int64_t Size2, std::uint32_t& Checksum1,
@@ -175,8 +176,8 @@ private:
   void WalkEntry(int FolderHandle, const char* Name, TEntryKind Kind, bool& Counted);
   void TakeFile(int FolderHandle, const char* Name, const struct stat& Info, bool& Counted);
   void AddFolderRow();
-  void RecordCopy(TSameFile& Entry, const std::string& Path, std::int64_t Size, const TFileId& Id,
-                  std::int64_t ScanTime);
+  // Makes the file of CopyRow (FFilePath) a copy of the entry at EntryRow.
+  void RecordCopy(std::uint32_t EntryRow, std::uint32_t CopyRow);
   [[nodiscard]] TOutcome ComparePair(TScanFile& File1, TScanFile& File2, std::int64_t Size,
                                      std::uint32_t& Checksum1, std::uint32_t& Checksum2,
                                      std::uint64_t& Fingerprint1, std::uint64_t& Fingerprint2);
@@ -193,10 +194,15 @@ private:
   std::unique_ptr<std::byte[]> FBuffer1;
   std::unique_ptr<std::byte[]> FBuffer2;
   TTypeMask FMask;
-  TSizeIndex FSizeIndex;
-  TFileIdSet FSeenIds; // identities of the files handed to detection in this run
-  TStagedIndex FStaged;
+  TSizeIndex FSizeIndex; // the traced pass's candidates
+  TRowTable FSeen;       // every row of SameFileList, by identity
+  TRowTable FClasses;    // the first entry of each class (size, and time when it must match)
+  TRowTable FHeads;      // the entries whose first block is hashed, by class and head hash
+  std::vector<std::uint32_t> FMatches;
   TStreamHash FHash;
+  static constexpr std::uint32_t NoListFolder = UINT32_MAX;
+  std::uint32_t FListFolder = NoListFolder; // FPath in SameFileList, once a file there was added
+  std::string FEntryPath;
   // What the staged search did in this run, for its summary line in Logs.
   std::int64_t FFilesRead = 0;
   std::int64_t FBytesRead = 0;

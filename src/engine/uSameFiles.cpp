@@ -168,48 +168,6 @@ void TSizeIndex::Grow() {
       FSlots[Find(slot.Size)] = std::move(slot);
 }
 
-bool TFileIdSet::Contains(const TFileId& Id) const {
-  if (Id == TFileId{})
-    return FHasZero;
-  return !FSlots.empty() && FSlots[Find(Id)] == Id;
-}
-
-void TFileIdSet::Add(const TFileId& Id) {
-  if (Id == TFileId{}) {
-    FHasZero = true;
-    return;
-  }
-  if ((FUsed + 1) * 2 > FSlots.size())
-    Grow();
-  TFileId& slot = FSlots[Find(Id)];
-  if (slot == TFileId{}) {
-    slot = Id;
-    ++FUsed;
-  }
-}
-
-void TFileIdSet::Clear() {
-  FSlots = {};
-  FUsed = 0;
-  FHasZero = false;
-}
-
-std::size_t TFileIdSet::Find(const TFileId& Id) const {
-  const std::size_t mask = FSlots.size() - 1;
-  std::size_t i = Spread(Id.Inode ^ (Id.Device * 0xC2B2AE3D27D4EB4Full)) & mask;
-  while (!(FSlots[i] == TFileId{}) && !(FSlots[i] == Id))
-    i = (i + 1) & mask;
-  return i;
-}
-
-void TFileIdSet::Grow() {
-  std::vector<TFileId> old = std::move(FSlots);
-  FSlots.assign(old.empty() ? FirstCapacity : old.size() * 2, TFileId{});
-  for (const TFileId& id : old)
-    if (!(id == TFileId{}))
-      FSlots[Find(id)] = id;
-}
-
 // --- TStreamHash ---
 
 TStreamHash::TStreamHash() : FState(XXH3_createState()) {
@@ -238,27 +196,61 @@ std::uint64_t TStreamHash::Of(const std::byte* Data, std::uint32_t Count) {
   return XXH3_64bits(Data, Count);
 }
 
-// --- TStagedIndex ---
+// --- TSameFileList ---
 
-std::size_t TStagedIndex::THash::operator()(const TKey& Key) const noexcept {
-  std::uint64_t h = static_cast<std::uint64_t>(Key.Size) * 0x9E3779B97F4A7C15ull;
-  h ^= (static_cast<std::uint64_t>(static_cast<std::uint32_t>(Key.Time)) + Key.Head) *
-       0xC2B2AE3D27D4EB4Full;
-  return static_cast<std::size_t>(h ^ (h >> 31));
+std::uint32_t TSameFileList::AddFolder(std::string_view Path, std::int32_t Root) {
+  return FFolders.Append(TFolderRecord{FNames.Add(Path), Root});
 }
 
-TStagedIndex::TClass& TStagedIndex::Class(std::int64_t Size, std::int32_t Time) {
-  return FClasses[TKey{Size, Time, 0}];
+std::uint32_t TSameFileList::Add(std::uint32_t Folder, std::string_view Name, std::int64_t Size,
+                                 std::int64_t ScanTime, const TFileId& Id) {
+  if (FDevices.empty() || FDevices[FLastDevice] != Id.Device) {
+    const auto known = std::find(FDevices.begin(), FDevices.end(), Id.Device);
+    FLastDevice = static_cast<std::uint32_t>(known - FDevices.begin());
+    if (known == FDevices.end()) {
+      if (FDevices.size() >= (std::size_t{1} << 24))
+        throw std::length_error("more than 16,777,216 file systems in one run");
+      FDevices.push_back(Id.Device);
+    }
+  }
+  TSameFile file{};
+  file.Size = Size;
+  file.ScanTime = ScanTime;
+  file.Inode = Id.Inode;
+  file.Folder = Folder;
+  file.Name = FNames.Add(Name);
+  file.Group = -1;
+  file.Device = FLastDevice;
+  return FFiles.Append(file);
 }
 
-std::vector<std::int32_t>& TStagedIndex::WithHead(std::int64_t Size, std::int32_t Time,
-                                                  std::uint64_t Head) {
-  return FHeads[TKey{Size, Time, Head}];
+void TSameFileList::PathOf(std::uint32_t Row, std::string& Path) const {
+  const TSameFile& file = FFiles[Row];
+  Path.assign(FNames.Get(FFolders[file.Folder].Path)).append(FNames.Get(file.Name));
 }
 
-void TStagedIndex::Clear() {
-  FClasses = {};
-  FHeads = {};
+std::uint64_t TSameFileList::Whole(std::uint32_t Row) const {
+  const auto found = FWhole.find(Row);
+  return found == FWhole.end() ? 0 : found->second;
+}
+
+void TSameFileList::SetWhole(std::uint32_t Row, std::uint64_t Hash) {
+  FWhole[Row] = Hash;
+  FFiles[Row].Set(TSameFile::WholeKnown);
+}
+
+void TSameFileList::Clear() {
+  FFiles.Clear();
+  FFolders.Clear();
+  FNames.Clear();
+  FDevices = {};
+  FLastDevice = 0;
+  FWhole = {};
+}
+
+std::size_t TSameFileList::Bytes() const {
+  return FFiles.Bytes() + FFolders.Bytes() + FNames.Bytes() +
+         FDevices.capacity() * sizeof(std::uint64_t) + FWhole.size() * 32;
 }
 
 // --- opening ---

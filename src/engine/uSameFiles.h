@@ -1,13 +1,16 @@
 #pragma once
 
-// The building blocks of same-file detection: the identity of a file, the records of the
-// candidate list and of the Same Files rows, the row store that keeps every group
-// contiguous, the index that finds candidates by size, the set of file identities already
-// met, the checksums, and the reader through which detection opens and reads files.
+// The building blocks of same-file detection: the identity of a file, the compact list of
+// the files handed to detection and the records of the Same Files rows, the row store that
+// keeps every group contiguous, the index that finds candidates by size for the traced
+// pass, the checksums and hashes, and the reader through which detection opens and reads
+// files.
 //
 // Callers may rely on: row order is group by group in the order groups were made, and
 // within a group the first file and then its copies in the order found; candidates of one
 // size come out of the index in the order they were added.
+
+#include "engine/uCompact.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -53,23 +56,72 @@ inline constexpr std::uint64_t FingerprintSeed = 0x243F6A8885A308D3ull;
 [[nodiscard]] constexpr std::uint64_t FinishFingerprint(std::uint64_t Digest) {
   return Digest == FingerprintUnknown ? 1 : Digest;
 }
-// A file of the run that was not found to be a copy of an earlier one.
+// A file handed to same-file detection in one run: an entry of the candidate list, or a copy
+// of an entry, or a file whose reading failed. 48 bytes; its path lives in TSameFileList.
 struct TSameFile {
-  std::string Name;   // full path
-  std::int32_t Time;  // last-write time, packed DOS form
-  std::int32_t Group; // -1 while no copy was found, else the number of its group
-  std::uint32_t Checksum;
+  enum : std::uint8_t {
+    HeadKnown = 1,  // Head holds the hash of its first block
+    WholeKnown = 2, // TSameFileList::Whole holds the hash of all of it
+    Unreadable = 4, // its reading failed in this run: it is compared no more
+    Copy = 8,       // a copy of an earlier entry, not an entry itself
+  };
   std::int64_t Size;
-  TFileId Id;
-  std::uint64_t Fingerprint; // known when Checksum is, unless the reading failed
-  std::int64_t ScanTime;     // last-write time in nanoseconds since 1970, as the walk saw it
-  std::int32_t Root;         // the search path it was met under, by its place among the run's
-  // The staged search's hashes: of the first HeadBytes bytes, and of the whole file.
-  std::uint64_t Head = 0;
-  std::uint64_t Whole = 0;
-  bool HeadKnown = false;
-  bool WholeKnown = false;
-  bool Unreadable = false; // its reading failed in this run: it is compared no more
+  std::int64_t ScanTime; // last-write time in nanoseconds since 1970, as the walk saw it
+  std::uint64_t Head;    // see HeadKnown
+  std::uint64_t Inode;
+  std::uint32_t Folder;     // in the list's folder table
+  std::uint32_t Name;       // in the list's name arena
+  std::int32_t Group;       // -1 while no copy was found, else the number of its group
+  std::uint32_t Device : 24; // in the list's device table
+  std::uint32_t Flags : 8;
+
+  [[nodiscard]] bool Has(std::uint8_t Flag) const { return (Flags & Flag) != 0; }
+  void Set(std::uint8_t Flag) { Flags |= Flag; }
+};
+
+// The files handed to detection in one run, in the order met, with their paths kept as one
+// record per folder (its full path) plus one name per file, and their devices in a small
+// table. The full path of a file is made on demand. Rows never move.
+class TSameFileList {
+public:
+  // Adds a folder: Path is its full path ending in "/", Root the search path it lies under
+  // (by its place among the run's). Returns its number for Add.
+  std::uint32_t AddFolder(std::string_view Path, std::int32_t Root);
+  // Adds a file named Name in the folder Folder; returns its row.
+  std::uint32_t Add(std::uint32_t Folder, std::string_view Name, std::int64_t Size,
+                    std::int64_t ScanTime, const TFileId& Id);
+  [[nodiscard]] std::uint32_t Count() const { return FFiles.Count(); }
+  [[nodiscard]] TSameFile& operator[](std::uint32_t Row) { return FFiles[Row]; }
+  [[nodiscard]] const TSameFile& operator[](std::uint32_t Row) const { return FFiles[Row]; }
+
+  [[nodiscard]] TFileId Id(const TSameFile& File) const {
+    return {FDevices[File.Device], File.Inode};
+  }
+  // The full path of a row, into Path.
+  void PathOf(std::uint32_t Row, std::string& Path) const;
+  // The search path a row was met under, by its place among the run's.
+  [[nodiscard]] std::int32_t Root(std::uint32_t Row) const {
+    return FFolders[FFiles[Row].Folder].Root;
+  }
+  // The hash of all of a file, for the rows that have WholeKnown.
+  [[nodiscard]] std::uint64_t Whole(std::uint32_t Row) const;
+  void SetWhole(std::uint32_t Row, std::uint64_t Hash);
+
+  void Clear();
+  // Bytes held, for the figures of a benchmark.
+  [[nodiscard]] std::size_t Bytes() const;
+
+private:
+  struct TFolderRecord {
+    std::uint32_t Path; // in FNames
+    std::int32_t Root;
+  };
+  TChunkArray<TSameFile> FFiles;
+  TChunkArray<TFolderRecord, 12> FFolders;
+  TNameArena FNames;
+  std::vector<std::uint64_t> FDevices;
+  std::uint32_t FLastDevice = 0; // the device of the file added last, by its index
+  std::unordered_map<std::uint32_t, std::uint64_t> FWhole;
 };
 
 // One row of the Same Files list.
@@ -120,9 +172,9 @@ private:
   std::int32_t FCount = 0;
 };
 
-// What the candidate search looks at of a SameFileList entry, kept per size in one
+// What the traced candidate search looks at of a SameFileList entry, kept per size in one
 // contiguous array so that a long run of equal sizes is scanned without a cache miss per
-// entry. Checksum and Fingerprint mirror the entry's.
+// entry; the entry's checksum and digest are kept here only.
 struct TCandidate {
   std::int32_t Index; // in SameFileList
   std::uint32_t Checksum;
@@ -176,56 +228,6 @@ public:
 
 private:
   ::XXH3_state_s* FState;
-};
-
-// The staged search's index of SameFileList. Files are grouped in classes of equal size
-// (and last-write time when time stamps must match); within a class by the hash of their
-// first block. The first file of a class is not hashed until a second one arrives, so a
-// file of a size met once is never read. Entries of one head stay in list order.
-class TStagedIndex {
-public:
-  // The class of a size and time: its entry whose head is not hashed yet (-1 when none),
-  // and whether the class holds anything at all.
-  struct TClass {
-    std::int32_t Unhashed = -1;
-    bool Used = false;
-  };
-  [[nodiscard]] TClass& Class(std::int64_t Size, std::int32_t Time);
-  // The entries of a class with this head hash, in list order (empty when none). The
-  // reference stays valid until the next Add or Clear.
-  [[nodiscard]] std::vector<std::int32_t>& WithHead(std::int64_t Size, std::int32_t Time,
-                                                    std::uint64_t Head);
-  void Clear();
-
-private:
-  struct TKey {
-    std::int64_t Size;
-    std::int32_t Time;
-    std::uint64_t Head;
-    friend bool operator==(const TKey&, const TKey&) = default;
-  };
-  struct THash {
-    std::size_t operator()(const TKey& Key) const noexcept;
-  };
-  std::unordered_map<TKey, TClass, THash> FClasses;
-  std::unordered_map<TKey, std::vector<std::int32_t>, THash> FHeads;
-};
-
-// A set of file identities: open addressing over 16-byte slots, no node per entry. The
-// all-zero identity marks a free slot and is kept apart.
-class TFileIdSet {
-public:
-  [[nodiscard]] bool Contains(const TFileId& Id) const;
-  void Add(const TFileId& Id);
-  void Clear();
-
-private:
-  [[nodiscard]] std::size_t Find(const TFileId& Id) const;
-  void Grow();
-
-  std::vector<TFileId> FSlots;
-  std::size_t FUsed = 0;
-  bool FHasZero = false;
 };
 
 // The error code of a file that is no longer what the listing saw: another kind of entry,

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
@@ -161,18 +162,71 @@ TEST(TSizeIndex, GivesTheEntriesOfOneSizeInListOrder) {
   EXPECT_TRUE(index.Candidates(1).empty());
 }
 
-TEST(TFileIdSet, HoldsWhatWasAdded) {
-  TFileIdSet set;
-  EXPECT_FALSE(set.Contains({1, 2}));
-  for (std::uint64_t i = 0; i < 500; ++i)
-    set.Add({i % 3, i});
-  set.Add({0, 0});
-  for (std::uint64_t i = 0; i < 500; ++i)
-    EXPECT_TRUE(set.Contains({i % 3, i}));
-  EXPECT_FALSE(set.Contains({1, 0}));
-  EXPECT_FALSE(set.Contains({7, 501}));
-  set.Clear();
-  EXPECT_FALSE(set.Contains({0, 0}));
+TEST(TRowTable, FindsEveryRowOfAHashAcrossGrowthAndCollisions) {
+  // Rows keyed by key[row]; few distinct keys and a hash that collides on purpose (key / 4),
+  // so chains cross each other and the table grows several times.
+  std::vector<std::uint64_t> key;
+  TRowTable table;
+  const auto hashOf = [&key](std::uint32_t Row) { return key[Row] / 4; };
+  for (std::uint32_t row = 0; row < 3000; ++row) {
+    key.push_back((row * 7919u) % 500u);
+    table.Add(key.back() / 4, row, hashOf);
+  }
+  for (const std::uint64_t wanted : {0ull, 3ull, 4ull, 499ull}) {
+    std::vector<std::uint32_t> found;
+    table.Each(wanted / 4, [&](std::uint32_t Row) {
+      if (key[Row] == wanted)
+        found.push_back(Row);
+    });
+    std::sort(found.begin(), found.end());
+    std::vector<std::uint32_t> expected;
+    for (std::uint32_t row = 0; row < key.size(); ++row)
+      if (key[row] == wanted)
+        expected.push_back(row);
+    EXPECT_EQ(found, expected) << "key " << wanted;
+  }
+  EXPECT_EQ(table.Find(600 / 4, [&](std::uint32_t Row) { return key[Row] == 600; }),
+            TRowTable::NoRow);
+  const std::uint32_t any = table.Find(499 / 4, [&](std::uint32_t Row) { return key[Row] == 499; });
+  ASSERT_NE(any, TRowTable::NoRow);
+  EXPECT_EQ(key[any], 499u);
+  table.Clear();
+  EXPECT_EQ(table.Find(0, [](std::uint32_t) { return true; }), TRowTable::NoRow);
+}
+
+TEST(TSameFileList, KeepsPathsIdentitiesAndRowsWhereTheyWere) {
+  TSameFileList list;
+  const std::uint32_t top = list.AddFolder("/data/", 0);
+  // A folder path longer than one chunk of the name store gets a chunk of its own.
+  const std::string deep = "/data/" + std::string(1100000, 'x') + "/";
+  const std::uint32_t sub = list.AddFolder(deep, 1);
+  std::vector<std::uint32_t> rows;
+  for (std::uint32_t i = 0; i < 70000; ++i) // more than one chunk of records
+    rows.push_back(list.Add(i % 2 == 0 ? top : sub, "f" + std::to_string(i), i + 1,
+                            -1'500'000'000 + std::int64_t{i}, TFileId{i % 3 == 0 ? 7u : 1u << 20, i}));
+  const TSameFile* early = &list[5];
+  list[5].Set(TSameFile::Copy);
+  list.SetWhole(9, 0xABCDu);
+  ASSERT_EQ(list.Count(), 70000u);
+  std::string path;
+  for (const std::uint32_t i : {0u, 1u, 65535u, 65536u, 69999u}) {
+    const TSameFile& file = list[rows[i]];
+    list.PathOf(rows[i], path);
+    EXPECT_EQ(path, (i % 2 == 0 ? "/data/" : deep) + "f" + std::to_string(i));
+    EXPECT_EQ(list.Root(rows[i]), i % 2 == 0 ? 0 : 1);
+    EXPECT_EQ(file.Size, i + 1);
+    EXPECT_EQ(file.ScanTime, -1'500'000'000 + std::int64_t{i});
+    EXPECT_EQ(list.Id(file), (TFileId{i % 3 == 0 ? 7u : 1u << 20, i}));
+    EXPECT_EQ(file.Group, -1);
+  }
+  EXPECT_EQ(&list[5], early);
+  EXPECT_TRUE(list[5].Has(TSameFile::Copy));
+  EXPECT_FALSE(list[5].Has(TSameFile::HeadKnown));
+  EXPECT_TRUE(list[9].Has(TSameFile::WholeKnown));
+  EXPECT_EQ(list.Whole(9), 0xABCDu);
+  EXPECT_EQ(sizeof(TSameFile), 48u);
+  list.Clear();
+  EXPECT_EQ(list.Count(), 0u);
 }
 
 class TScanFileTest : public ::testing::Test {
