@@ -28,6 +28,8 @@ public:
   // control character to the terminal.
   [[nodiscard]] QString PathText(const std::string& Path) const override;
 
+  // The report prints the figures at the end; no caption is shown during a run.
+  [[nodiscard]] bool ShowsCaptions() const override { return false; }
   void SetEditText(TScanEdit Edit, const QString& Text) override;
   void ServeEvents() override;
   // Clears the progress line at the end of a run.

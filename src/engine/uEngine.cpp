@@ -271,6 +271,7 @@ void TEngine::ClearResults() {
   FBytesRead = 0;
   FByteComparisons = 0;
   FStagedMs = 0;
+  FProgressShown = false;
   SameClusters = 0;
   LargestSize = 0;
   SmallestSize = NoSmallestSize;
@@ -415,7 +416,7 @@ void TEngine::WalkFolder(int Handle, int OpenError) {
     Caption(TScanLabel::PanelFolderLevel, Count(FolderLevel));
     FView.SetEditText(TScanEdit::EditFolderLevelName, FView.PathText(FPath));
   }
-  FView.SetEditText(TScanEdit::EditSD, FView.PathText(FPath));
+  ShowProgress(false);
   {
     TFolderListing listing(Handle, OpenError);
     bool counted = false;
@@ -440,8 +441,20 @@ void TEngine::WalkFolder(int Handle, int OpenError) {
   }
   if (FolderLevel == 2 && Flags.SortDirs)
     AddFolderRow();
-  Initi();
+  if (FolderLevel == 1 && FView.ShowsCaptions())
+    Initi();
   --FolderLevel;
+}
+
+void TEngine::ShowProgress(bool Now) {
+  const std::uint32_t now = TickCount();
+  if (!Now && FProgressShown && TickDifference(now, FLastProgress) < ProgressIntervalMs)
+    return;
+  FProgressShown = true;
+  FLastProgress = now;
+  FView.SetEditText(TScanEdit::EditSD, FView.PathText(FPath));
+  if (FView.ShowsCaptions())
+    Initi();
 }
 
 void TEngine::WalkEntry(int FolderHandle, const char* Name, TEntryKind Kind, bool& Counted) {
@@ -522,14 +535,18 @@ void TEngine::TakeFile(int FolderHandle, const char* Name, const struct stat& In
   if (size < SmallestSize) {
     SmallestSize = size;
     SmallestFileName = FFilePath;
-    FView.SetEditText(TScanEdit::EditSmallestFileName, FView.PathText(FFilePath));
-    Caption(TScanLabel::PanelSmallestFileSize, SizeToText(size, ofDisplay));
+    if (FView.ShowsCaptions()) {
+      FView.SetEditText(TScanEdit::EditSmallestFileName, FView.PathText(FFilePath));
+      Caption(TScanLabel::PanelSmallestFileSize, SizeToText(size, ofDisplay));
+    }
   }
   if (size > LargestSize) {
     LargestSize = size;
     LargestFileName = FFilePath;
-    FView.SetEditText(TScanEdit::EditLargestFileName, FView.PathText(FFilePath));
-    Caption(TScanLabel::PanelLargestFileSize, SizeToText(size, ofDisplay));
+    if (FView.ShowsCaptions()) {
+      FView.SetEditText(TScanEdit::EditLargestFileName, FView.PathText(FFilePath));
+      Caption(TScanLabel::PanelLargestFileSize, SizeToText(size, ofDisplay));
+    }
   }
   // A file the access check could not read has its Logs line already; comparing it would
   // only fail again.

@@ -173,6 +173,9 @@ private:
   // The final steps of every run; Completed is false when an error ended it.
   void FinishRun(bool Completed);
   void WalkFolder(int Handle, int OpenError);
+  // Shows the folder being listed and the Stat captions, at most every ProgressIntervalMs
+  // unless Now.
+  void ShowProgress(bool Now);
   void WalkEntry(int FolderHandle, const char* Name, TEntryKind Kind, bool& Counted);
   void TakeFile(int FolderHandle, const char* Name, const struct stat& Info, bool& Counted);
   void AddFolderRow();
@@ -215,6 +218,9 @@ private:
   std::uint64_t FDevice = 0;          // of the folder being listed
   std::uint64_t FRootDevice = 0;      // of the search path being walked
   std::uint32_t FLastServe = 0;       // tick of the last serving of the event queue
+  static constexpr std::uint32_t ProgressIntervalMs = 100;
+  std::uint32_t FLastProgress = 0; // tick of the last ShowProgress
+  bool FProgressShown = false;     // ShowProgress was called in this run
   bool FStopped = false;              // a read in progress saw Stop or Close
   std::int32_t FDropNote = -1;        // the Logs line that counts the lines not kept
   int FNullHandle = -2;               // /dev/null for the read check; -2 not opened yet

@@ -353,8 +353,12 @@ bool TScanFile::Open() {
     close(handle);
     return Fail(ChangedSinceListed);
   }
-  (void)fcntl(handle, F_SETFL, O_RDONLY); // plain blocking reads of a regular file from here on
-  (void)posix_fadvise(handle, 0, 0, POSIX_FADV_SEQUENTIAL);
+  // A file read in one block gains nothing from these two calls; a long one is read in
+  // plain blocking reads with the kernel reading ahead.
+  if (info.st_size > static_cast<off_t>(ScanBufferSize)) {
+    (void)fcntl(handle, F_SETFL, O_RDONLY);
+    (void)posix_fadvise(handle, 0, 0, POSIX_FADV_SEQUENTIAL);
+  }
   FHandle = handle;
   FError = 0;
   return true;

@@ -136,6 +136,10 @@ public:
 
   // Notifications.
 
+  // Whether the view shows the Stat captions and colours at all; one that does not spares
+  // the engine formatting them.
+  [[nodiscard]] virtual bool ShowsCaptions() const { return true; }
+
   virtual void SetCaption(TScanLabel /*Label*/, const QString& /*Caption*/) {}
   virtual void SetColor(TScanLabel /*Label*/, TColor /*Color*/) {}
   virtual void SetEditText(TScanEdit /*Edit*/, const QString& /*Text*/) {}
