@@ -219,6 +219,7 @@ void TEngine::FinishRun(bool Completed) {
   FSeen.Clear();
   FClasses.Clear();
   FHeads.Clear();
+  FWholes.Clear();
   FMatches = {};
   CloseRoots();
   if (FFilesRead > 0)
@@ -681,7 +682,15 @@ void TEngine::TraceSame(int FolderHandle, std::uint32_t Row) {
 // per content, so the first entry in list order whose bytes equal the file's is the answer,
 // and an entry whose size, first block or whole-file hash differs cannot be it. Each file is
 // read for its first block once (only when another file of its class exists), for its
-// whole hash at most once, and the byte comparison decides.
+// whole hash at most once (only when another entry has its first block), and the byte
+// comparison decides.
+//
+// The tables: FClasses holds the first entry of each class, whose first block is read only
+// when a second file of the class arrives. FHeads holds, by first block, every entry of a
+// size up to HeadBytes (its first block is all of it), and of a longer size only the first
+// entry with that block; the others, and that first one once a second file has its block,
+// are in FWholes by the hash of all their bytes. So every entry that may equal a file is
+// found without a pass over the entries of its size.
 void TEngine::StagedSame(int FolderHandle, std::uint32_t Row) {
   const std::uint32_t start = TickCount();
   TSameFile& file = SameFileList[Row];
@@ -690,11 +699,12 @@ void TEngine::StagedSame(int FolderHandle, std::uint32_t Row) {
     return Flags.DateTime ? 0 : DosTimeOf(File.ScanTime);
   };
   const std::int32_t time = classTime(file);
-  const std::uint32_t first =
-      FClasses.Find(ClassHash(size, time), [&](std::uint32_t Other) {
-        const TSameFile& entry = SameFileList[Other];
-        return entry.Size == size && classTime(entry) == time;
-      });
+  const auto sameClass = [&](const TSameFile& Entry) {
+    return Entry.Size == size && classTime(Entry) == time;
+  };
+  const std::uint32_t first = FClasses.Find(ClassHash(size, time), [&](std::uint32_t Other) {
+    return sameClass(SameFileList[Other]);
+  });
   if (first == TRowTable::NoRow) {
     // The first of its class: not read until a second one arrives.
     FClasses.Add(ClassHash(size, time), Row, [&](std::uint32_t Other) {
@@ -702,6 +712,7 @@ void TEngine::StagedSame(int FolderHandle, std::uint32_t Row) {
       return ClassHash(entry.Size, classTime(entry));
     });
     ++SameFileCount;
+    FStagedMs += TickDifference(TickCount(), start);
     return;
   }
   const auto addHead = [&](std::uint32_t Entry) {
@@ -710,50 +721,93 @@ void TEngine::StagedSame(int FolderHandle, std::uint32_t Row) {
       return HeadHash(entry.Size, classTime(entry), entry.Head);
     });
   };
+  const auto addWhole = [&](std::uint32_t Entry) {
+    FWholes.Add(HeadHash(size, time, SameFileList.Whole(Entry)), Entry, [&](std::uint32_t Other) {
+      const TSameFile& entry = SameFileList[Other];
+      return HeadHash(entry.Size, classTime(entry), SameFileList.Whole(Other));
+    });
+  };
+  const auto done = [&](bool Entry) {
+    if (Entry)
+      ++SameFileCount;
+    FStagedMs += TickDifference(TickCount(), start);
+  };
   FStopped = false;
   TScanFile file1(FFilePath, FolderHandle, FFilePath.c_str() + FPath.size(),
                   SameFileList.Id(file), size);
-  if (!HashHead(file1, file, ScanBuffer1())) {
+  // Fails the file being examined; false when the run is to stop.
+  const auto failed1 = [&] {
     if (!FStopped) {
       AddLogError(FFilePath, file1.Error());
       file.Set(TSameFile::Unreadable);
     }
-    return;
-  }
-  if (TSameFile& entry = SameFileList[first];
-      !entry.Has(TSameFile::HeadKnown) && !entry.Has(TSameFile::Unreadable)) {
-    TScanFile file2 = EntryFile(first);
-    if (HashHead(file2, entry, ScanBuffer2())) {
-      addHead(first);
-    } else if (FStopped) {
-      return;
-    } else {
+  };
+  // Reads what an earlier entry lacks; a failure makes it take no further part.
+  const auto readEntry = [&](std::uint32_t Entry, bool Whole) {
+    TScanFile file2 = EntryFile(Entry);
+    TSameFile& entry = SameFileList[Entry];
+    if (Whole ? HashWhole(file2, Entry, ScanBuffer2()) : HashHead(file2, entry, ScanBuffer2()))
+      return true;
+    if (!FStopped) {
       AddLogError(file2.Path(), file2.Error());
       entry.Set(TSameFile::Unreadable);
     }
+    return false;
+  };
+  if (!HashHead(file1, file, ScanBuffer1()))
+    return failed1();
+  if (TSameFile& entry = SameFileList[first];
+      !entry.Has(TSameFile::HeadKnown) && !entry.Has(TSameFile::Unreadable)) {
+    if (readEntry(first, false))
+      addHead(first);
+    else if (FStopped)
+      return;
   }
-  // The entries with this head, in list order.
-  FMatches.clear();
-  FHeads.Each(HeadHash(size, time, file.Head), [&](std::uint32_t Other) {
+  const bool small = size <= static_cast<std::int64_t>(HeadBytes);
+  const auto hasHead = [&](std::uint32_t Other) {
     const TSameFile& entry = SameFileList[Other];
-    if (entry.Head == file.Head && entry.Size == size && classTime(entry) == time)
-      FMatches.push_back(Other);
-  });
+    return entry.Head == file.Head && sameClass(entry);
+  };
+  FMatches.clear();
+  if (small) {
+    FHeads.Each(HeadHash(size, time, file.Head), [&](std::uint32_t Other) {
+      if (hasHead(Other))
+        FMatches.push_back(Other);
+    });
+  } else {
+    const std::uint32_t firstOfHead = FHeads.Find(HeadHash(size, time, file.Head), hasHead);
+    if (firstOfHead == TRowTable::NoRow) {
+      addHead(Row);
+      return done(true);
+    }
+    if (!HashWhole(file1, Row, ScanBuffer1()))
+      return failed1();
+    if (const TSameFile& entry = SameFileList[firstOfHead];
+        !entry.Has(TSameFile::WholeKnown) && !entry.Has(TSameFile::Unreadable)) {
+      if (readEntry(firstOfHead, true))
+        addWhole(firstOfHead);
+      else if (FStopped)
+        return;
+    }
+    const std::uint64_t whole = SameFileList.Whole(Row);
+    FWholes.Each(HeadHash(size, time, whole), [&](std::uint32_t Other) {
+      if (sameClass(SameFileList[Other]) && SameFileList.Whole(Other) == whole)
+        FMatches.push_back(Other);
+    });
+  }
+  // In list order, the first whose bytes equal the file's.
   std::sort(FMatches.begin(), FMatches.end());
   for (const std::uint32_t k : FMatches) {
     TSameFile& entry = SameFileList[k];
     if (entry.Has(TSameFile::Unreadable))
       continue;
     TScanFile file2 = EntryFile(k);
-    switch (StagedCompare(file1, Row, file2, k)) {
+    switch (StagedCompare(file1, Row, file2)) {
     case coSame:
       RecordCopy(k, Row);
-      FStagedMs += TickDifference(TickCount(), start);
-      return;
+      return done(false);
     case coFailed1:
-      AddLogError(FFilePath, file1.Error());
-      file.Set(TSameFile::Unreadable);
-      return;
+      return failed1();
     case coStopped:
       return;
     case coFailed2:
@@ -764,9 +818,11 @@ void TEngine::StagedSame(int FolderHandle, std::uint32_t Row) {
       break;
     }
   }
-  addHead(Row);
-  ++SameFileCount;
-  FStagedMs += TickDifference(TickCount(), start);
+  if (small)
+    addHead(Row);
+  else
+    addWhole(Row);
+  done(true);
 }
 
 TScanFile TEngine::EntryFile(std::uint32_t Row) {
@@ -817,28 +873,18 @@ bool TEngine::HashWhole(TScanFile& File, std::uint32_t Row, std::byte* Buffer) {
 }
 
 // File1 is the file being examined, its first block hashed and, when that is the whole file,
-// still in ScanBuffer1; Entry has the same size and head hash.
-TEngine::TOutcome TEngine::StagedCompare(TScanFile& File1, std::uint32_t Row1, TScanFile& File2,
-                                         std::uint32_t Row2) {
-  const auto failed = [this](bool First) {
-    return FStopped ? coStopped : (First ? coFailed1 : coFailed2);
-  };
+// still in ScanBuffer1; File2 has the same size and first block and, when longer than it,
+// the same whole hash.
+TEngine::TOutcome TEngine::StagedCompare(TScanFile& File1, std::uint32_t Row1,
+                                         TScanFile& File2) {
   const std::int64_t size = SameFileList[Row1].Size;
   ++FByteComparisons;
   if (size <= static_cast<std::int64_t>(HeadBytes)) {
     const auto count = static_cast<std::uint32_t>(size);
     if (!File2.OpenAtStart() || !File2.ReadBlock(ScanBuffer2(), count))
-      return failed(false);
+      return FStopped ? coStopped : coFailed2;
     FBytesRead += count;
     return std::memcmp(ScanBuffer1(), ScanBuffer2(), count) == 0 ? coSame : coDiffer;
-  }
-  if (!HashWhole(File1, Row1, ScanBuffer1()))
-    return failed(true);
-  if (!HashWhole(File2, Row2, ScanBuffer2()))
-    return failed(false);
-  if (SameFileList.Whole(Row1) != SameFileList.Whole(Row2)) {
-    --FByteComparisons;
-    return coDiffer;
   }
   const TOutcome outcome = ByteCompare(File1, File2, size);
   FBytesRead += 2 * size;

@@ -162,8 +162,7 @@ private:
   [[nodiscard]] TScanFile EntryFile(std::uint32_t Row);
   [[nodiscard]] bool HashHead(TScanFile& File, TSameFile& Entry, std::byte* Buffer);
   [[nodiscard]] bool HashWhole(TScanFile& File, std::uint32_t Row, std::byte* Buffer);
-  [[nodiscard]] TOutcome StagedCompare(TScanFile& File1, std::uint32_t Row1, TScanFile& File2,
-                                       std::uint32_t Row2);
+  [[nodiscard]] TOutcome StagedCompare(TScanFile& File1, std::uint32_t Row1, TScanFile& File2);
   [[nodiscard]] int CheckAccess(int FolderHandle, std::int64_t Size, const TFileId& Id);
   [[nodiscard]] TOutcome Compare(TScanFile& File1, TScanFile& File2, std::int64_t Size1,
                                  std::int64_t Size2, std::uint32_t& Checksum1,
@@ -200,7 +199,8 @@ private:
   TSizeIndex FSizeIndex; // the traced pass's candidates
   TRowTable FSeen;       // every row of SameFileList, by identity
   TRowTable FClasses;    // the first entry of each class (size, and time when it must match)
-  TRowTable FHeads;      // the entries whose first block is hashed, by class and head hash
+  TRowTable FHeads;      // entries by class and the hash of their first block (see StagedSame)
+  TRowTable FWholes;     // entries longer than HeadBytes by class and the hash of all bytes
   std::vector<std::uint32_t> FMatches;
   TStreamHash FHash;
   static constexpr std::uint32_t NoListFolder = UINT32_MAX;
