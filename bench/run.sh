@@ -1,54 +1,83 @@
 #!/usr/bin/env bash
-# Times tallyra-scan against jdupes, fdupes and rmlint on generated trees (warm cache) and
-# checks that the duplicate groups agree. Not run by CI.
+# Times tallyra-scan against jdupes, fdupes and rmlint on generated trees and on /usr/lib
+# (warm cache) and checks that the duplicate groups agree. Not run by CI.
 #
-#   bench/run.sh [WORK_FOLDER] [--small-count N]
+#   bench/run.sh [WORK_FOLDER] [TREE...]
 #
-# Prints, per tree and tool: mean wall time (hyperfine), peak memory (GNU time), the ratio to
-# tallyra-scan, and whether the groups equal tallyra-scan's.
+# Trees: dups samesize small tiny sizes40 onesize usrlib (default all). The tools run
+# interleaved, three rounds; each row shows the best round's wall time, its CPU time (user
+# + system) and the peak memory of the tool, the ratio of the wall time to the fastest peer,
+# and whether the groups equal tallyra-scan's. For tallyra-scan it also shows the memory
+# above that of a scan of an empty folder, per file of the tree.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 WORK="${1:-/tmp/tallyra-bench}"
 shift || true
-SMALL_COUNT=1000000
-if [ "${1:-}" = "--small-count" ]; then SMALL_COUNT="$2"; fi
+TREES=("$@")
+[ ${#TREES[@]} -eq 0 ] && TREES=(dups samesize small tiny sizes40 onesize usrlib)
+ROUNDS=3
 
 source "$ROOT/scripts/common.sh"
-TALLYRA_PACKAGES+=(jdupes fdupes rmlint hyperfine time python3)
+TALLYRA_PACKAGES+=(jdupes fdupes rmlint time python3)
 tallyra_install_packages
 tallyra_build tallyra-scan
 SCAN="$TALLYRA_BUILD_DIR/src/tallyra-scan"
 
-if [ ! -f "$WORK/.made-$SMALL_COUNT" ]; then
+if [ ! -f "$WORK/.made-v2" ]; then
   rm -rf "$WORK"
   mkdir -p "$WORK"
-  python3 "$ROOT/bench/make_trees.py" "$WORK/trees" --small-count "$SMALL_COUNT"
-  touch "$WORK/.made-$SMALL_COUNT"
+  python3 "$ROOT/bench/make_trees.py" "$WORK/trees"
+  touch "$WORK/.made-v2"
 fi
+mkdir -p "$WORK/empty" "$WORK/out"
 
-declare -A CMD
-CMD[tallyra]="$SCAN --format fdupes --no-access --no-read"
-CMD[jdupes]="jdupes -r -q"
-CMD[fdupes]="fdupes -r -n -q"
-CMD[rmlint]="rmlint -o fdupes:stdout -T df --hidden --no-followlinks"
+TOOLS=(tallyra jdupes fdupes rmlint)
+tool_command() { # TOOL DIR: sets CMD
+  case "$1" in
+  tallyra) CMD=("$SCAN" --format fdupes --no-access --no-read --no-progress "$2") ;;
+  jdupes) CMD=(jdupes -r -q "$2") ;;
+  fdupes) CMD=(fdupes -r -q "$2") ;;
+  rmlint) CMD=(rmlint -o fdupes:stdout -T df --hidden --no-followlinks "$2") ;;
+  esac
+}
+measure() { # TOOL DIR OUTPUT: prints "wall cpu maxrss_kib"
+  tool_command "$1" "$2"
+  /usr/bin/time -f "%e %U %S %M" -o "$WORK/time.txt" "${CMD[@]}" >"$3" 2>/dev/null || true
+  python3 - "$WORK/time.txt" <<'PY'
+import sys
+wall, user, system, rss = open(sys.argv[1]).read().split()[-4:]
+print(wall, round(float(user) + float(system), 2), rss)
+PY
+}
 
-for tree in dups samesize small; do
+base_rss=$(measure tallyra "$WORK/empty" /dev/null | cut -d' ' -f3)
+printf "%-9s %-8s %9s %9s %10s %8s %9s  %s\n" tree tool wall cpu "max RSS" "x peer" "B/file" groups
+for tree in "${TREES[@]}"; do
   dir="$WORK/trees/$tree"
-  echo "== $tree ($(find "$dir" -type f | wc -l) files, $(du -sh "$dir" | cut -f1))"
-  find "$dir" -type f -print0 | xargs -0 cat >/dev/null # warm the cache
-  base=""
-  for tool in tallyra jdupes fdupes rmlint; do
-    out="$WORK/$tree.$tool.txt"
-    # shellcheck disable=SC2086
-    ${CMD[$tool]} "$dir" >"$out" 2>/dev/null || true
-    /usr/bin/time -f "%M" -o "$WORK/mem.txt" ${CMD[$tool]} "$dir" >/dev/null 2>&1 || true
-    mem=$(tail -1 "$WORK/mem.txt")
-    json="$WORK/$tree.$tool.json"
-    hyperfine --warmup 1 --runs 3 --export-json "$json" --style none "${CMD[$tool]} $dir >/dev/null" >/dev/null 2>&1
-    mean=$(python3 -c "import json;print('%.3f'%json.load(open('$json'))['results'][0]['mean'])")
-    [ -z "$base" ] && base="$mean"
-    ratio=$(python3 -c "print('%.2f'%($mean/$base))")
-    same=$(python3 "$ROOT/bench/compare_groups.py" "$WORK/$tree.tallyra.txt" "$out" | head -1)
-    printf "  %-8s %8ss  x%-6s %8s KiB  %s\n" "$tool" "$mean" "$ratio" "$mem" "$same"
+  [ "$tree" = usrlib ] && dir=/usr/lib
+  files=$(find "$dir" -type f | wc -l)
+  find "$dir" -type f -print0 | xargs -0 cat >/dev/null 2>&1 || true # warm the cache
+  declare -A best=()
+  for round in $(seq "$ROUNDS"); do
+    for tool in "${TOOLS[@]}"; do
+      result=$(measure "$tool" "$dir" "$WORK/out/$tree.$tool.$round.txt")
+      wall=${result%% *}
+      if [ -z "${best[$tool]:-}" ] || python3 -c "import sys; sys.exit(0 if $wall < ${best[$tool]%% *} else 1)"; then
+        best[$tool]="$result"
+      fi
+    done
   done
+  fastest=$(for tool in jdupes fdupes rmlint; do echo "${best[$tool]%% *}"; done | sort -g | head -1)
+  for tool in "${TOOLS[@]}"; do
+    read -r wall cpu rss <<<"${best[$tool]}"
+    ratio=$(python3 -c "print('%.2f' % ($wall / $fastest if $fastest > 0 else 0))")
+    perfile="-"
+    [ "$tool" = tallyra ] && perfile=$(python3 -c "print(round(($rss - $base_rss) * 1024 / max($files, 1)))")
+    same=$(python3 "$ROOT/bench/compare_groups.py" "$WORK/out/$tree.tallyra.1.txt" \
+      "$WORK/out/$tree.$tool.1.txt" | head -1)
+    printf "%-9s %-8s %8ss %8ss %7s KiB %8s %9s  %s\n" "$tree" "$tool" "$wall" "$cpu" "$rss" \
+      "$ratio" "$perfile" "$same"
+  done
+  echo "          ($files files; tallyra-scan start-up $base_rss KiB)"
+  unset best
 done

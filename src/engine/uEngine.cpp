@@ -680,17 +680,16 @@ void TEngine::TraceSame(int FolderHandle, std::uint32_t Row) {
 
 // The staged search finds the entry the linear pass would find: the list holds one entry
 // per content, so the first entry in list order whose bytes equal the file's is the answer,
-// and an entry whose size, first block or whole-file hash differs cannot be it. Each file is
-// read for its first block once (only when another file of its class exists), for its
-// whole hash at most once (only when another entry has its first block), and the byte
-// comparison decides.
+// and an entry whose size, head or whole-file hash differs cannot be it. Each file is read
+// for its head once (only when another file of its class exists), for its whole hash at
+// most once (only when another entry has its head), and the byte comparison decides.
 //
-// The tables: FClasses holds the first entry of each class, whose first block is read only
-// when a second file of the class arrives. FHeads holds, by first block, every entry of a
-// size up to HeadBytes (its first block is all of it), and of a longer size only the first
-// entry with that block; the others, and that first one once a second file has its block,
-// are in FWholes by the hash of all their bytes. So every entry that may equal a file is
-// found without a pass over the entries of its size.
+// The tables: FClasses holds the first entry of each class, whose head (see HeadLimit) is
+// read only when a second file of the class arrives. FHeads holds, by head hash, every entry
+// of a size up to HeadLimit (its head is all of it), and of a longer size only the first
+// entry with that head; the others, and that first one once a second file has its head, are
+// in FWholes by the hash of all their bytes. So every entry that may equal a file is found
+// without a pass over the entries of its size.
 void TEngine::StagedSame(int FolderHandle, std::uint32_t Row) {
   const std::uint32_t start = TickCount();
   TSameFile& file = SameFileList[Row];
@@ -763,7 +762,7 @@ void TEngine::StagedSame(int FolderHandle, std::uint32_t Row) {
     else if (FStopped)
       return;
   }
-  const bool small = size <= static_cast<std::int64_t>(HeadBytes);
+  const bool small = size <= static_cast<std::int64_t>(HeadLimit);
   const auto hasHead = [&](std::uint32_t Other) {
     const TSameFile& entry = SameFileList[Other];
     return entry.Head == file.Head && sameClass(entry);
@@ -834,17 +833,20 @@ TScanFile TEngine::EntryFile(std::uint32_t Row) {
 }
 
 bool TEngine::HashHead(TScanFile& File, TSameFile& Entry, std::byte* Buffer) {
-  const auto count = static_cast<std::uint32_t>(std::min<std::int64_t>(Entry.Size, HeadBytes));
+  const bool whole = Entry.Size <= static_cast<std::int64_t>(HeadLimit);
+  const auto count = static_cast<std::uint32_t>(whole ? Entry.Size : HeadBytes);
   if (!KeepAlive()) {
     FStopped = true;
     return false;
   }
   if (!File.OpenAtStart() || !File.ReadBlock(Buffer, count))
     return false;
-  Entry.Head = TStreamHash::Of(Buffer, count);
+  if (!whole && !File.ReadBlockAt(Buffer + HeadBytes, HeadBytes, Entry.Size - HeadBytes))
+    return false;
+  Entry.Head = TStreamHash::Of(Buffer, whole ? count : HeadLimit);
   Entry.Set(TSameFile::HeadKnown);
   ++FFilesRead;
-  FBytesRead += count;
+  FBytesRead += whole ? count : HeadLimit;
   return true;
 }
 
@@ -872,14 +874,14 @@ bool TEngine::HashWhole(TScanFile& File, std::uint32_t Row, std::byte* Buffer) {
   return true;
 }
 
-// File1 is the file being examined, its first block hashed and, when that is the whole file,
-// still in ScanBuffer1; File2 has the same size and first block and, when longer than it,
-// the same whole hash.
+// File1 is the file being examined, its head hashed and, when that is the whole file, still
+// in ScanBuffer1; File2 has the same size and head hash and, when longer than HeadLimit, the
+// same whole hash.
 TEngine::TOutcome TEngine::StagedCompare(TScanFile& File1, std::uint32_t Row1,
                                          TScanFile& File2) {
   const std::int64_t size = SameFileList[Row1].Size;
   ++FByteComparisons;
-  if (size <= static_cast<std::int64_t>(HeadBytes)) {
+  if (size <= static_cast<std::int64_t>(HeadLimit)) {
     const auto count = static_cast<std::uint32_t>(size);
     if (!File2.OpenAtStart() || !File2.ReadBlock(ScanBuffer2(), count))
       return FStopped ? coStopped : coFailed2;

@@ -199,8 +199,8 @@ private:
   TSizeIndex FSizeIndex; // the traced pass's candidates
   TRowTable FSeen;       // every row of SameFileList, by identity
   TRowTable FClasses;    // the first entry of each class (size, and time when it must match)
-  TRowTable FHeads;      // entries by class and the hash of their first block (see StagedSame)
-  TRowTable FWholes;     // entries longer than HeadBytes by class and the hash of all bytes
+  TRowTable FHeads;      // entries by class and the hash of their head (see StagedSame)
+  TRowTable FWholes;     // entries longer than HeadLimit by class and the hash of all bytes
   std::vector<std::uint32_t> FMatches;
   TStreamHash FHash;
   static constexpr std::uint32_t NoListFolder = UINT32_MAX;

@@ -413,6 +413,25 @@ bool TScanFile::ReadBlock(std::byte* Buffer, std::uint32_t Count) {
   return true;
 }
 
+bool TScanFile::ReadBlockAt(std::byte* Buffer, std::uint32_t Count, std::int64_t Offset) {
+  std::uint32_t done = 0;
+  while (done < Count) {
+    const ssize_t n = pread(FHandle, Buffer + done, Count - done, Offset + done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0)
+      return Fail(errno);
+    if (n == 0)
+      return Fail(ChangedSinceListed);
+    done += static_cast<std::uint32_t>(n);
+  }
+  if (MainLogEnabled(mlDebug))
+    MainLogAdd(QStringLiteral("Reading ") + SizeToText(Count, ofIO) + QStringLiteral(" from ") +
+                   PathToText(std::string(FPath)),
+               mlDebug);
+  return true;
+}
+
 bool TScanFile::Rewind() {
   if (lseek(FHandle, 0, SEEK_SET) < 0)
     return Fail(errno);

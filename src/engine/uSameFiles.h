@@ -206,9 +206,11 @@ private:
   std::size_t FUsed = 0;
 };
 
-// Bytes of a file's first block in the staged search: a file no longer than this is
-// settled by the hash of this block and one byte comparison.
+// The staged search's first look at a file: its first and its last HeadBytes bytes (files
+// that differ mostly differ near one end: a header, or what was appended). A file no longer
+// than HeadLimit is read whole instead, and settled by that hash and one byte comparison.
 inline constexpr std::uint32_t HeadBytes = 4096;
+inline constexpr std::uint32_t HeadLimit = 2 * HeadBytes;
 
 // A 64-bit hash of bytes fed in blocks (XXH3): equal files give equal hashes, and files that
 // differ give different ones but for a chance of 2^-64. The staged search uses it to pass
@@ -264,6 +266,8 @@ public:
   [[nodiscard]] bool Open();
   // Reads exactly Count bytes at the current position; fewer is ChangedSinceListed.
   [[nodiscard]] bool ReadBlock(std::byte* Buffer, std::uint32_t Count);
+  // Reads exactly Count bytes at Offset, leaving the position where it was.
+  [[nodiscard]] bool ReadBlockAt(std::byte* Buffer, std::uint32_t Count, std::int64_t Offset);
   // Reads up to Count bytes; Done tells how many (0 at the end of the file).
   [[nodiscard]] bool ReadSome(std::byte* Buffer, std::uint32_t Count, std::uint32_t& Done);
   // Reads up to Count bytes and throws them away, into the open /dev/null Null inside the

@@ -697,14 +697,16 @@ TEST_F(EngineTest, TheStagedSearchFindsExactlyWhatTheTracedPassFinds) {
     result.Clusters = Engine.SameClusters;
     return result;
   };
-  const std::int64_t sizes[] = {1, 3, 4, 7, 4096, 4097, 6000, 2 * ScanBufferSize + 3};
+  const std::int64_t sizes[] = {1,    3,    4,     7,    4096, 4097, 6000,
+                                8192, 8193, 12289, 2 * ScanBufferSize + 3};
   for (std::uint32_t seed = 1; seed <= 12; ++seed) {
     SCOPED_TRACE(seed);
     std::mt19937 random(seed);
     TempTree tree;
     std::vector<std::string> paths;
     // A few contents per size: a base, a copy of it, one with the same first block and a
-    // later difference, one whose words are swapped (same checksum, other bytes).
+    // difference at the end, one with the same first and last blocks and a difference in
+    // the middle, one whose words are swapped (same checksum, other bytes).
     for (int folder = 0; folder < 6; ++folder) {
       const std::string name = "p" + std::to_string(folder);
       paths.push_back(tree.Path(name));
@@ -714,8 +716,11 @@ TEST_F(EngineTest, TheStagedSearchFindsExactlyWhatTheTracedPassFinds) {
         std::string bytes(static_cast<std::size_t>(size), '\0');
         for (char& c : bytes)
           c = static_cast<char>(content() % 4); // few distinct bytes: more equal blocks
-        switch (random() % 4) {
+        switch (random() % 5) {
         case 0: // the base
+          break;
+        case 4: // a byte in the middle differs: same first and last blocks on long files
+          bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] + 1 + random() % 2);
           break;
         case 1: // the last byte differs: same first block on long files
           bytes.back() = static_cast<char>(bytes.back() + 1 + random() % 3);
