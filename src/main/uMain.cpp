@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace tallyra {
 
@@ -789,6 +790,8 @@ void TfMain::FormResize() {
 
 void TfMain::InitButtons() {
   const TRunState state = FEngine->RunState;
+  if (state == rsIdle)
+    ApplyRowCounts();
   ButtonStart->SetEnabled(state == rsIdle);
   ButtonPause->SetEnabled(state != rsIdle && state != rsRenameWait);
   ButtonStop->SetEnabled(state == rsRunning || state == rsPaused);
@@ -1195,8 +1198,26 @@ TResultView* TfMain::ViewOf(TScanList List) const {
 }
 
 void TfMain::SetRowCount(TScanList List, std::int32_t Count) {
+  // During a scan rows arrive one at a time, and a sorted grid sorts again for every new
+  // count: the grids take their counts when the event queue is served instead (before
+  // anything is painted) and when the scan ends.
+  const TRunState state = FEngine->RunState;
+  if (state == rsRunning || state == rsPaused || state == rsStop || state == rsClose) {
+    FPendingRowCounts[static_cast<std::size_t>(List)] = Count;
+    return;
+  }
+  FPendingRowCounts[static_cast<std::size_t>(List)] = -1;
   if (TResultView* view = ViewOf(List))
     view->SetRowCount(Count);
+}
+
+void TfMain::ApplyRowCounts() {
+  for (std::size_t list = 0; list < FPendingRowCounts.size(); ++list) {
+    const std::int32_t count = std::exchange(FPendingRowCounts[list], -1);
+    if (count >= 0)
+      if (TResultView* view = ViewOf(static_cast<TScanList>(list)))
+        view->SetRowCount(count);
+  }
 }
 
 void TfMain::AppendLine(TScanMemo Memo, const std::string& Path) {
@@ -1208,6 +1229,7 @@ void TfMain::ClearLines(TScanMemo Memo) {
 }
 
 void TfMain::ServeEvents() {
+  ApplyRowCounts();
   QCoreApplication::processEvents();
 }
 

@@ -190,6 +190,10 @@ private:
   std::unique_ptr<TEngine> FEngine;
   std::string FSaveFileName;
   int FCursorDepth = 0;
+  // Row counts the engine gave during a scan and the grids have not taken yet (-1: none),
+  // by TScanList.
+  std::array<std::int32_t, 5> FPendingRowCounts{-1, -1, -1, -1, -1};
+  void ApplyRowCounts();
   std::vector<std::uint8_t> FRenameSelection; // shown marked bad names when renaming began
 };
 

@@ -57,29 +57,34 @@ void SortSameRows(std::vector<std::int32_t>& Order, std::int32_t Count, const TS
   if (Count < 2)
     return;
   std::sort(Order.begin(), Order.begin() + Count);
+  // The rows are stored group by group in group order: by group they are in order already.
+  if (Column != 1 && Column != 2)
+    return;
   // Whole groups move, each by its first row (the one that shows the group's number and
-  // size); inside a group the rows keep their found order.
+  // size); inside a group the rows keep their found order. The keys are taken once per
+  // group, not per comparison.
+  const std::int32_t groups = Rows.GroupCount();
+  std::vector<std::int32_t> groupOf(static_cast<std::size_t>(Rows.Count()));
+  std::vector<std::int64_t> sizes;
   std::vector<QCollatorSortKey> names;
-  if (Column == 2) {
-    const QCollator collator = NameCollator();
-    for (std::int32_t g = 0; g < Rows.GroupCount(); ++g)
-      names.push_back(collator.sortKey(PathToText(Rows[Rows.GroupFirstRow(g)].FileName)));
+  const QCollator collator = NameCollator();
+  for (std::int32_t g = 0; g < groups; ++g) {
+    const std::int32_t first = Rows.GroupFirstRow(g);
+    std::fill_n(groupOf.begin() + first, Rows.GroupRowCount(g), g);
+    if (Column == 1)
+      sizes.push_back(Rows[first].FileSize);
+    else
+      names.push_back(collator.sortKey(PathToText(Rows[first].FileName)));
   }
-  const auto groupSize = [&Rows](std::int32_t Group) {
-    return Rows[Rows.GroupFirstRow(Group)].FileSize;
-  };
   SortIndexMerge(Order.data(), Count, [&](std::int32_t A, std::int32_t B) {
-    const std::int32_t groupA = Rows[A].Group;
-    const std::int32_t groupB = Rows[B].Group;
+    const std::int32_t groupA = groupOf[static_cast<std::size_t>(A)];
+    const std::int32_t groupB = groupOf[static_cast<std::size_t>(B)];
     if (groupA != groupB) {
-      if (Column == 1)
-        if (const int bySize = Compare3(groupSize(groupA), groupSize(groupB)); bySize != 0)
-          return bySize;
-      if (Column == 2)
-        if (const int byName = names[static_cast<std::size_t>(groupA)].compare(
-                names[static_cast<std::size_t>(groupB)]);
-            byName != 0)
-          return byName;
+      const auto a = static_cast<std::size_t>(groupA);
+      const auto b = static_cast<std::size_t>(groupB);
+      if (const int byKey = Column == 1 ? Compare3(sizes[a], sizes[b]) : names[a].compare(names[b]);
+          byKey != 0)
+        return byKey;
     }
     if (const int byGroup = Compare3(groupA, groupB); byGroup != 0)
       return byGroup;
