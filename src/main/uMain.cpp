@@ -1199,19 +1199,23 @@ TResultView* TfMain::ViewOf(TScanList List) const {
 
 void TfMain::SetRowCount(TScanList List, std::int32_t Count) {
   // During a scan rows arrive one at a time, and a sorted grid sorts again for every new
-  // count: the grids take their counts when the event queue is served instead (before
-  // anything is painted) and when the scan ends.
+  // count: a grid takes a growing count a few times a second when the event queue is
+  // served, and when the scan ends. A shrinking count is taken at once: a grid must never
+  // paint a row that is gone.
+  TResultView* view = ViewOf(List);
   const TRunState state = FEngine->RunState;
-  if (state == rsRunning || state == rsPaused || state == rsStop || state == rsClose) {
+  if ((state == rsRunning || state == rsPaused || state == rsStop || state == rsClose) &&
+      (view == nullptr || Count >= view->RowCount())) {
     FPendingRowCounts[static_cast<std::size_t>(List)] = Count;
     return;
   }
   FPendingRowCounts[static_cast<std::size_t>(List)] = -1;
-  if (TResultView* view = ViewOf(List))
+  if (view != nullptr)
     view->SetRowCount(Count);
 }
 
 void TfMain::ApplyRowCounts() {
+  FRowCountsApplied.start();
   for (std::size_t list = 0; list < FPendingRowCounts.size(); ++list) {
     const std::int32_t count = std::exchange(FPendingRowCounts[list], -1);
     if (count >= 0)
@@ -1229,7 +1233,8 @@ void TfMain::ClearLines(TScanMemo Memo) {
 }
 
 void TfMain::ServeEvents() {
-  ApplyRowCounts();
+  if (!FRowCountsApplied.isValid() || FRowCountsApplied.elapsed() >= RowCountIntervalMs)
+    ApplyRowCounts();
   QCoreApplication::processEvents();
 }
 

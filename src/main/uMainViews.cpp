@@ -28,6 +28,12 @@ int Compare3(std::int64_t A, std::int64_t B) {
   return A < B ? -1 : (A > B ? 1 : 0);
 }
 
+void SortAscending(std::vector<std::int32_t>& Order, std::int32_t Count) {
+  // The grid hands its rows in ascending order already, unless another key sorted them.
+  if (!std::is_sorted(Order.begin(), Order.begin() + Count))
+    std::sort(Order.begin(), Order.begin() + Count);
+}
+
 } // namespace
 
 void SortFolderRows(std::vector<std::int32_t>& Order, std::int32_t Count,
@@ -35,7 +41,7 @@ void SortFolderRows(std::vector<std::int32_t>& Order, std::int32_t Count,
   if (Count <= 0)
     return;
   // The shown rows in their found order first: the name sort keeps equal names so.
-  std::sort(Order.begin(), Order.begin() + Count);
+  SortAscending(Order, Count);
   const auto row = [&Rows](std::int32_t Index) -> const TFolder& {
     return Rows[static_cast<std::size_t>(Index)];
   };
@@ -56,7 +62,7 @@ void SortSameRows(std::vector<std::int32_t>& Order, std::int32_t Count, const TS
                   int Column) {
   if (Count < 2)
     return;
-  std::sort(Order.begin(), Order.begin() + Count);
+  SortAscending(Order, Count);
   // The rows are stored group by group in group order: by group they are in order already.
   if (Column != 1 && Column != 2)
     return;
@@ -96,7 +102,7 @@ void SortLogRows(std::vector<std::int32_t>& Order, std::int32_t Count, const TAr
                  int Column) {
   if (Count < 2)
     return;
-  std::sort(Order.begin(), Order.begin() + Count);
+  SortAscending(Order, Count);
   if (Column == 0)
     return;
   SortIndexByText(Order.data(), Count,
@@ -107,7 +113,7 @@ void SortDriveRows(std::vector<std::int32_t>& Order, std::int32_t Count,
                    const std::vector<TDriveInfo>& Rows, int Column) {
   if (Count <= 0)
     return;
-  std::sort(Order.begin(), Order.begin() + Count);
+  SortAscending(Order, Count);
   SortIndexQuick(Order.data(), Count, [&](std::int32_t A, std::int32_t B) {
     return CompareDriveRows(Rows[static_cast<std::size_t>(A)], Rows[static_cast<std::size_t>(B)],
                             Column);
