@@ -36,8 +36,9 @@ tool_command() { # TOOL DIR: sets CMD
   case "$1" in
   tallyra) CMD=("$SCAN" --format fdupes --no-access --no-read --no-progress "$2") ;;
   jdupes) CMD=(jdupes -r -q "$2") ;;
-  fdupes) CMD=(fdupes -r -q "$2") ;;
-  rmlint) CMD=(rmlint -o fdupes:stdout -T df --hidden --no-followlinks "$2") ;;
+  # Like tallyra-scan and jdupes: no empty files as duplicates, a hard-linked file once.
+  fdupes) CMD=(fdupes -r -n -q "$2") ;;
+  rmlint) CMD=(rmlint -o fdupes:stdout -T df --hidden --no-followlinks --no-hardlinked "$2") ;;
   esac
 }
 measure() { # TOOL DIR OUTPUT: prints "wall cpu maxrss_kib"
@@ -74,7 +75,7 @@ for tree in "${TREES[@]}"; do
     perfile="-"
     [ "$tool" = tallyra ] && perfile=$(python3 -c "print(round(($rss - $base_rss) * 1024 / max($files, 1)))")
     same=$(python3 "$ROOT/bench/compare_groups.py" "$WORK/out/$tree.tallyra.1.txt" \
-      "$WORK/out/$tree.$tool.1.txt" | head -1)
+      "$WORK/out/$tree.$tool.1.txt" 2>/dev/null | head -1 || true)
     printf "%-9s %-8s %8ss %8ss %7s KiB %8s %9s  %s\n" "$tree" "$tool" "$wall" "$cpu" "$rss" \
       "$ratio" "$perfile" "$same"
   done

@@ -3,6 +3,7 @@
 // still log.
 
 #include "app/uMultiIns.h"
+#include "app/uProjectInfo.h"
 #include "app/uSplash.h"
 #include "app/uStart.h"
 #include "app/uWindowSkin.h"
@@ -17,8 +18,21 @@
 
 #include <QApplication>
 
+#include <cstdio>
+
 int main(int argc, char** argv) {
   using namespace tallyra;
+  {
+    // "--help" and "--version" answer in the terminal, before any window or display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+      arguments << QString::fromLocal8Bit(argv[i]);
+    if (const QString answer = TerminalAnswer(arguments, ProjectInfo(piProductVersion));
+        !answer.isEmpty()) {
+      std::fputs(qUtf8Printable(answer), stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+  }
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tallyra"));
   ReadLocaleFormats();

@@ -141,7 +141,8 @@ void ReadParam(const QString& Param) {
                             !PathResolver()(param).isEmpty();
   if (!absolutePath) {
     if (param.front() == QLatin1Char('-') || param.front() == QLatin1Char('/')) {
-      param.remove(0, 1);
+      // "-name", "/name" and the GNU form "--name".
+      param.remove(0, param.startsWith(QStringLiteral("--")) ? 2 : 1);
       if (param.isEmpty())
         return;
       fileAllowed = false;
@@ -184,6 +185,28 @@ QString ParamHelpText() {
 
 void ShowParamHelp() {
   Information(ParamHelpText());
+}
+
+QString TerminalAnswer(const QStringList& Arguments, const QString& Version) {
+  if (Arguments.size() != 2)
+    return {};
+  if (Arguments.at(1) == QStringLiteral("--version"))
+    return QStringLiteral("tallyra ") + Version + QLatin1Char('\n');
+  if (Arguments.at(1) != QStringLiteral("--help"))
+    return {};
+  return QStringLiteral(
+      "Usage: tallyra [SWITCH]... [PATH]...\n"
+      "Opens the Tallyra window. Each PATH (a file or folder) is added to the search path\n"
+      "list; a second start hands its command line to the window that runs already.\n"
+      "\n"
+      "  -Help         show the program's switches in a message\n"
+      "  -Minimized    start with the window minimised\n"
+      "  -Exit         close the program (the one that runs already, too)\n"
+      "  --help        print this help and exit\n"
+      "  --version     print the version and exit\n"
+      "\n"
+      "A switch may start with \"-\", \"--\" or \"/\", may be shortened (\"-min\") and is\n"
+      "read without regard to case. For scans without a window, see tallyra-scan --help.\n");
 }
 
 void ClearParams() {

@@ -3,7 +3,7 @@
 // The table of named command-line parameters, the reader that routes a command line through
 // it, and its help text.
 //
-// A switch starts with "-" or "/" and is matched by prefix, without regard to case, against
+// A switch starts with "-", "--" or "/" and is matched by prefix, without regard to case, against
 // the registered names in registration order ("-Log=2", "/log2" and "-LOG" all reach "Log").
 // A bare argument naming an existing file or folder goes to the procedure registered under
 // "--file", a bare number to the one under "--number"; anything else is warned about.
@@ -45,6 +45,11 @@ void ReadParam(const QString& Param);
 // The help text of the table; ShowParamHelp shows it with Information.
 [[nodiscard]] QString ParamHelpText();
 void ShowParamHelp();
+
+// The answer to "--help" or "--version" given as the only argument (the GNU forms, for a
+// terminal): the text to print on standard output before any window is made; empty for
+// any other command line. Help names the program's own switches.
+[[nodiscard]] QString TerminalAnswer(const QStringList& Arguments, const QString& Version);
 
 // Forgets every registration (for tests and for a clean shutdown).
 void ClearParams();

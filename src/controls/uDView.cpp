@@ -400,11 +400,21 @@ void TDView::HideEmptyColumns() {
 void TDView::UpdateColumnWidths() {
   const double zoom = Zoom();
   long long sum = 0;
+  TColumn* last = nullptr;
   for (TColumn& column : FColumns) {
     const int share = width() / std::max(FColumnCount, 1);
     column.RealWidth = RoundZoomed(column.Width != 0 ? column.Width : share, zoom);
-    if (column.Visible)
+    if (column.Visible) {
       sum += column.RealWidth;
+      last = &column;
+    }
+  }
+  // The last column takes the width the others leave (a vertical bar's room is kept, so
+  // that rows arriving later never bring a horizontal bar).
+  if (const long long room = width() - ScrollBarVWidth;
+      FStretchLastColumn && last != nullptr && sum < room) {
+    last->RealWidth += static_cast<int>(room - sum);
+    sum = room;
   }
   // The surface scales the content area by the zoom once more; the area is given unzoomed
   // so that the scrollable extent is exactly the drawn grid.

@@ -112,6 +112,12 @@ public:
   void AddColumn(const QString& Caption, int Width, TAlignment Alignment = taLeftJustify,
                  bool Sortable = true, bool OwnDraw = false);
   void AddColumns(const std::vector<TColumnDef>& Definitions);
+  // Whether the last visible column widens to the grid's width (its Width stays as set;
+  // only the drawn width grows). Off: the workspace colour shows right of the last column.
+  void SetStretchLastColumn(bool Value) {
+    FStretchLastColumn = Value;
+    UpdateColumnWidths();
+  }
   void SetAllSortable(bool Sortable);
 
   // --- Rows ---
@@ -265,6 +271,7 @@ private:
   [[nodiscard]] int SortMarkWidth(int ColIndex) const;
 
   TColumns FColumns;
+  bool FStretchLastColumn = false;
   int FColumnCount = 0;
   std::vector<std::int32_t> FColumnOrder;
   int FAllRowCount = 0;

@@ -152,12 +152,7 @@ void TEngine::ReadFlags() {
   FMask = TTypeMask(FView.TypeMaskLines());
 }
 
-void TEngine::RunPaths() {
-  ReadFlags();
-  StartTick = TickCount();
-  FLastServe = StartTick;
-  FPseudo.Load();
-  RaiseOpenFileLimit();
+std::vector<std::string> TEngine::SearchPaths() const {
   std::vector<std::string> paths;
   for (std::string line : FView.SearchPathLines()) {
     if (FView.SemicolonStartsComment())
@@ -165,6 +160,16 @@ void TEngine::RunPaths() {
     if (!line.empty())
       paths.push_back(std::move(line));
   }
+  return paths;
+}
+
+void TEngine::RunPaths() {
+  ReadFlags();
+  StartTick = TickCount();
+  FLastServe = StartTick;
+  FPseudo.Load();
+  RaiseOpenFileLimit();
+  const std::vector<std::string> paths = SearchPaths();
   std::vector<std::string> real;
   for (const std::string& path : paths)
     real.push_back(RealFolder(path));

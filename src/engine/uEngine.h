@@ -79,6 +79,9 @@ public:
   // rsRunning and called ClearResults. Raises EStaticClusterError (after the run's final
   // steps) when the static cluster text is refused.
   void ScanRun();
+  // The search paths a run would take now: the view's lines without comments and empty
+  // lines.
+  [[nodiscard]] std::vector<std::string> SearchPaths() const;
   // Empties the model and the views (runs made, time and deletion counts stay).
   void ClearResults();
 

@@ -23,6 +23,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QIcon>
 #include <QKeyEvent>
@@ -33,12 +34,15 @@
 #include <QResizeEvent>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QScrollArea>
+#include <QStandardPaths>
 #include <QTextBlock>
 #include <QThread>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <exception>
+#include <sys/stat.h>
 #include <utility>
 
 namespace tallyra {
@@ -51,6 +55,15 @@ constexpr int BottomPanelHeight = 121;
 const QString OptionsSection = QStringLiteral("Options");
 const QString StatisticsSection = QStringLiteral("Statistics");
 const QString NotYetHint = QStringLiteral("This feature is not available yet");
+
+// Where the folder report goes unless the user chose: the documents folder, else home (the
+// program's folder is not writable once installed).
+std::string DefaultReportName() {
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (folder.isEmpty() || !QFileInfo(folder).isDir())
+    folder = QDir::homePath();
+  return folder.toStdString() + "/Dirs.txt";
+}
 
 // The tab pictures: a small coloured sign per page.
 QIcon PageIcon(int Index) {
@@ -255,6 +268,25 @@ void TfMain::BuildPages() {
   BuildNamesPage();
   BuildLogsPage();
   BuildOptionsPage();
+  // The Stat and Options pages keep their arrangement and grow with the window; below the
+  // size they need they scroll, so every control stays reachable.
+  for (QWidget* sheet : {TabSheetST, TabSheetOP}) {
+    const int index = PageControl1->indexOf(sheet);
+    const QIcon icon = PageControl1->tabIcon(index);
+    const QString caption = PageControl1->tabText(index);
+    const QRect used = sheet->childrenRect();
+    sheet->setMinimumSize(used.right() + 5, used.bottom() + 5);
+    auto* area = new QScrollArea;
+    area->setObjectName(sheet->objectName() + QStringLiteral("Scroll"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    PageControl1->removeTab(index);
+    area->setWidget(sheet);
+    PageControl1->insertTab(index, area, icon, caption);
+    area->installEventFilter(this);
+    sheet->installEventFilter(this);
+  }
+  PageControl1->setCurrentIndex(0);
 }
 
 void TfMain::BuildSameFilesPage() {
@@ -411,12 +443,12 @@ void TfMain::BuildNamesPage() {
     const std::string& name = FEngine->BadNames[static_cast<std::size_t>(Row)];
     Data = PathToText(Column == 0 ? name : FEngine->ProposeName(name));
   });
-  NewText(page, QStringLiteral("Old Name"), {4, 270, 70, 24});
+  FLabelOldName = NewText(page, QStringLiteral("Old Name"), {4, 270, 70, 24});
   EditOldName = new TDEdit(page);
   EditOldName->setObjectName(QStringLiteral("EditOldName"));
   EditOldName->setReadOnly(true);
   EditOldName->setGeometry(76, 270, 300, 24);
-  NewText(page, QStringLiteral("New Name"), {4, 300, 70, 24});
+  FLabelNewName = NewText(page, QStringLiteral("New Name"), {4, 300, 70, 24});
   EditNewName = new TDEdit(page);
   EditNewName->setObjectName(QStringLiteral("EditNewName"));
   EditNewName->setGeometry(76, 300, 300, 24);
@@ -668,7 +700,7 @@ void TfMain::AddColumns() {
 // --- FormCreate and the window's own events ---
 
 void TfMain::FormCreate() {
-  FSaveFileName = "Dirs.txt";
+  FSaveFileName = DefaultReportName();
   ComboBoxC->blockSignals(true);
   for (const std::int64_t size : {512, 1024, 2048, 4096, 8192, 16384, 32768, 65536})
     ComboBoxC->addItem(NumToText(size, 0, ofDisplay));
@@ -759,7 +791,8 @@ void TfMain::resizeEvent(QResizeEvent* Event) {
 
 bool TfMain::eventFilter(QObject* Watched, QEvent* Event) {
   if (Event->type() == QEvent::Resize && Watched->isWidgetType() &&
-      PageControl1->indexOf(static_cast<QWidget*>(Watched)) >= 0)
+      (PageControl1->indexOf(static_cast<QWidget*>(Watched)) >= 0 || Watched == TabSheetST ||
+       Watched == TabSheetOP))
     FormResize();
   if ((Watched == ListBoxEF || Watched == ListBoxED) && Event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(Event);
@@ -783,7 +816,25 @@ void TfMain::FormResize() {
        std::initializer_list<QWidget*>{DViewS, DViewSortFolders, ListBoxEF, ListBoxED}) {
     control->resize(page.width() - control->x(), page.height() - control->y());
   }
-  DViewBadNames->resize(page.width() - DViewBadNames->x(), DViewBadNames->height());
+  // The Names page: the rename rows stay at the bottom, the list takes the height left and
+  // the name boxes the width left of the buttons.
+  const int renameTop = std::max(page.height() - 62, DViewBadNames->y() + 40);
+  DViewBadNames->resize(page.width() - DViewBadNames->x(), renameTop - 6 - DViewBadNames->y());
+  const int buttons = std::max(page.width() - 304, 76 + 120);
+  const int nameWidth = buttons - 8 - 76;
+  FLabelOldName->move(4, renameTop);
+  FLabelNewName->move(4, renameTop + 30);
+  EditOldName->setGeometry(76, renameTop, nameWidth, 24);
+  EditNewName->setGeometry(76, renameTop + 30, nameWidth, 24);
+  ButtonStartRename->move(buttons, renameTop);
+  ButtonSkipAll->move(buttons + 100, renameTop);
+  ButtonRenameAll->move(buttons + 200, renameTop);
+  ButtonSkip->move(buttons + 100, renameTop + 30);
+  ButtonRename->move(buttons + 200, renameTop + 30);
+  // The Stat page: the group of files and folders and its path boxes take the width.
+  GroupBoxF->resize(std::max(TabSheetST->width() - 8, 440), GroupBoxF->height());
+  for (TDEdit* edit : {EditSmallestFileName, EditLargestFileName, EditFolderLevelName})
+    edit->resize(GroupBoxF->width() - 8 - edit->x(), edit->height());
 }
 
 // --- Run control ---
@@ -817,8 +868,30 @@ void TfMain::ButtonStartClick() {
   // here; the user is told what stopped the scan.
   FEngine->TraceKnownMismatches = CheckBoxTrace->isChecked();
   FEngine->OneFileSystem = CheckBoxOneFileSystem->isChecked();
+  // A list with nothing to scan, or paths that are not there, would otherwise show only as
+  // Logs lines: the user is told at once, or for missing paths among others, after the scan.
+  const std::vector<std::string> paths = FEngine->SearchPaths();
+  QStringList missing;
+  for (const std::string& path : paths) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+      missing << PathToText(path);
+  }
+  if (paths.empty()) {
+    Warning(QStringLiteral("The search path list is empty. Add a folder to scan."));
+    return;
+  }
+  if (missing.size() == static_cast<qsizetype>(paths.size())) {
+    Warning(QStringLiteral("No search path is a folder that can be reached:\n%1"),
+            {missing.join(QLatin1Char('\n'))});
+    return;
+  }
   try {
     FEngine->StartScan();
+    if (!missing.isEmpty())
+      Warning(QStringLiteral("These search paths are not folders that can be reached and were "
+                             "not scanned:\n%1"),
+              {missing.join(QLatin1Char('\n'))});
   } catch (const EStaticClusterError& e) {
     Error(QString::fromUtf8(e.what()));
   } catch (const std::exception& e) {
@@ -1045,7 +1118,7 @@ void TfMain::RWOptions(bool Save) {
             Save);
   ini.RWNum(StatisticsSection, QStringLiteral("EmptyDirsDeleted"), FEngine->EmptyDirsDeleted, Save);
   if (!Save)
-    FSaveFileName = "Dirs.txt";
+    FSaveFileName = DefaultReportName();
   ini.RWFileName(OptionsSection, QStringLiteral("SaveFileName"), FSaveFileName, Save);
   PageControl1->setCurrentIndex(ini.RWSGF(OptionsSection, QStringLiteral("PageIndex"),
                                           PageControl1->currentIndex(), 6, Save));

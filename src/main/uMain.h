@@ -183,6 +183,7 @@ private:
   TDLabel* NewScanPanel(QWidget* Parent, TScanLabel Label, const QString& Name, const QRect& Bounds,
                         TAlignment Alignment = taRightJustify);
   QLabel* NewText(QWidget* Parent, const QString& Text, const QRect& Bounds);
+  QLabel *FLabelOldName = nullptr, *FLabelNewName = nullptr; // laid out by FormResize
   [[nodiscard]] TResultView* ViewOf(TScanList List) const;
   // Deletes the selected lines of an empty-entry list through Action and refills the list.
   void DeleteListLines(TDMemo& List, TScanMemo Memo);

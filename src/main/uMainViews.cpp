@@ -9,7 +9,9 @@
 
 namespace tallyra {
 
-TResultView::TResultView(QWidget* Parent) : TDView(Parent) {}
+TResultView::TResultView(QWidget* Parent) : TDView(Parent) {
+  SetStretchLastColumn(true);
+}
 
 void TResultView::keyPressEvent(QKeyEvent* Event) {
   int key = Event->key();

@@ -54,6 +54,8 @@ TEST_F(ParamsTest, SwitchesMatchByPrefixWithoutRegardToCase) {
                                                        {"/Log=Debug", "Log:Debug"},
                                                        {"\"-Log=3\"", "Log:3"},
                                                        {"-Minimized", "minimize"},
+                                                       {"--minimized", "minimize"},
+                                                       {"--Log=4", "Log:4"},
                                                        {"-exit", "exit"}};
   for (const auto& [param, call] : cases) {
     Calls.clear();
@@ -76,8 +78,21 @@ TEST_F(ParamsTest, HelpAndItsPrefixesShowTheTable) {
   EXPECT_EQ(Log.At(mlInformation).size(), 3);
 }
 
+TEST(TerminalAnswer, HelpAndVersionAloneAnswerEverythingElseGoesToTheWindow) {
+  const QString help = TerminalAnswer({"tallyra", "--help"}, "1.2.3");
+  EXPECT_TRUE(help.startsWith(QStringLiteral("Usage: tallyra"))) << help.toStdString();
+  EXPECT_TRUE(help.contains(QStringLiteral("-Minimized")));
+  EXPECT_TRUE(help.endsWith('\n'));
+  EXPECT_EQ(TerminalAnswer({"tallyra", "--version"}, "1.2.3"), QStringLiteral("tallyra 1.2.3\n"));
+  // The program's own forms, other switches and longer command lines are the window's.
+  for (const QStringList& line :
+       {QStringList{"tallyra"}, QStringList{"tallyra", "-Help"}, QStringList{"tallyra", "--he"},
+        QStringList{"tallyra", "--help", "/tmp"}, QStringList{"tallyra", "/tmp"}})
+    EXPECT_TRUE(TerminalAnswer(line, "1.2.3").isEmpty()) << line.join(' ').toStdString();
+}
+
 TEST_F(ParamsTest, LoneSwitchCharactersAndEmptyTextsDoNothing) {
-  for (const char* param : {"-", "/", "", "\"\"", "\"-\""})
+  for (const char* param : {"-", "--", "/", "", "\"\"", "\"-\""})
     ReadParam(QString::fromUtf8(param));
   EXPECT_TRUE(Calls.isEmpty());
   EXPECT_TRUE(Dialog.Requests.empty());

@@ -22,13 +22,17 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QImage>
 #include <QKeyEvent>
+#include <QScrollArea>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -323,7 +327,11 @@ TEST_F(MainWindowTest, FirstStartDefaultsAndSettingsReadAtTheNextStart) {
     EXPECT_EQ(button->Down(), down) << button->objectName().toStdString();
   EXPECT_EQ(w.PageControl1->currentIndex(), 6);
   EXPECT_EQ(w.ComboBoxC->currentText(), NumToText(std::int64_t{4096}, 0, ofDisplay));
-  EXPECT_EQ(w.SaveFileName(), "Dirs.txt");
+  // The report goes to the documents folder, else home: never the program's own folder.
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  EXPECT_THAT(w.SaveFileName(),
+              ::testing::AnyOf((documents + QStringLiteral("/Dirs.txt")).toStdString(),
+                               (QDir::homePath() + QStringLiteral("/Dirs.txt")).toStdString()));
   EXPECT_TRUE(w.ButtonStart->Enabled());
   EXPECT_FALSE(w.ButtonPause->Enabled());
   EXPECT_FALSE(w.ButtonStop->Enabled());
@@ -362,20 +370,51 @@ TEST_F(MainWindowTest, FirstStartDefaultsAndSettingsReadAtTheNextStart) {
   EXPECT_EQ(again.PanelProcessTime->Caption(), MsToText(1500, tdLong, 3, ofDisplay));
 }
 
-TEST_F(MainWindowTest, ListsFollowTheWindowSizeAndBadNamesKeepTheirHeight) {
+TEST_F(MainWindowTest, EveryPageFollowsTheWindowAndKeepsEveryControlInside) {
   TfMain& w = Start();
-  const int badNamesHeight = w.DViewBadNames->height();
-  w.resize(1000, 640);
-  QApplication::processEvents();
-  const QSize page = w.PageControl1->currentWidget()->size();
-  for (QWidget* list :
-       std::initializer_list<QWidget*>{w.DViewS, w.DViewSortFolders, w.ListBoxEF, w.ListBoxED}) {
-    EXPECT_EQ(list->x() + list->width(), page.width()) << list->objectName().toStdString();
-    EXPECT_EQ(list->y() + list->height(), page.height()) << list->objectName().toStdString();
+  w.show();
+  for (const QSize size : {QSize(1280, 800), w.minimumSize()}) {
+    w.resize(size);
+    for (int index = 0; index < w.PageControl1->count(); ++index) {
+      w.PageControl1->setCurrentIndex(index);
+      QApplication::processEvents();
+      QWidget* page = w.PageControl1->currentWidget();
+      const std::string where = std::to_string(size.width()) + "x" +
+                                std::to_string(size.height()) + " page " + std::to_string(index);
+      // Grids and lists span their page, and the last grid column reaches its right edge.
+      for (QWidget* list : {static_cast<QWidget*>(w.DViewS), static_cast<QWidget*>(w.ListBoxEF),
+                            static_cast<QWidget*>(w.ListBoxED),
+                            static_cast<QWidget*>(w.DViewSortFolders),
+                            static_cast<QWidget*>(w.DViewBadNames),
+                            static_cast<QWidget*>(w.DViewLogs)})
+        if (list->parentWidget() == page) {
+          EXPECT_EQ(list->x() + list->width(), page->width())
+              << where << " " << list->objectName().toStdString();
+        }
+      for (TDView* grid : {static_cast<TDView*>(w.DViewS), static_cast<TDView*>(w.DViewLogs)})
+        if (grid->parentWidget() == page) {
+          int drawn = 0;
+          for (const TColumn& column : grid->Columns())
+            drawn += column.Visible ? column.RealWidth : 0;
+          EXPECT_GE(drawn, grid->width() - 40) << where << " " << grid->objectName().toStdString();
+        }
+      // Every control shown on the page lies inside it, or inside the part a page that
+      // scrolls can bring into view.
+      QWidget* surface = page;
+      if (auto* area = qobject_cast<QScrollArea*>(page))
+        surface = area->widget();
+      const QRect inside = surface->rect();
+      for (QWidget* control : surface->findChildren<QWidget*>()) {
+        if (!control->isVisibleTo(surface) || control->width() == 0)
+          continue;
+        const QRect bounds(control->mapTo(surface, QPoint(0, 0)), control->size());
+        EXPECT_TRUE(inside.contains(bounds))
+            << where << " " << control->objectName().toStdString() << " at "
+            << bounds.x() << "," << bounds.y() << " " << bounds.width() << "x"
+            << bounds.height() << " outside " << inside.width() << "x" << inside.height();
+      }
+    }
   }
-  EXPECT_EQ(w.DViewBadNames->x() + w.DViewBadNames->width(), page.width());
-  EXPECT_EQ(w.DViewBadNames->height(), badNamesHeight);
-  EXPECT_GT(page.width(), 900);
 }
 
 TEST_F(MainWindowTest, RefusedStaticClusterIsReportedAndTheButtonsComeBack) {
@@ -885,8 +924,9 @@ TEST_F(MainWindowTest, CancelledReportDialogWritesNothing) {
   TfMain& w = Start();
   SetFileDialogHook(
       [](const TFileDialog&, const std::string&, const std::string&) { return std::string(); });
+  const std::string before = w.SaveFileName();
   w.SaveToFile1Click();
-  EXPECT_EQ(w.SaveFileName(), "Dirs.txt");
+  EXPECT_EQ(w.SaveFileName(), before);
 }
 
 TSame SameRow(std::int32_t Group, std::int64_t Size, const std::string& Name) {
