@@ -6,8 +6,10 @@
 #include "app/uProjectInfo.h"
 #include "app/uSplash.h"
 #include "app/uStart.h"
+#include "app/uWebUpdate.h"
 #include "app/uWindowSkin.h"
 #include "cmdline/uParams.h"
+#include "controls/uDMemo.h"
 #include "i18n/uFormTranslation.h"
 #include "log/uMsgDlg.h"
 #include "main/uMain.h"
@@ -43,6 +45,15 @@ int main(int argc, char** argv) {
   const QStringList arguments = QApplication::arguments();
   TStartHooks startHooks;
   startHooks.ShowSplashScreen = ShowSplashScreen;
+  // The update check never holds the start: its answer comes while the window is in use,
+  // and a newer version is offered only once the window is up, the splash gone and no scan
+  // running.
+  startHooks.CheckForUpdate = [] {
+    CheckForUpdateLater([] {
+      return (fSplash != nullptr && fSplash->isVisible()) || fMain == nullptr ||
+             !fMain->isVisible() || fMain->Engine().RunState != rsIdle;
+    });
+  };
   // False: the command line went to the instance that runs already.
   if (!InitializeApplication(false, arguments, startHooks))
     return 1;
@@ -75,6 +86,8 @@ int main(int argc, char** argv) {
 
   window->AddStartFolder();
   window->show();
+  // Ready to type or paste a folder at once.
+  window->MemoAD->setFocus(Qt::OtherFocusReason);
   QApplication::exec();
 
   TFinalizeHooks finalizeHooks;

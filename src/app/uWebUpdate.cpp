@@ -9,7 +9,11 @@
 #include "storage/uFiles.h"
 #include "text/uStrings.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QTimer>
+
+#include <utility>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -82,29 +86,89 @@ QString GetWebVersion(const QString& WebAddress) {
   return result;
 }
 
+namespace {
+
+void OfferNewVersion(const QString& WebAddress, const QString& WebVersion,
+                     const QString& LocalVersion) {
+  if (Confirmation(QStringLiteral("New version ") + WebVersion +
+                       QStringLiteral(" is available. Your version is ") + LocalVersion +
+                       QStringLiteral(". Do you want to download it?"),
+                   DlgButtons({mbYes, mbNo})) == mbYes)
+    ShellOpen(WebAddress + ProjectInfo(piInternalName) + QStringLiteral(".zip"), QString());
+}
+
+QString NewerHereText(const QString& WebVersion, const QString& LocalVersion) {
+  return QStringLiteral("You are using newer version ") + LocalVersion +
+         QStringLiteral(" that version ") + WebVersion + QStringLiteral(" on the web!");
+}
+
+// Asks when the program is not busy, else tries again a second later.
+void OfferWhenFree(const QString& WebAddress, const QString& WebVersion,
+                   const QString& LocalVersion, const std::function<bool()>& Busy) {
+  if (Busy && Busy()) {
+    QTimer::singleShot(1000, QCoreApplication::instance(), [=] {
+      OfferWhenFree(WebAddress, WebVersion, LocalVersion, Busy);
+    });
+    return;
+  }
+  OfferNewVersion(WebAddress, WebVersion, LocalVersion);
+}
+
+} // namespace
+
 void CheckForUpdate(const QString& WebAddress, const QString& LocalVersion) {
   const QString webVersion = GetWebVersion(WebAddress);
   if (webVersion == QLatin1String("?"))
     return;
   switch (CompareVersion(webVersion, LocalVersion)) {
   case 1:
-    if (Confirmation(QStringLiteral("New version ") + webVersion +
-                         QStringLiteral(" is available. Your version is ") + LocalVersion +
-                         QStringLiteral(". Do you want to download it?"),
-                     DlgButtons({mbYes, mbNo})) == mbYes)
-      ShellOpen(WebAddress + ProjectInfo(piInternalName) + QStringLiteral(".zip"), QString());
+    OfferNewVersion(WebAddress, webVersion, LocalVersion);
     break;
   case -1:
-    Warning(QStringLiteral("You are using newer version ") + LocalVersion +
-            QStringLiteral(" that version ") + webVersion + QStringLiteral(" on the web!"));
+    Warning(NewerHereText(webVersion, LocalVersion));
     break;
   default:
     break;
   }
 }
 
+void CheckForUpdateLater(const QString& WebAddress, const QString& LocalVersion,
+                         std::function<bool()> Busy) {
+  const QString url = WebAddress + VersionFileName;
+  THttpLimits limits;
+  limits.TimeoutMs = TimeoutOverride > 0 ? TimeoutOverride : DownloadTimeoutMs;
+  limits.MaxBytes = VersionFileMaxBytes;
+  MainLogAdd(QStringLiteral("Download file \"") + url + QLatin1Char('"'), mlDebug);
+  HttpGetLater(
+      url,
+      [=](const QByteArray& Body, const QString& Error) {
+        if (!Error.isEmpty()) {
+          MainLogAdd(QStringLiteral("%1, can not receive project version from %2!")
+                         .arg(TrimBlanksF(Error), url),
+                     mlWarning);
+          return;
+        }
+        const QString webVersion = TrimBlanksF(QString::fromUtf8(Body));
+        switch (CompareVersion(webVersion, LocalVersion)) {
+        case 1:
+          OfferWhenFree(WebAddress, webVersion, LocalVersion, Busy);
+          break;
+        case -1:
+          MainLogAdd(NewerHereText(webVersion, LocalVersion), mlWarning);
+          break;
+        default:
+          break;
+        }
+      },
+      limits);
+}
+
 void CheckForUpdate() {
   CheckForUpdate(ProjectInfo(piWeb), ProjectInfo(piProductVersion));
+}
+
+void CheckForUpdateLater(std::function<bool()> Busy) {
+  CheckForUpdateLater(ProjectInfo(piWeb), ProjectInfo(piProductVersion), std::move(Busy));
 }
 
 } // namespace tallyra

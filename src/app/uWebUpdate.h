@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -37,6 +38,14 @@ void CheckForUpdate();
 // CheckForUpdate against another address and local version (tests, and the program with
 // ProjectInfo's values).
 void CheckForUpdate(const QString& WebAddress, const QString& LocalVersion);
+
+// The check at start: the version file is asked for without waiting, so that nothing at
+// start waits for the network. A failure, or an older version on the web, is only a line in
+// the log; a newer version is offered once Busy() (when given) is false, checked again every
+// second (not while a scan runs or before the window is up).
+void CheckForUpdateLater(std::function<bool()> Busy = {});
+void CheckForUpdateLater(const QString& WebAddress, const QString& LocalVersion,
+                         std::function<bool()> Busy);
 
 // The text of WebAddress + "version.txt", or "?" when it cannot be fetched (the failure is
 // shown as a warning).

@@ -738,7 +738,9 @@ void TfMain::closeEvent(QCloseEvent* Event) {
 void TfMain::keyPressEvent(QKeyEvent* Event) {
   switch (Event->key()) {
   case Qt::Key_Escape:
-    ButtonClose->Click();
+    // A stray Esc never ends a scan; otherwise it closes like Close (and asks the same).
+    if (FEngine->RunState == rsIdle)
+      ButtonClose->Click();
     break;
   case Qt::Key_Return:
   case Qt::Key_Enter:
@@ -756,13 +758,24 @@ void TfMain::keyPressEvent(QKeyEvent* Event) {
 }
 
 void TfMain::FormCloseQuery(bool& CanClose) {
+  // A scan's results, or a scan going on, are not dropped without a word: the user is
+  // asked once (not again when the scan, told to end, closes the window).
+  const auto discard = [this] {
+    if (!FDiscardConfirmed)
+      FDiscardConfirmed = Confirmation(QStringLiteral("Close and discard the results?"),
+                                       DlgButtons({mbYes, mbNo})) == mbYes;
+    return FDiscardConfirmed;
+  };
   switch (FEngine->RunState) {
   case rsIdle:
+    if (FEngine->FolderCount > 0 && !discard())
+      CanClose = false;
     break;
   case rsRunning:
   case rsPaused:
   case rsStop:
-    FEngine->RunState = rsClose;
+    if (discard())
+      FEngine->RunState = rsClose;
     CanClose = false;
     break;
   case rsClose:

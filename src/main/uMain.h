@@ -192,6 +192,7 @@ private:
   std::unique_ptr<TEngine> FEngine;
   std::string FSaveFileName;
   int FCursorDepth = 0;
+  bool FDiscardConfirmed = false; // the user agreed to close and discard the results
   // Row counts the engine gave during a scan and the grids have not taken yet (-1: none),
   // by TScanList.
   std::array<std::int32_t, 5> FPendingRowCounts{-1, -1, -1, -1, -1};

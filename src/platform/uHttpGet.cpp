@@ -8,6 +8,9 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <functional>
+#include <memory>
+
 namespace tallyra {
 
 namespace {
@@ -17,70 +20,105 @@ bool AllowedScheme(const QUrl& Url) {
   return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
-} // namespace
-
-bool HttpGet(const QString& Url, QIODevice& Body, QString& ErrorText, const THttpLimits& Limits) {
+// Starts the GET: Write takes each piece of the body (false: it could not be kept), Finish
+// is called once, from the event loop, with the failure ("" for success). The manager,
+// reply and timer are freed after Finish.
+void StartGet(const QString& Url, const THttpLimits& Limits,
+              std::function<bool(const QByteArray&, QString&)> Write,
+              std::function<void(const QString&)> Finish) {
   const QUrl url(Url, QUrl::StrictMode);
   if (!url.isValid() || !AllowedScheme(url) || url.host().isEmpty()) {
-    ErrorText = QStringLiteral("Only http and https addresses can be fetched");
-    return false;
+    QTimer::singleShot(0, [Finish] {
+      Finish(QStringLiteral("Only http and https addresses can be fetched"));
+    });
+    return;
   }
-
-  QNetworkAccessManager manager;
+  auto* manager = new QNetworkAccessManager;
   QNetworkRequest request(url);
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                        QNetworkRequest::NoLessSafeRedirectPolicy);
   request.setMaximumRedirectsAllowed(Limits.MaxRedirects);
-  QNetworkReply* reply = manager.get(request);
-
-  QEventLoop loop;
-  QString failure;
-  std::int64_t received = 0;
-  const auto fail = [&](const QString& Text) {
-    if (failure.isEmpty())
-      failure = Text;
+  QNetworkReply* reply = manager->get(request);
+  auto* timeout = new QTimer(reply);
+  struct TState {
+    QString Failure;
+    std::int64_t Received = 0;
+  };
+  auto state = std::make_shared<TState>();
+  const auto fail = [reply, state](const QString& Text) {
+    if (state->Failure.isEmpty())
+      state->Failure = Text;
     reply->abort();
   };
-  QObject::connect(reply, &QNetworkReply::redirected, reply, [&](const QUrl& Target) {
+  const auto take = [state, Limits, Write, fail](const QByteArray& Data) {
+    state->Received += Data.size();
+    QString error;
+    if (state->Received > Limits.MaxBytes)
+      fail(QStringLiteral("The answer is larger than %1 bytes").arg(Limits.MaxBytes));
+    else if (!Write(Data, error))
+      fail(QStringLiteral("Writing the answer failed: %1").arg(error));
+  };
+  QObject::connect(reply, &QNetworkReply::redirected, reply, [fail](const QUrl& Target) {
     if (!AllowedScheme(Target))
       fail(QStringLiteral("Redirection to %1 refused").arg(Target.toDisplayString()));
   });
-  QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
-    // Redirection bodies are not the answer; Qt hands on only the final response's data.
-    const QByteArray data = reply->readAll();
-    received += data.size();
-    if (received > Limits.MaxBytes)
-      fail(QStringLiteral("The answer is larger than %1 bytes").arg(Limits.MaxBytes));
-    else if (Body.write(data) != data.size())
-      fail(QStringLiteral("Writing the answer failed: %1").arg(Body.errorString()));
-  });
-  QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-  QTimer timeout;
-  timeout.setSingleShot(true);
-  QObject::connect(&timeout, &QTimer::timeout, reply, [&] {
+  // Redirection bodies are not the answer; Qt hands on only the final response's data.
+  QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, take] { take(reply->readAll()); });
+  QObject::connect(timeout, &QTimer::timeout, reply, [fail, Limits] {
     fail(QStringLiteral("No answer within %1 seconds").arg(Limits.TimeoutMs / 1000.0));
   });
-  timeout.start(Limits.TimeoutMs);
-  if (!reply->isFinished())
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-  timeout.stop();
+  QObject::connect(reply, &QNetworkReply::finished, manager, [manager, reply, timeout, state,
+                                                              take, Finish] {
+    timeout->stop();
+    if (state->Failure.isEmpty() && reply->error() == QNetworkReply::NoError)
+      take(reply->readAll());
+    if (state->Failure.isEmpty() && reply->error() != QNetworkReply::NoError)
+      state->Failure = reply->errorString();
+    reply->deleteLater();
+    manager->deleteLater();
+    Finish(state->Failure);
+  });
+  timeout->setSingleShot(true);
+  timeout->start(Limits.TimeoutMs);
+}
 
-  if (failure.isEmpty() && reply->error() == QNetworkReply::NoError) {
-    const QByteArray rest = reply->readAll();
-    received += rest.size();
-    if (received > Limits.MaxBytes)
-      failure = QStringLiteral("The answer is larger than %1 bytes").arg(Limits.MaxBytes);
-    else if (Body.write(rest) != rest.size())
-      failure = QStringLiteral("Writing the answer failed: %1").arg(Body.errorString());
-  }
-  if (failure.isEmpty() && reply->error() != QNetworkReply::NoError)
-    failure = reply->errorString();
-  delete reply;
+} // namespace
+
+bool HttpGet(const QString& Url, QIODevice& Body, QString& ErrorText, const THttpLimits& Limits) {
+  QEventLoop loop;
+  bool finished = false;
+  QString failure;
+  StartGet(
+      Url, Limits,
+      [&Body](const QByteArray& Data, QString& Error) {
+        if (Body.write(Data) == Data.size())
+          return true;
+        Error = Body.errorString();
+        return false;
+      },
+      [&](const QString& Failure) {
+        failure = Failure;
+        finished = true;
+        loop.quit();
+      });
+  if (!finished)
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
   if (!failure.isEmpty()) {
     ErrorText = failure;
     return false;
   }
   return true;
+}
+
+void HttpGetLater(const QString& Url, THttpDone Done, const THttpLimits& Limits) {
+  auto body = std::make_shared<QByteArray>();
+  StartGet(
+      Url, Limits,
+      [body](const QByteArray& Data, QString&) {
+        body->append(Data);
+        return true;
+      },
+      [body, Done](const QString& Failure) { Done(Failure.isEmpty() ? *body : QByteArray(), Failure); });
 }
 
 } // namespace tallyra

@@ -5,13 +5,16 @@
 // whole request is bounded in time and in size, so a dead or hostile server cannot hold the
 // caller for long or fill the disk.
 //
-// The call runs a local event loop until the request ends (other events of the thread are
-// served meanwhile, user input excepted), so it must run on a thread with an event
-// dispatcher, normally the main thread.
+// HttpGet runs a local event loop until the request ends (other events of the thread are
+// served meanwhile, user input excepted); HttpGetLater returns at once and calls back from
+// the event loop. Both must run on a thread with an event dispatcher, normally the main one.
 
 #include <QString>
 
+#include <QByteArray>
+
 #include <cstdint>
+#include <functional>
 
 class QIODevice;
 
@@ -29,5 +32,10 @@ struct THttpLimits {
 // message for the user; what was written so far stays in Body.
 [[nodiscard]] bool HttpGet(const QString& Url, QIODevice& Body, QString& ErrorText,
                            const THttpLimits& Limits = {});
+
+// The same GET without waiting: Done is called once, later, from the event loop, with the
+// body and an empty ErrorText, or with the failure's message (and no body).
+using THttpDone = std::function<void(const QByteArray& Body, const QString& ErrorText)>;
+void HttpGetLater(const QString& Url, THttpDone Done, const THttpLimits& Limits = {});
 
 } // namespace tallyra

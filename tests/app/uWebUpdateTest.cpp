@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sys/stat.h>
 
 namespace tallyra {
@@ -170,6 +171,41 @@ INSTANTIATE_TEST_SUITE_P(Cases, UpdateCheckFailure,
                                            FailureCase{"SilentServer", 2},
                                            FailureCase{"OversizedAnswer", 3}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
+
+// The check at start returns at once; its answer is served by the event loop.
+TEST_F(UpdateCheck, TheStartCheckNeverAsksOnFailureAndOffersANewVersionOnlyWhenFree) {
+  const auto serveUntil = [](const std::function<bool()>& Done) {
+    const QDeadlineTimer deadline(10'000);
+    while (!Done() && !deadline.hasExpired())
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return Done();
+  };
+  test::ScriptedResponder responder({QStringLiteral("&No")});
+  // A failure (no such file) and an older version on the web: log lines, never a dialog.
+  CheckForUpdateLater(Server.Address(QStringLiteral("/none/")), Local, {});
+  EXPECT_TRUE(serveUntil([this] { return Log.At(mlWarning).size() == 1; }));
+  EXPECT_TRUE(Log.At(mlWarning)[0].contains(QStringLiteral("/none/version.txt")));
+  Publish("2.1");
+  CheckForUpdateLater(Server.Address(QStringLiteral("/v/")), Local, {});
+  EXPECT_TRUE(serveUntil([this] { return Log.At(mlWarning).size() == 2; }));
+  EXPECT_EQ(Log.At(mlWarning)[1],
+            QStringLiteral("You are using newer version 2.2.47.90 that version 2.1 on the web!"));
+  EXPECT_TRUE(responder.Requests.empty());
+  // A newer version waits while the program is busy, then is offered once.
+  Publish("2.2.48.0");
+  bool busy = true;
+  int asked = 0;
+  CheckForUpdateLater(Server.Address(QStringLiteral("/v/")), Local, [&] {
+    ++asked;
+    return busy;
+  });
+  EXPECT_TRUE(serveUntil([&] { return asked >= 2; })); // answered, and asked again later
+  EXPECT_TRUE(responder.Requests.empty());
+  busy = false;
+  EXPECT_TRUE(serveUntil([&] { return !responder.Requests.empty(); }));
+  ASSERT_EQ(responder.Requests.size(), 1u);
+  EXPECT_TRUE(responder.Requests[0].Text.startsWith(QStringLiteral("New version 2.2.48.0")));
+}
 
 TEST_F(UpdateCheck, OnlyHttpAddressesAreFetched) {
   test::TempTree tree;

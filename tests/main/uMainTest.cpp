@@ -293,6 +293,7 @@ TEST_F(MainWindowTest, CloseDuringAScanWaitsForItsEndThenWritesTheSettings) {
   MakeWideTree(tree, 40);
   TfMain& w = Start();
   w.PageControl1->setCurrentIndex(3);
+  test::ScriptedResponder responder{"&Yes"}; // "Close and discard the results?", asked once
   bool visibleAfterClose = false;
   bool writtenAfterClose = true;
   TRunState stateAfterClose = rsIdle;
@@ -314,6 +315,33 @@ TEST_F(MainWindowTest, CloseDuringAScanWaitsForItsEndThenWritesTheSettings) {
   EXPECT_EQ(w.Engine().RunState, rsIdle);
   EXPECT_EQ(MainIni->ReadNum(QStringLiteral("Options"), QStringLiteral("PageIndex"), -1), 3);
   EXPECT_EQ(MainIni->ReadNum(QStringLiteral("Statistics"), QStringLiteral("ProcessCount"), -1), 1);
+  ASSERT_EQ(responder.Requests.size(), 1u);
+  EXPECT_EQ(responder.Requests[0].Text, QStringLiteral("Close and discard the results?"));
+}
+
+TEST_F(MainWindowTest, ResultsAreNeverDroppedByAStrayKeyOrWithoutAQuestion) {
+  TempTree tree;
+  MakeWideTree(tree, 40);
+  TfMain& w = Start();
+  test::ScriptedResponder responder{"&No", "&Yes"};
+  const auto escape = [&w] {
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&w, &key);
+  };
+  // Esc during a scan does nothing: the scan goes on to its end.
+  AtServings(w, {escape});
+  Scan(w, tree.Root());
+  EXPECT_EQ(w.Engine().FolderCount, 41);
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_TRUE(responder.Requests.empty());
+  // With results, Esc asks: No keeps the window and its results, Yes closes.
+  escape();
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_EQ(w.Engine().FolderCount, 41);
+  escape();
+  EXPECT_FALSE(w.isVisible());
+  ASSERT_EQ(responder.Requests.size(), 2u);
+  EXPECT_EQ(responder.Requests[1].Text, QStringLiteral("Close and discard the results?"));
 }
 
 TEST_F(MainWindowTest, FirstStartDefaultsAndSettingsReadAtTheNextStart) {
