@@ -130,10 +130,10 @@ std::int64_t AddEntry(const TDialogRequest& Request) {
   return Ignores->Count() - 1;
 }
 
-// The oldest entry without an answer, or -1.
+// The oldest entry that waits to be shown, or -1.
 std::int64_t OldestUnanswered() {
   for (std::int64_t i = 0; i < Ignores->Count(); ++i)
-    if (Ignores->Get(i).Res < 0)
+    if (Ignores->Get(i).Res < 0 && !Ignores->Get(i).Seen)
       return i;
   return -1;
 }
@@ -511,6 +511,7 @@ void TfMsgDlg::ShowItem(std::int64_t Index) {
   if (Ignores == nullptr || Ignores->IsEmpty())
     return;
   ActItem = std::clamp<std::int64_t>(Index, 0, Ignores->Count() - 1);
+  Ignores->Get(ActItem).Seen = true;
   // A copy: a message reported while the entry is laid out would move the history's records.
   const TIgnore entry = Ignores->Get(ActItem);
   PanelCount->setText(NumToText(Ignores->Count(), 0, ofDisplay));

@@ -5,8 +5,10 @@
 // InstallMessageDialog puts ShowMessageDialog behind the reporting functions' DoForm (the
 // headless scanner and the tests keep their responders). Each message that is not answered
 // automatically is appended to Ignores and shown in one modal dialog, which also presents
-// every earlier message that never got an answer; a message raised while the dialog is open
-// is queued there and its caller gets -1 at once.
+// every message raised while it was open and not shown yet (such a message is queued there
+// and its caller gets -1 at once). A message the dialog has shown once and that was left
+// without an answer (the dialog closed, or its time ran out) stays in the history for
+// browsing but is never put before the user again unasked.
 //
 // Callers may rely on:
 // - Nothing blocks without a visible dialog: with "Never Show" chosen, for a message answered
@@ -60,6 +62,7 @@ struct TIgnore {
   QString Text;          // with its placeholders, untranslated
   QStringList Param;     // for "%1", "%2", ...
   std::int32_t Res = -1; // index of the chosen button, -1 while unanswered
+  bool Seen = false;     // the dialog has shown it: left unanswered, it stays in the history
   QStringList Buttons;
   TDateTime DateTime = 0;
   std::uint16_t TimeLeft = 0; // seconds without mouse movement until closing; 0 = never

@@ -269,26 +269,25 @@ TEST_F(MsgDlg, ReleasingShiftRestoresTheCaptionsWithoutAccessKeys) {
   EXPECT_EQ(IgnoreAll, iaSame);
 }
 
-TEST_F(MsgDlg, ATimedOutMessageComesBackAfterTheNextAnswer) {
+TEST_F(MsgDlg, ATimedOutMessageStaysInTheHistoryButIsNeverShownAgainUnasked) {
   DialogDriver driver({[this](TfMsgDlg& Dialog) {
                          EXPECT_EQ(Memo(Dialog), QStringLiteral("First"));
                          Advance(15'000);
                        },
                        [](TfMsgDlg& Dialog) {
                          EXPECT_EQ(Memo(Dialog), QStringLiteral("Second"));
-                         Dialog.AnswerButtons().at(0)->click();
-                       },
-                       [](TfMsgDlg& Dialog) {
-                         EXPECT_EQ(Dialog.ActItem, 0);
+                         // The earlier message can still be looked at.
+                         Dialog.ShowItem(0);
                          EXPECT_EQ(Memo(Dialog), QStringLiteral("First"));
-                         EXPECT_TRUE(Dialog.AnswerButtons().at(0)->Enabled());
+                         Dialog.ShowItem(1);
                          Dialog.AnswerButtons().at(0)->click();
                        }});
   Warning(QStringLiteral("First"));
   ASSERT_EQ(Ignores->Count(), 1);
   EXPECT_EQ(Ignores->Get(0).Res, -1);
   Warning(QStringLiteral("Second"));
-  EXPECT_EQ(Ignores->Get(0).Res, 0);
+  // Answering the second closed the dialog: the first did not come back.
+  EXPECT_EQ(Ignores->Get(0).Res, -1);
   EXPECT_EQ(Ignores->Get(1).Res, 0);
   EXPECT_EQ(driver.Unexpected, 0);
 }
