@@ -148,9 +148,11 @@ std::string TextReport(const TEngine& e) {
   line(QStringLiteral("Folder Sizes: %1 (occupied, content, folder)").arg(e.FolderRowCount));
   for (std::int32_t i = 0; i < e.FolderRowCount; ++i) {
     const TFolder& folder = e.FolderRows[static_cast<std::size_t>(i)];
+    // A folder cut short by a stop holds at least what was counted.
+    const QString atLeast = folder.Partial ? QStringLiteral(">=") : QString();
     line(QStringLiteral("  %1\t%2\t%3")
-             .arg(SizeToText(folder.Sectors, ofPlain), SizeToText(folder.Size, ofPlain),
-                  EscapePathText(folder.Folder)));
+             .arg(atLeast + SizeToText(folder.Sectors, ofPlain),
+                  atLeast + SizeToText(folder.Size, ofPlain), EscapePathText(folder.Folder)));
   }
   line(QStringLiteral("Bad Names: %1 (name -> proposal)").arg(e.BadNameCount));
   for (std::int32_t i = 0; i < e.BadNameCount; ++i) {
@@ -197,9 +199,12 @@ std::string JsonReport(const TEngine& e) {
   QJsonArray folders;
   for (std::int32_t i = 0; i < e.FolderRowCount; ++i) {
     const TFolder& f = e.FolderRows[static_cast<std::size_t>(i)];
-    folders.append(QJsonObject{{QStringLiteral("folder"), EscapePathText(f.Folder)},
-                               {QStringLiteral("occupied"), static_cast<qint64>(f.Sectors)},
-                               {QStringLiteral("size"), static_cast<qint64>(f.Size)}});
+    QJsonObject folder{{QStringLiteral("folder"), EscapePathText(f.Folder)},
+                       {QStringLiteral("occupied"), static_cast<qint64>(f.Sectors)},
+                       {QStringLiteral("size"), static_cast<qint64>(f.Size)}};
+    if (f.Partial)
+      folder[QStringLiteral("partial")] = true; // stopped inside: the sizes are lower bounds
+    folders.append(folder);
   }
   QJsonArray bad;
   for (std::int32_t i = 0; i < e.BadNameCount; ++i) {

@@ -591,6 +591,7 @@ void TEngine::AddFolderRow() {
                 ((FolderCount + TotalClusters) - FLevelTwoClusters);
   row.Size = TotalSize - FLevelTwoSize;
   row.Folder = FPath;
+  row.Partial = RunState == rsStop || RunState == rsClose;
   AppendGrow(FolderRows, FolderRowCount, std::move(row));
   Caption(TScanLabel::PanelSort, Count(FolderRowCount));
   FView.SetRowCount(TScanList::DViewSortFolders, FolderRowCount);

@@ -293,6 +293,9 @@ TDeleteOutcome DeleteSameFiles(TEngine& Engine, const TSelected& Selected) {
     --Engine.GroupSizes[static_cast<std::size_t>(row.Group)];
     ++Engine.SameFilesDeleted;
     --Engine.SameFileTotal;
+    // The space the copies hold shrinks with them (every file of a group has one size).
+    if (row.ScanSize > 0)
+      Engine.SameClusters -= (row.ScanSize - 1) / Engine.ScanClusterSize + 1;
     ++outcome.Deleted;
   }
   return outcome;

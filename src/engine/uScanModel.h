@@ -53,6 +53,7 @@ struct TFolder {
   std::int64_t Sectors = 0; // occupied bytes: (clusters of its files + its subfolders) x cluster
   std::int64_t Size = 0;    // sum of the lengths of its counted files
   std::string Folder;       // full path with a trailing "/"
+  bool Partial = false;     // the run was stopped inside it: the sizes are lower bounds
 };
 
 // SmallestSize before any file was met: greater than every size.

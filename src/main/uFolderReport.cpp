@@ -7,8 +7,10 @@
 namespace tallyra {
 
 QString FolderReportLine(const TFolder& Folder) {
-  return PathToText(Folder.Folder) + QStringLiteral(" (") + SizeToText(Folder.Sectors, ofDisplay) +
-         QLatin1Char(')');
+  // A folder cut short by Stop holds at least what was counted.
+  return PathToText(Folder.Folder) + QStringLiteral(" (") +
+         (Folder.Partial ? QStringLiteral("\u2265 ") : QString()) +
+         SizeToText(Folder.Sectors, ofDisplay) + QLatin1Char(')');
 }
 
 bool WriteFolderReport(const std::string& FileName, const std::vector<TFolder>& Rows,

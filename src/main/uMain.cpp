@@ -419,8 +419,9 @@ void TfMain::BuildSortFoldersPage() {
     const TFolder& folder = FEngine->FolderRows[static_cast<std::size_t>(Row)];
     if (Column == 0)
       Data = PathToText(folder.Folder);
-    else
-      Data = SizeToText(Column == 1 ? folder.Sectors : folder.Size, ofDisplay);
+    else // a folder cut short by Stop holds at least what was counted
+      Data = (folder.Partial ? QStringLiteral("\u2265 ") : QString()) +
+             SizeToText(Column == 1 ? folder.Sectors : folder.Size, ofDisplay);
   });
   DViewSortFolders->SetOnColumnClick(
       [this](TDView&, const TColumn&) { DViewSortFoldersColumnClick(); });

@@ -496,6 +496,14 @@ TEST_F(RunControlTest, StopEndsTheScanAndKeepsWhatWasFound) {
   EXPECT_EQ(View.EndSounds, 0);
   EXPECT_EQ(View.Closes, 0);
   EXPECT_EQ(Engine.FolderLevel, 0u);
+  // The folder the stop cut short says so; a run to its end has no such row.
+  ASSERT_EQ(Engine.FolderRowCount, 1);
+  EXPECT_TRUE(Engine.FolderRows[0].Partial);
+  View.OnServe = {};
+  Engine.StartScan();
+  ASSERT_EQ(Engine.FolderRowCount, 3);
+  for (std::int32_t i = 0; i < Engine.FolderRowCount; ++i)
+    EXPECT_FALSE(Engine.FolderRows[static_cast<std::size_t>(i)].Partial) << i;
 }
 
 TEST_F(RunControlTest, PauseWaitsInFortyMillisecondStepsUntilContinued) {

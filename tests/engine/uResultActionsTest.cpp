@@ -164,6 +164,7 @@ TEST_F(ResultActionsTest, TheQuestionNamesTheFileWithYesYesToAllNoCancel) {
 
 TEST_F(ResultActionsTest, NoForTheFirstAndYesForTheSecondDeletesOnlyTheSecond) {
   ScanGroup(2);
+  EXPECT_EQ(Engine.SameClusters, 1);
   ScriptedResponder dialog{No, Yes};
   const TDeleteOutcome outcome = DeleteSameFiles(Engine, All());
   EXPECT_EQ(outcome.Deleted, 1);
@@ -175,6 +176,7 @@ TEST_F(ResultActionsTest, NoForTheFirstAndYesForTheSecondDeletesOnlyTheSecond) {
   EXPECT_EQ(Engine.GroupSizes[0], 1u);
   EXPECT_EQ(Engine.SameFilesDeleted, 1u);
   EXPECT_EQ(Engine.SameFileTotal, 0);
+  EXPECT_EQ(Engine.SameClusters, 0); // the Space figure follows
 }
 
 TEST_F(ResultActionsTest, CancelOrNoAnswerOnTheFirstQuestionChangesNothing) {
