@@ -185,6 +185,16 @@ std::string DecodeMountField(std::string_view Field) {
 
 std::vector<TMountEntry> ReadMounts(const std::string& MountsFile) {
   std::vector<TMountEntry> mounts;
+  std::vector<std::string> pseudo; // mount points of kernel file systems
+  // Below a kernel file system (/sys/fs/cgroup, /dev/shm ...) lie the system's internals: a
+  // walk from "/" never gets there, and they are no drive a user scans.
+  const auto insidePseudo = [&pseudo](const std::string& Path) {
+    return std::any_of(pseudo.begin(), pseudo.end(), [&Path](const std::string& Top) {
+      return Top == "/" ? Path != "/"
+                        : Path.size() > Top.size() && Path.compare(0, Top.size(), Top) == 0 &&
+                              Path[Top.size()] == '/';
+    });
+  };
   std::ifstream in(MountsFile);
   std::string line;
   while (std::getline(in, line)) {
@@ -194,10 +204,14 @@ std::vector<TMountEntry> ReadMounts(const std::string& MountsFile) {
     std::string fileSystem;
     if (!(fields >> device >> mountPoint >> fileSystem))
       continue;
-    if (IsPseudoFileSystem(fileSystem))
+    if (IsPseudoFileSystem(fileSystem)) {
+      pseudo.push_back(DecodeMountField(mountPoint));
       continue;
+    }
     TMountEntry entry{DecodeMountField(device), DecodeMountField(mountPoint),
                       DecodeMountField(fileSystem)};
+    if (insidePseudo(entry.MountPoint))
+      continue;
     // A file system mounted over another at the same place hides it: only the later one is
     // reachable there, so it takes the earlier one's row instead of adding a second.
     const auto same = std::find_if(mounts.begin(), mounts.end(), [&entry](const TMountEntry& m) {

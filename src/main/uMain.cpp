@@ -647,6 +647,7 @@ void TfMain::BuildMenus() {
   }
   PopupMenuCluster->addSeparator();
   Drive1 = PopupMenuCluster->addMenu(QStringLiteral("Drive"));
+  connect(Drive1, &QMenu::aboutToShow, this, [this] { FillDriveMenu(); });
   Drive1->setObjectName(QStringLiteral("Drive1"));
   Refresh1 = PopupMenuCluster->addAction(QStringLiteral("Refresh"));
   Refresh1->setObjectName(QStringLiteral("Refresh1"));
@@ -667,9 +668,12 @@ void TfMain::BuildMenus() {
 
 void TfMain::FillDriveMenu() {
   // In place of the letters A to Z: one item per row label (mount point) of the drive table,
-  // so that a row can be given the label of another drive.
+  // so that a row can be given the label of another drive, in the order the table shows.
   Drive1->clear();
-  for (std::size_t i = 0; i < FEngine->DriveTable.size(); ++i) {
+  const std::vector<std::int32_t>& order = DViewCluster->RowOrder();
+  const auto shown = static_cast<std::size_t>(std::max(DViewCluster->FilteredRowCount(), 0));
+  for (std::size_t k = 0; k < std::min(shown, FEngine->DriveTable.size()); ++k) {
+    const auto i = static_cast<std::size_t>(order[k]);
     QAction* item = Drive1->addAction(PathToText(FEngine->DriveTable[i].DriveLetter));
     item->setData(static_cast<int>(i));
     connect(item, &QAction::triggered, this, [this, i] { DLClick(static_cast<int>(i)); });

@@ -155,6 +155,10 @@ TEST_F(DriveFixture, AFailedQueryGivesTheFallbackSizeAndNoSpace) {
 
 TEST_F(DriveFixture, TheTableHoldsOneRowPerMountInFileOrder) {
   WriteMounts("proc /proc proc rw 0 0\n"
+              "sysfs /sys sysfs rw 0 0\n"
+              "tmpfs /sys/fs/cgroup tmpfs ro 0 0\n" // inside a kernel file system: left out
+              "udev /dev devtmpfs rw 0 0\n"
+              "tmpfs /dev/shm tmpfs rw 0 0\n"
               "/dev/vdq " +
               Tree.Root() +
               " ext4 rw 0 0\n"
