@@ -132,6 +132,11 @@ void TDView::DrawRows(QPainter& Painter) {
   const int bitmapHeight = FBitmap.height();
   const QColor gridColour = colours.color(QPalette::Button);
   const QColor currentFrame = WithAlpha(colours.color(QPalette::Shadow), 191);
+  const QColor highlight = colours.color(QPalette::Highlight);
+  const QColor base = colours.color(QPalette::Base);
+  const QColor unfocusedSelection((highlight.red() + base.red()) / 2,
+                                  (highlight.green() + base.green()) / 2,
+                                  (highlight.blue() + base.blue()) / 2);
   const int textTop = std::max((FRowHeight - QFontMetrics(FDrawFont).height()) / 2, 0);
   // Only the positions that reach below the header and above the bottom are asked for.
   for (int p = std::max(ofsY / FRowHeight, 0); p < FFilteredRowCount; ++p) {
@@ -147,8 +152,9 @@ void TDView::DrawRows(QPainter& Painter) {
     if (HotTrack() && FHotRow == p)
       ink = colours.color(QPalette::Link);
     if (selected) {
-      back = colours.color(focused ? QPalette::Highlight : QPalette::Button);
-      ink = colours.color(focused ? QPalette::HighlightedText : QPalette::ButtonText);
+      // Without the focus the selection stays in sight, paler: half highlight, half base.
+      back = focused ? colours.color(QPalette::Highlight) : unfocusedSelection;
+      ink = colours.color(focused ? QPalette::HighlightedText : QPalette::Text);
     }
     if (p % 2 == 1)
       back = ScaleColor(back, OddRowFactor);

@@ -682,7 +682,13 @@ TEST_F(DViewTest, PaintShowsOddRowsGridLinesSelectionAndTheWorkspaceBeyond) {
   // Pixels inside the first column (whose texts are blank), away from the text.
   EXPECT_EQ(image.pixel(20, h + h / 2), base.rgb());
   EXPECT_EQ(image.pixel(20, 2 * h + h / 2), ScaleColor(base, 63109).rgb());
-  EXPECT_EQ(image.pixel(20, 3 * h + h / 2), colours.color(QPalette::Button).rgb()); // unfocused
+  // An unfocused selection stays visible: half highlight, half base, unlike any other row.
+  const QColor highlight = colours.color(QPalette::Highlight);
+  const QColor unfocused((highlight.red() + base.red()) / 2, (highlight.green() + base.green()) / 2,
+                         (highlight.blue() + base.blue()) / 2);
+  EXPECT_EQ(image.pixel(20, 3 * h + h / 2), unfocused.rgb());
+  EXPECT_NE(unfocused.rgb(), base.rgb());
+  EXPECT_NE(unfocused.rgb(), colours.color(QPalette::Button).rgb());
   EXPECT_EQ(image.pixel(59, h + h / 2), colours.color(QPalette::Button).rgb());     // grid line
   EXPECT_EQ(image.pixel(20, 2 * h - 1), colours.color(QPalette::Button).rgb());
   EXPECT_EQ(image.pixel(300, h + h / 2), View.Color().rgb());
