@@ -114,6 +114,12 @@ public:
   void AddColumns(const std::vector<TColumnDef>& Definitions);
   // Whether the last visible column widens to the grid's width (its Width stays as set;
   // only the drawn width grows). Off: the workspace colour shows right of the last column.
+  // Whether the current row keeps its frame when the grid has no focus (a list that shows
+  // which row another control is working on).
+  void SetFrameCurrentAlways(bool Value) {
+    FFrameCurrentAlways = Value;
+    Invalidate();
+  }
   void SetStretchLastColumn(bool Value) {
     FStretchLastColumn = Value;
     UpdateColumnWidths();
@@ -272,6 +278,7 @@ private:
 
   TColumns FColumns;
   bool FStretchLastColumn = false;
+  bool FFrameCurrentAlways = false;
   int FColumnCount = 0;
   std::vector<std::int32_t> FColumnOrder;
   int FAllRowCount = 0;

@@ -158,7 +158,7 @@ void TDView::DrawRows(QPainter& Painter) {
     }
     if (p % 2 == 1)
       back = ScaleColor(back, OddRowFactor);
-    const bool current = focused && row == FActualRow;
+    const bool current = (focused || FFrameCurrentAlways) && row == FActualRow;
     int x = -ofsX;
     for (const std::int32_t c : FColumnOrder) {
       TColumn& column = FColumns[static_cast<std::size_t>(c)];

@@ -251,6 +251,7 @@ std::int32_t RenameSelected(TEngine& Engine, TRenameUi& Ui) {
     const std::string oldName = ExtractFileName(old);
     const std::string proposal = ExtractFileName(Engine.ProposeName(old));
     const QString proposalText = PathToText(proposal);
+    Ui.MarkBadName(i);
     Ui.ShowNames(PathToText(oldName), proposalText);
     const TRunState answer = AwaitAnswer(Engine, Ui);
     if (answer == rsRenameStop)

@@ -72,6 +72,8 @@ public:
   [[nodiscard]] virtual bool BadNameSelected(std::int32_t Index) const = 0;
   // Shows the file-name parts of the old name and of the proposal (editable).
   virtual void ShowNames(const QString& OldName, const QString& NewName) = 0;
+  // Marks, and scrolls to, row Index of the bad-names list: the one being asked about.
+  virtual void MarkBadName(std::int32_t /*Index*/) {}
   // The current text of the new-name edit.
   [[nodiscard]] virtual QString NewNameText() const = 0;
   // Refreshes the buttons after RunState changed.

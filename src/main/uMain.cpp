@@ -439,6 +439,7 @@ void TfMain::BuildNamesPage() {
                             {288, 4, 112, 24}, true, false);
   DViewBadNames = new TResultView(page);
   DViewBadNames->setObjectName(QStringLiteral("DViewBadNames"));
+  DViewBadNames->SetFrameCurrentAlways(true); // the row the guided rename asks about
   DViewBadNames->setGeometry(0, 32, 799, 232);
   DViewBadNames->SetOnGetData([this](TDView&, QString& Data, int Column, int Row, const QRect&) {
     const std::string& name = FEngine->BadNames[static_cast<std::size_t>(Row)];
@@ -1062,6 +1063,11 @@ bool TfMain::BadNameSelected(std::int32_t Index) const {
   const std::vector<std::uint8_t>& selected = FRenameSelection;
   return Index >= 0 && static_cast<std::size_t>(Index) < selected.size() &&
          selected[static_cast<std::size_t>(Index)] != 0;
+}
+
+void TfMain::MarkBadName(std::int32_t Index) {
+  DViewBadNames->SetActualRow(Index);
+  DViewBadNames->ShowActualCell();
 }
 
 void TfMain::ShowNames(const QString& OldName, const QString& NewName) {

@@ -115,6 +115,7 @@ public:
   // --- TRenameUi ---
   [[nodiscard]] bool BadNameSelected(std::int32_t Index) const override;
   void ShowNames(const QString& OldName, const QString& NewName) override;
+  void MarkBadName(std::int32_t Index) override;
   [[nodiscard]] QString NewNameText() const override;
   void WaitAndServe(std::uint32_t Ms) override;
 

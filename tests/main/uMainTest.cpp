@@ -819,11 +819,14 @@ TEST_F(MainWindowTest, GuidedRenameSkipEditedRenameSkipAll) {
   for (std::int32_t i = 0; i < 3; ++i)
     shown.push_back(PathToText(names[static_cast<std::size_t>(i)]).section(QLatin1Char('/'), -1));
   bool answerButtonsEnabled = false;
+  std::vector<int> marked; // the list's current row while each name is asked about
   WhenWaitingFor(w, shown[0], [&] {
     answerButtonsEnabled =
         w.ButtonRename->Enabled() && w.ButtonSkipAll->Enabled() && !w.ButtonStart->Enabled();
+    marked.push_back(w.DViewBadNames->ActualRow());
     w.ButtonSkip->Click();
     WhenWaitingFor(w, shown[1], [&] {
+      marked.push_back(w.DViewBadNames->ActualRow());
       w.EditNewName->setText(QStringLiteral("Edited.txt"));
       w.ButtonRename->Click();
       WhenWaitingFor(w, shown[2], [&] { w.ButtonSkipAll->Click(); });
@@ -832,6 +835,7 @@ TEST_F(MainWindowTest, GuidedRenameSkipEditedRenameSkipAll) {
   w.ButtonStartRename->Click();
 
   EXPECT_TRUE(answerButtonsEnabled);
+  EXPECT_EQ(marked, (std::vector<int>{0, 1}));
   EXPECT_EQ(w.Engine().RunState, rsIdle);
   EXPECT_TRUE(w.EditOldName->text().isEmpty() && w.EditNewName->text().isEmpty());
   EXPECT_FALSE(w.ButtonRename->Enabled());
