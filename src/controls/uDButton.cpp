@@ -372,6 +372,25 @@ void TDButton::DrawContent(QPainter& Canvas, const QRect& Face, bool Pressed) {
   if (caption.isEmpty())
     return;
   Canvas.setPen(palette().color(enabled ? QPalette::ButtonText : QPalette::Dark));
+  if (FAutoChange && FGlyph.isNull() && textRect.width() > 40) {
+    // A toggle shows its state at a glance: a box, ticked while the button is down.
+    const int side = std::min(10, textRect.height() - 4);
+    const QRect box(textRect.left() + margin, textRect.center().y() - side / 2, side, side);
+    Canvas.setBrush(Qt::NoBrush);
+    Canvas.drawRect(box);
+    if (FDown) {
+      QPen tick = Canvas.pen();
+      tick.setWidth(2);
+      Canvas.save();
+      Canvas.setPen(tick);
+      Canvas.setRenderHint(QPainter::Antialiasing, true);
+      Canvas.drawPolyline(QPolygon({QPoint(box.left() + 2, box.center().y()),
+                                    QPoint(box.left() + side / 2 - 1, box.bottom() - 2),
+                                    QPoint(box.right() - 1, box.top() + 2)}));
+      Canvas.restore();
+    }
+    textRect.setLeft(box.right() + spacing);
+  }
   const int pixelHeight = QFontMetrics(captionFont).height();
   const bool shortened = DrawTextBox(Canvas, textRect, taCenter, FontShadowDepth(pixelHeight), true,
                                      caption, tlCenter);

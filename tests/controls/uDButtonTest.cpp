@@ -145,51 +145,51 @@ TEST(DButton, TheCaptionRuleIsAppliedWhenTheButtonIsPolished) {
   EXPECT_EQ(button.text(), QStringLiteral("&Select All"));
 }
 
-// Rows where two renderings differ, and the longest run of differing pixels in any of them.
-struct TDifference {
-  std::vector<int> Rows;
-  int LongestRun = 0;
-};
-
-TDifference Difference(const QImage& A, const QImage& B) {
-  TDifference d;
-  for (int y = 0; y < A.height(); ++y) {
-    int run = 0;
-    bool differs = false;
-    for (int x = 0; x < A.width(); ++x) {
-      run = A.pixel(x, y) != B.pixel(x, y) ? run + 1 : 0;
-      differs |= run > 0;
-      d.LongestRun = std::max(d.LongestRun, run);
-    }
-    if (differs)
-      d.Rows.push_back(y);
-  }
-  return d;
-}
-
-TEST(DButton, AToggleCaptionIsUnderlinedWhileDownAndStruckOutWhileUp) {
-  // Each toggle against a plain button with the same look: what differs is the line.
-  const auto render = [](bool Toggle, bool Down) {
+TEST(DButton, AToggleShowsItsStateByATickAndByTheLineOfItsCaption) {
+  const auto render = [](bool Down) {
     TDButton button;
     button.setText(QStringLiteral("&Enable"));
     button.resize(90, 25);
     button.SetDown(Down);
-    button.SetAutoChange(Toggle);
+    button.SetAutoChange(true);
     return button.Render().copy();
   };
-  const TDifference struck = Difference(render(true, false), render(false, false));
-  const TDifference underlined = Difference(render(true, true), render(false, true));
+  const QImage up = render(false);
+  const QImage down = render(true);
+  const auto dark = [](const QImage& Image, int X, int Y) { return qGray(Image.pixel(X, Y)) < 96; };
+  // The box at the left: ticked (more ink inside) only while down.
+  const auto ink = [&](const QImage& Image) {
+    int count = 0;
+    for (int y = 6; y < 19; ++y)
+      for (int x = 9; x < 20; ++x)
+        count += dark(Image, x, y) ? 1 : 0;
+    return count;
+  };
+  EXPECT_GT(ink(down), ink(up) + 4);
+  // Right of the box, the caption's line: the row of the longest dark run.
   const int textWidth = QFontMetrics(TDButton().font()).horizontalAdvance(QStringLiteral("Enable"));
-  ASSERT_FALSE(struck.Rows.empty());
-  ASSERT_FALSE(underlined.Rows.empty());
-  // A line across the caption, not a change of the letters ...
-  EXPECT_GE(struck.LongestRun, textWidth * 3 / 4);
-  EXPECT_GE(underlined.LongestRun, textWidth * 3 / 4);
-  EXPECT_LE(struck.Rows.size(), 2u);
-  EXPECT_LE(underlined.Rows.size(), 2u);
-  // ... through the letters while up, below them while down (the pressed look moves the
-  // content one pixel down, which cannot account for the gap).
-  EXPECT_GT(underlined.Rows.front(), struck.Rows.back() + 2);
+  const auto lineRow = [&](const QImage& Image) {
+    int bestRow = -1;
+    int best = 0;
+    for (int y = 0; y < Image.height(); ++y) {
+      int run = 0;
+      for (int x = 22; x < Image.width(); ++x) {
+        run = dark(Image, x, y) ? run + 1 : 0;
+        if (run > best) {
+          best = run;
+          bestRow = y;
+        }
+      }
+    }
+    return best >= textWidth * 3 / 4 ? bestRow : -1;
+  };
+  const int struck = lineRow(up);
+  const int underlined = lineRow(down);
+  ASSERT_GE(struck, 0);
+  ASSERT_GE(underlined, 0);
+  // Through the letters while up, below them while down (the pressed look moves the content
+  // one pixel down, which cannot account for the gap).
+  EXPECT_GT(underlined, struck + 2);
 }
 
 TEST(DButton, PressedAndReleasedLooksAskForTheirSounds) {
