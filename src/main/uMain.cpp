@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QIcon>
 #include <QKeyEvent>
@@ -682,22 +683,41 @@ void TfMain::FillDriveMenu() {
 }
 
 void TfMain::AddColumns() {
-  DViewLogs->AddColumn(QStringLiteral("#"), 40, taRightJustify);
-  DViewLogs->AddColumn(QStringLiteral("Message"), std::max(DViewLogs->width() - 40, 40));
-  DViewCluster->AddColumns({{QStringLiteral("Drive"), 72, taLeftJustify},
-                            {QStringLiteral("Cluster Size"), 68, taRightJustify},
-                            {QStringLiteral("Sectors"), 64, taRightJustify},
-                            {QStringLiteral("Bits"), 44, taRightJustify},
-                            {QStringLiteral("Type"), 64, taLeftJustify},
-                            {QStringLiteral("Free Space"), 0, taLeftJustify},
-                            {QStringLiteral("Total Size"), 0, taLeftJustify}});
+  // Default widths that fit their caption (with the sort mark) and typical content, measured
+  // with the grid's font: a 7-digit count, "1,023.99 MiB".
+  const QString count = NumToText(std::int64_t{1234567}, 0, ofDisplay);
+  const QString size = SizeToText(std::int64_t{1073731461}, ofDisplay);
+  const auto fit = [](const TDView* View, const QString& Caption, const QString& Sample,
+                      int Design) {
+    const QFontMetrics metrics(View->font());
+    return std::max({Design, metrics.horizontalAdvance(Caption) + 24,
+                     metrics.horizontalAdvance(Sample) + 14});
+  };
+  const auto column = [&](const TDView* View, const QString& Caption, const QString& Sample,
+                          int Design, TAlignment Alignment) {
+    return TColumnDef{Caption, fit(View, Caption, Sample, Design), Alignment};
+  };
+  const int number = fit(DViewLogs, QStringLiteral("#"), count, 40);
+  DViewLogs->AddColumn(QStringLiteral("#"), number, taRightJustify);
+  DViewLogs->AddColumn(QStringLiteral("Message"), std::max(DViewLogs->width() - number, 40));
+  DViewCluster->AddColumns(
+      {column(DViewCluster, QStringLiteral("Drive"), {}, 72, taLeftJustify),
+       column(DViewCluster, QStringLiteral("Cluster Size"), count, 68, taRightJustify),
+       column(DViewCluster, QStringLiteral("Sectors"), {}, 64, taRightJustify),
+       column(DViewCluster, QStringLiteral("Bits"), {}, 44, taRightJustify),
+       column(DViewCluster, QStringLiteral("Type"), QStringLiteral("Removable"), 64, taLeftJustify),
+       {QStringLiteral("Free Space"), 0, taLeftJustify},
+       {QStringLiteral("Total Size"), 0, taLeftJustify}});
   FEngine->RefreshDrives();
   FillDriveMenu();
-  DViewSortFolders->AddColumns({{QStringLiteral("Folder"), 408, taLeftJustify},
-                                {QStringLiteral("Sectors"), 56, taRightJustify},
-                                {QStringLiteral("Size"), 56, taRightJustify}});
-  DViewS->AddColumns({{QStringLiteral("Group"), 48, taLeftJustify},
-                      {QStringLiteral("Size"), 56, taRightJustify},
+  DViewSortFolders->AddColumns(
+      {{QStringLiteral("Folder"), 408, taLeftJustify},
+       column(DViewSortFolders, QStringLiteral("Sectors"), QStringLiteral("\u2265 ") + size, 56,
+              taRightJustify),
+       column(DViewSortFolders, QStringLiteral("Size"), QStringLiteral("\u2265 ") + size, 56,
+              taRightJustify)});
+  DViewS->AddColumns({column(DViewS, QStringLiteral("Group"), count, 48, taLeftJustify),
+                      column(DViewS, QStringLiteral("Size"), size, 56, taRightJustify),
                       {QStringLiteral("File Name"), 416, taLeftJustify}});
   DViewBadNames->AddColumns({{QStringLiteral("Old Name"), 256, taLeftJustify},
                              {QStringLiteral("New Names"), 256, taLeftJustify}});
