@@ -623,7 +623,10 @@ void TfMain::LayoutBottomPanel() {
   ScanLabels[static_cast<std::size_t>(TScanLabel::PanelNET)]->setGeometry(right + 88, 36, 120, 24);
   int x = right;
   for (TDButton* button : {ButtonStart, ButtonPause, ButtonStop, ButtonClear, ButtonClose}) {
-    const int bw = button == ButtonStart ? 90 : 74;
+    // Room for "Process..." and "Continue" beside their pictures.
+    const int bw = button == ButtonStart || button == ButtonPause ? 90
+                   : button == ButtonStop                         ? 74
+                                                                  : 66;
     button->setGeometry(x, BottomPanelHeight - 32, bw, 28);
     x += bw + 2;
   }
