@@ -102,6 +102,14 @@ int main(int argc, char** argv) {
       QApplication::processEvents();
       Save(window, out + QStringLiteral("/Page%1.png").arg(page));
     }
+    // Logs with more and longer lines than the grid shows: both scroll bars.
+    for (int line = 0; line < 60; ++line)
+      window.Engine().AddLog(QStringLiteral("Error Code 13 - Permission denied - ") +
+                             QString(160, QLatin1Char('x')) + QString::number(line));
+    window.ButtonStart->setFocus();
+    window.PageControl1->setCurrentWidget(window.DViewLogs->parentWidget());
+    QApplication::processEvents();
+    Save(window, out + QStringLiteral("/LogsScrolled.png"));
     window.PageControl1->setCurrentIndex(0);
     window.DViewS->OpenFindDialog();
     QApplication::processEvents();
