@@ -10,6 +10,7 @@
 #include "controls/uDMemo.h"
 #include "i18n/uDictionary.h"
 #include "i18n/uFormTranslation.h"
+#include "main/uFolderReport.h"
 #include "main/uMainViews.h"
 #include "storage/uDIniFile.h"
 #include "storage/uFileDialog.h"
@@ -23,6 +24,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFontMetrics>
 #include <QImage>
 #include <QKeyEvent>
 #include <QScrollArea>
@@ -342,6 +344,57 @@ TEST_F(MainWindowTest, ResultsAreNeverDroppedByAStrayKeyOrWithoutAQuestion) {
   EXPECT_FALSE(w.isVisible());
   ASSERT_EQ(responder.Requests.size(), 2u);
   EXPECT_EQ(responder.Requests[1].Text, QStringLiteral("Close and discard the results?"));
+}
+
+TEST_F(MainWindowTest, ProcessTellsAboutAnEmptyListAndMissingPaths) {
+  TempTree tree;
+  tree.WriteFile("a/f.txt", "f");
+  TfMain& w = Start();
+  test::ScriptedResponder responder{"&OK", "&OK", "&OK"};
+  // Nothing to scan: told at once, no scan.
+  w.MemoAD->setPlainText(QStringLiteral("; only a comment\n\n"));
+  w.ButtonStart->Click();
+  EXPECT_EQ(w.Engine().ProcessCount, 0u);
+  // No path that exists: told at once, no scan.
+  const QString gone = Text(tree.Path("gone"));
+  w.MemoAD->setPlainText(gone);
+  w.ButtonStart->Click();
+  EXPECT_EQ(w.Engine().ProcessCount, 0u);
+  // One missing among others: the scan runs, then the missing one is named.
+  w.MemoAD->setPlainText(Text(tree.Path("a")) + QLatin1Char('\n') + gone);
+  w.ButtonStart->Click();
+  EXPECT_EQ(w.Engine().ProcessCount, 1u);
+  EXPECT_EQ(w.Engine().FileCount, 1);
+  ASSERT_EQ(responder.Requests.size(), 3u);
+  EXPECT_EQ(responder.Requests[0].Text,
+            QStringLiteral("The search path list is empty. Add a folder to scan."));
+  EXPECT_EQ(responder.Requests[1].Params, QStringList{gone});
+  EXPECT_EQ(responder.Requests[2].Text,
+            QStringLiteral("These search paths are not folders that can be reached and were not "
+                           "scanned:\n%1"));
+  EXPECT_EQ(responder.Requests[2].Params, QStringList{gone});
+  for (const TDialogRequest& request : responder.Requests)
+    EXPECT_EQ(request.MessageLevel, mlWarning);
+}
+
+TEST(FolderReportLine, AFolderCutShortByStopIsMarked) {
+  TFolder whole{8192, 100, "/data/a/", false};
+  TFolder partial{8192, 100, "/data/b/", true};
+  EXPECT_EQ(FolderReportLine(whole), QStringLiteral("/data/a/ (") + SizeToText(8192, ofDisplay) +
+                                         QLatin1Char(')'));
+  EXPECT_EQ(FolderReportLine(partial), QStringLiteral("/data/b/ (\u2265 ") +
+                                           SizeToText(8192, ofDisplay) + QLatin1Char(')'));
+}
+
+TEST_F(MainWindowTest, DefaultColumnsFitACountOfSevenDigitsAndALongSize) {
+  TfMain& w = Start();
+  const QFontMetrics metrics(w.DViewS->font());
+  const int count = metrics.horizontalAdvance(NumToText(std::int64_t{1234567}, 0, ofDisplay));
+  const int size = metrics.horizontalAdvance(SizeToText(std::int64_t{1073731461}, ofDisplay));
+  EXPECT_GT(w.DViewS->Columns()[0].Width, count);
+  EXPECT_GT(w.DViewS->Columns()[1].Width, size);
+  EXPECT_GT(w.DViewLogs->Columns()[0].Width, count);
+  EXPECT_GT(w.DViewSortFolders->Columns()[2].Width, size);
 }
 
 TEST_F(MainWindowTest, FirstStartDefaultsAndSettingsReadAtTheNextStart) {
