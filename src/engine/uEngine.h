@@ -221,7 +221,7 @@ private:
   std::uint64_t FDevice = 0;          // of the folder being listed
   std::uint64_t FRootDevice = 0;      // of the search path being walked
   std::uint32_t FLastServe = 0;       // tick of the last serving of the event queue
-  static constexpr std::uint32_t ProgressIntervalMs = 100;
+  static constexpr std::uint32_t ProgressIntervalMs = 200;
   std::uint32_t FLastProgress = 0; // tick of the last ShowProgress
   bool FProgressShown = false;     // ShowProgress was called in this run
   bool FStopped = false;              // a read in progress saw Stop or Close

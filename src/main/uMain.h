@@ -197,7 +197,7 @@ private:
   // Row counts the engine gave during a scan and the grids have not taken yet (-1: none),
   // by TScanList.
   std::array<std::int32_t, 5> FPendingRowCounts{-1, -1, -1, -1, -1};
-  static constexpr qint64 RowCountIntervalMs = 250;
+  static constexpr qint64 RowCountIntervalMs = 500;
   QElapsedTimer FRowCountsApplied; // since the grids last took the pending counts
   void ApplyRowCounts();
   std::vector<std::uint8_t> FRenameSelection; // shown marked bad names when renaming began
