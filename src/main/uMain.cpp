@@ -1336,6 +1336,12 @@ void TfMain::SetRowCount(TScanList List, std::int32_t Count) {
 
 void TfMain::ApplyRowCounts() {
   FRowCountsApplied.start();
+  for (const TScanMemo memo : {TScanMemo::ListBoxEF, TScanMemo::ListBoxED}) {
+    QStringList& pending = FPendingLines[static_cast<std::size_t>(memo)];
+    if (!pending.isEmpty())
+      (memo == TScanMemo::ListBoxEF ? ListBoxEF : ListBoxED)->appendPlainText(pending.join('\n'));
+    pending.clear();
+  }
   for (std::size_t list = 0; list < FPendingRowCounts.size(); ++list) {
     const std::int32_t count = std::exchange(FPendingRowCounts[list], -1);
     if (count >= 0)
@@ -1345,10 +1351,16 @@ void TfMain::ApplyRowCounts() {
 }
 
 void TfMain::AppendLine(TScanMemo Memo, const std::string& Path) {
-  (Memo == TScanMemo::ListBoxEF ? ListBoxEF : ListBoxED)->appendPlainText(ListLineText(Path));
+  // Lines found during a scan join their list in one go when the grids take their counts:
+  // one layout of the list instead of one per line.
+  QStringList& pending = FPendingLines[static_cast<std::size_t>(Memo)];
+  pending << ListLineText(Path);
+  if (FEngine->RunState == rsIdle)
+    ApplyRowCounts();
 }
 
 void TfMain::ClearLines(TScanMemo Memo) {
+  FPendingLines[static_cast<std::size_t>(Memo)].clear();
   (Memo == TScanMemo::ListBoxEF ? ListBoxEF : ListBoxED)->clear();
 }
 

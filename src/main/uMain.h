@@ -199,6 +199,8 @@ private:
   std::array<std::int32_t, 5> FPendingRowCounts{-1, -1, -1, -1, -1};
   static constexpr qint64 RowCountIntervalMs = 500;
   QElapsedTimer FRowCountsApplied; // since the grids last took the pending counts
+  std::array<QStringList, 2> FPendingLines; // lines for the two lists, by TScanMemo
+  // The grids take the pending row counts and the lists their pending lines.
   void ApplyRowCounts();
   std::vector<std::uint8_t> FRenameSelection; // shown marked bad names when renaming began
 };
