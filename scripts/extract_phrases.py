@@ -240,6 +240,8 @@ BASE_SINKS = {
     "AddColumn": [(0, CONTROL)],
     "AddColumns": [(COLUMNS, CONTROL)],
     "QLabel": [(0, PLAIN)],  # a label without a buddy shows an "&"
+    "QGroupBox": [(0, PLAIN)],
+    "setTitle": [(0, PLAIN)],
     "QCheckBox": [(0, CONTROL)],
     "QRadioButton": [(0, CONTROL)],
     "QPushButton": [(0, CONTROL)],

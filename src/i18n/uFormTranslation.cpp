@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -66,6 +67,8 @@ public:
       Menu(menuBar->actions());
     } else if (auto* button = qobject_cast<QAbstractButton*>(Object)) {
       button->setText(Translate(button->text()));
+    } else if (auto* group = qobject_cast<QGroupBox*>(Object)) {
+      group->setTitle(Translate(group->title()));
     } else if (auto* tabs = qobject_cast<QTabWidget*>(Object)) {
       for (int i = 0; i < tabs->count(); ++i)
         tabs->setTabText(i, Translate(tabs->tabText(i)));

@@ -509,6 +509,9 @@ void TfMain::BuildOptionsPage() {
   DViewCluster->setGeometry(8, 58, 444, 256);
   DViewCluster->SetOnGetData([this](TDView&, QString& Data, int Column, int Row, const QRect&) {
     Data = DriveCellText(FEngine->DriveTable[static_cast<std::size_t>(Row)], Column);
+    // The drive type, and "Unknown" for a space, are words of the interface.
+    if (Column == 4 || Data == QLatin1String("Unknown"))
+      Data = Translate(Data);
   });
   DViewCluster->SetOnColumnClick([this](TDView&, const TColumn&) { DViewClusterColumnClick(); });
 

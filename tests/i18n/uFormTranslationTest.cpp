@@ -160,11 +160,13 @@ TEST_F(FormTranslation, EveryTextOfTheWindowIsTranslatedOnce) {
   EXPECT_EQ(form.ChildButton->text(), QStringLiteral("Open File"));
 }
 
-TEST_F(FormTranslation, EditsAndGroupBoxesKeepTheirTexts) {
+// What the user typed or chose stays; a group box's title is a caption like any other.
+TEST_F(FormTranslation, EditsKeepTheirTextsAndGroupBoxTitlesAreTranslated) {
   TForm form;
   TranslateForm(&form.Window);
   EXPECT_EQ(form.Edit->text(), QStringLiteral("Open"));
-  EXPECT_EQ(form.Group->title(), QStringLiteral("Open"));
+  EXPECT_EQ(form.Group->title(), Translate(QStringLiteral("Open")));
+  EXPECT_NE(form.Group->title(), QStringLiteral("Open"));
   EXPECT_EQ(form.Pattern->currentIndex(), -1);
   EXPECT_EQ(form.Pattern->currentText(), QStringLiteral("Open"));
 }
