@@ -239,6 +239,10 @@ QLabel* TfMain::NewText(QWidget* Parent, const QString& Text, const QRect& Bound
 
 void TfMain::BuildPages() {
   PageControl1 = new QTabWidget(this);
+  // Page captions in a longer language than English need not fit: the tab bar scrolls, and
+  // no caption is shortened.
+  PageControl1->setUsesScrollButtons(true);
+  PageControl1->setElideMode(Qt::ElideNone);
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
   // The tabs light up under the mouse.
   PageControl1->tabBar()->setAttribute(Qt::WA_Hover, true);
