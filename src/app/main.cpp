@@ -2,6 +2,7 @@
 // the message loop and shuts down in the reverse order, the log last so that every step can
 // still log.
 
+#include "app/uGlobalOptions.h"
 #include "app/uMultiIns.h"
 #include "app/uProjectInfo.h"
 #include "app/uSplash.h"
@@ -82,6 +83,16 @@ int main(int argc, char** argv) {
   // options dialog join here when their units exist.
   formHooks.TranslateMainForm = [window] { TranslateForm(window); };
   formHooks.HideSplashScreen = HideSplashScreen;
+  // The first run opens the global options once the main window is up.
+  formHooks.ShowGlobalOptions = [window] {
+    QMetaObject::invokeMethod(
+        window,
+        [] {
+          HideSplashScreen(true); // the splash never covers a dialog
+          (void)ShowGlobalOptions();
+        },
+        Qt::QueuedConnection);
+  };
   InitializeMainForm(arguments, formHooks);
 
   window->AddStartFolder();

@@ -1,6 +1,7 @@
 #include "main/uMain.h"
 
 #include "app/uCommon.h"
+#include "app/uGlobalOptions.h"
 #include "cmdline/uParams.h"
 #include "controls/uDButton.h"
 #include "controls/uDEdit.h"
@@ -553,7 +554,12 @@ void TfMain::BuildOptionsPage() {
   ScanLabels[static_cast<std::size_t>(TScanLabel::PanelProcessTime)] = PanelProcessTime;
 
   ButtonFileExt = NewButton(page, QStringLiteral("ButtonFileExt"),
-                            QStringLiteral("&File Extension..."), {566, 238, 229, 24});
+                            QStringLiteral("&File Extension..."), {566, 238, 111, 24});
+  // The global options dialog opens by itself on the first run only; here it stays within
+  // reach.
+  ButtonGlobalOptions = NewButton(page, QStringLiteral("ButtonGlobalOptions"),
+                                  QStringLiteral("&Global Options..."), {684, 238, 111, 24});
+  ButtonGlobalOptions->SetOnClick([](TDButton&) { (void)ShowGlobalOptions(); });
   ButtonSounds = NewButton(page, QStringLiteral("ButtonSounds"), QStringLiteral("&Sounds..."),
                            {566, 270, 111, 24});
   ButtonAbout = NewButton(page, QStringLiteral("ButtonAbout"), QStringLiteral("&About..."),

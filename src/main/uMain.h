@@ -129,7 +129,7 @@ public:
            *ButtonSort = nullptr, *ButtonAccess = nullptr, *ButtonRead = nullptr,
            *ButtonDOSNames = nullptr, *ButtonIllegal = nullptr, *ButtonStartRename = nullptr,
            *ButtonSkipAll = nullptr, *ButtonRenameAll = nullptr, *ButtonSkip = nullptr,
-           *ButtonRename = nullptr, *ButtonSC = nullptr, *ButtonFileExt = nullptr,
+           *ButtonRename = nullptr, *ButtonSC = nullptr, *ButtonFileExt = nullptr, *ButtonGlobalOptions = nullptr,
            *ButtonSounds = nullptr, *ButtonAbout = nullptr, *ButtonSubfolders = nullptr,
            *ButtonStart = nullptr, *ButtonPause = nullptr, *ButtonStop = nullptr,
            *ButtonClear = nullptr, *ButtonClose = nullptr;

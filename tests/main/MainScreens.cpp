@@ -5,6 +5,8 @@
 // language file for it. Runs on any Qt platform; with none given it uses the offscreen one.
 // Not part of the test suite: it is for looking at the windows.
 
+#include "app/fOptions.h"
+#include "app/uCommonMenu.h"
 #include "controls/fFind.h"
 #include "controls/uDButton.h"
 #include "controls/uDMemo.h"
@@ -21,6 +23,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -110,6 +113,17 @@ int main(int argc, char** argv) {
     window.PageControl1->setCurrentWidget(window.DViewLogs->parentWidget());
     QApplication::processEvents();
     Save(window, out + QStringLiteral("/LogsScrolled.png"));
+    {
+      // The global options dialog, one value in error.
+      TfOptions options(QStringLiteral("Global Options"), GlobalOptions, GlobalParams, {});
+      TranslateForm(&options);
+      options.show();
+      if (auto* days = options.findChild<QLineEdit*>(QStringLiteral("CheckForUpdateDaysPeriod")))
+        days->setText(QStringLiteral("1O"));
+      options.UpdateApply();
+      QApplication::processEvents();
+      Save(options, out + QStringLiteral("/GlobalOptions.png"));
+    }
     window.PageControl1->setCurrentIndex(0);
     window.DViewS->OpenFindDialog();
     QApplication::processEvents();

@@ -1,0 +1,617 @@
+#include "app/fOptions.h"
+
+#include "app/uWindowSkin.h"
+#include "controls/uDButton.h"
+#include "controls/uDEdit.h"
+#include "controls/uDLabel.h"
+#include "controls/uDMemo.h"
+#include "i18n/uDictionary.h"
+#include "i18n/uFormTranslation.h"
+#include "log/uParserMsg.h"
+#include "storage/uDIniFile.h"
+#include "storage/uFiles.h"
+#include "storage/uRWComponents.h"
+#include "text/uInputFormat.h"
+#include "text/uOutputFormat.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFont>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScreen>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <utility>
+
+namespace tallyra {
+
+namespace {
+
+constexpr int ColumnWidth = 318;
+constexpr int RowHeight = 32;
+constexpr int ButtonWidth = 76;
+constexpr int ButtonHeight = 24;
+
+TOptionsDialogRunner& Runner() {
+  static TOptionsDialogRunner runner;
+  return runner;
+}
+
+bool HasValueButton(TVisualStyle Typ) {
+  return Typ == vsSpin || Typ == vsFloat || (Typ >= vsString && Typ <= vsColor);
+}
+
+// The 20-pixel buttons' captions whole: a smaller font.
+QFont SmallButtonFont(QFont Font) {
+  Font.setPixelSize(9);
+  return Font;
+}
+
+QString DefaultPrefix() {
+  return Translate(QStringLiteral("Default:")) + QLatin1Char(' ');
+}
+
+// "N" in front of a name that starts with a digit; only letters, digits and underscores.
+QString IdentifierOf(const QString& Name) {
+  QString id;
+  for (const QChar c : Name)
+    if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+        (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+        (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_'))
+      id += c;
+  if (id.isEmpty() || id.front().isDigit())
+    id.prepend(QLatin1Char('N'));
+  return id;
+}
+
+struct TColorName {
+  std::int32_t Value;
+  const char* Name;
+};
+constexpr std::array<TColorName, 20> ColorNames{{
+    {0x000000, "clBlack"},      {0x000080, "clMaroon"},     {0x008000, "clGreen"},
+    {0x008080, "clOlive"},      {0x800000, "clNavy"},       {0x800080, "clPurple"},
+    {0x808000, "clTeal"},       {0x808080, "clGray"},       {0xC0C0C0, "clSilver"},
+    {0x0000FF, "clRed"},        {0x00FF00, "clLime"},       {0x00FFFF, "clYellow"},
+    {0xFF0000, "clBlue"},       {0xFF00FF, "clFuchsia"},    {0xFFFF00, "clAqua"},
+    {0xFFFFFF, "clWhite"},      {-16777201, "clBtnFace"},   {-16777211, "clWindow"},
+    {-16777208, "clWindowText"}, {-16777203, "clHighlight"},
+}};
+
+} // namespace
+
+TOptionsLayout OptionsLayout(int OptionCount, int MaxColumns, int RowsThatFit) {
+  TOptionsLayout layout;
+  const auto rowsFor = [OptionCount](int Columns) { return (OptionCount + Columns - 1) / Columns; };
+  layout.Columns = std::max(1, OptionCount / 16 + 1);
+  layout.Rows = rowsFor(layout.Columns);
+  while (layout.Columns < MaxColumns && layout.Rows >= RowsThatFit) {
+    ++layout.Columns;
+    layout.Rows = rowsFor(layout.Columns);
+  }
+  return layout;
+}
+
+QString SpacedName(const QString& Name) {
+  QString spaced;
+  for (qsizetype i = 0; i < Name.size(); ++i) {
+    if (i > 0 && Name.at(i).isUpper() && Name.at(i - 1).isLower())
+      spaced += QLatin1Char(' ');
+    spaced += Name.at(i);
+  }
+  return spaced;
+}
+
+QString ColorValueToText(std::int32_t Value) {
+  for (const TColorName& known : ColorNames)
+    if (known.Value == Value)
+      return QString::fromLatin1(known.Name);
+  return QStringLiteral("$%1").arg(static_cast<std::uint32_t>(Value), 8, 16, QLatin1Char('0')).toUpper();
+}
+
+std::optional<std::int32_t> TextToColorValue(const QString& Text) {
+  const QString text = Text.trimmed();
+  for (const TColorName& known : ColorNames)
+    if (text.compare(QLatin1String(known.Name), Qt::CaseInsensitive) == 0)
+      return known.Value;
+  bool ok = false;
+  qlonglong value = 0;
+  if (text.startsWith(QLatin1Char('$')))
+    value = text.mid(1).toLongLong(&ok, 16);
+  else if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+    value = text.mid(2).toLongLong(&ok, 16);
+  else
+    value = text.toLongLong(&ok, 10);
+  if (!ok || value < INT32_MIN || value > static_cast<qlonglong>(UINT32_MAX))
+    return std::nullopt;
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+}
+
+// --- TfOptions ---
+
+TfOptions::TfOptions(const QString& Caption, std::span<const TOption> Options,
+                     std::span<TParam> Params, TOptionChanged OnChange, QWidget* Parent)
+    : TDForm(Parent), FOptions(Options), FParams(Params), FOnChange(std::move(OnChange)) {
+  setObjectName(QStringLiteral("fOptions"));
+  setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+  SetCaption(Caption.isEmpty() ? QStringLiteral("Options") : Caption);
+  LabelTemplate = new TDLabel(this);
+  LabelTemplate->setObjectName(QStringLiteral("LabelTemplate"));
+  LabelTemplate->SetCaption(QStringLiteral("&Template"));
+  LabelTemplate->setGeometry(8, 10, 64, 20);
+  LabelTemplate->SetBevelOuter(bvNone);
+  LabelTemplate->SetTransparent(true);
+  ComboBoxTemplate = new QComboBox(this);
+  ComboBoxTemplate->setObjectName(QStringLiteral("ComboBoxTemplate"));
+  ComboBoxTemplate->addItems({QStringLiteral("Previous"), QStringLiteral("Default")});
+  ComboBoxTemplate->setCurrentIndex(0);
+  LabelTemplate->SetFocusControl(ComboBoxTemplate);
+  connect(ComboBoxTemplate, &QComboBox::activated, this, [this](int Item) { ChooseTemplate(Item); });
+  Bevel1 = new QFrame(this);
+  Bevel1->setObjectName(QStringLiteral("Bevel1"));
+  Bevel1->setFrameShape(QFrame::HLine);
+  Bevel1->setFrameShadow(QFrame::Sunken);
+  Bevel1->setGeometry(8, 38, 100, 2);
+  Bevel2 = new QFrame(this);
+  Bevel2->setObjectName(QStringLiteral("Bevel2"));
+  Bevel2->setFrameShape(QFrame::HLine);
+  Bevel2->setFrameShadow(QFrame::Sunken);
+  const auto button = [this](const char* Name, const QString& Text) {
+    auto* b = new TDButton(this);
+    b->setObjectName(QString::fromLatin1(Name));
+    b->setText(Text);
+    return b;
+  };
+  ButtonOk = button("ButtonOk", QStringLiteral("&OK"));
+  ButtonOk->setDefault(true);
+  ButtonCancel = button("ButtonCancel", QStringLiteral("&Cancel"));
+  ButtonCancel->SetCancel(true);
+  ButtonApply = button("ButtonApply", QStringLiteral("&Apply"));
+  ButtonOk->SetOnClick([this](TDButton&) { Finish(true); });
+  ButtonCancel->SetOnClick([this](TDButton&) { Finish(false); });
+  ButtonApply->SetOnClick([this](TDButton&) { Apply(); });
+  BuildRows();
+  if (MainIni != nullptr)
+    RWFormPos(*MainIni, *this, false);
+  SetAllEditors(FParams);
+  UpdateApply();
+  FDoOnChange = true;
+}
+
+void TfOptions::BuildRows() {
+  const int y0 = Bevel1->geometry().bottom() + 1;
+  const QScreen* screen = QGuiApplication::screenAt(geometry().center());
+  if (screen == nullptr)
+    screen = QGuiApplication::primaryScreen();
+  const QRect work = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
+  const int frameWidth = frameGeometry().width() - width();
+  const int frameHeight = frameGeometry().height() - height();
+  const int maxColumns = std::max(1, (work.width() - 8 - frameWidth) / ColumnWidth);
+  const int rowsThatFit = (work.height() - frameHeight - 24 - ButtonHeight - y0) / RowHeight;
+  const int count = static_cast<int>(FOptions.size());
+  FLayout = OptionsLayout(count, maxColumns, rowsThatFit);
+  FRows.resize(FOptions.size());
+  int right = 0;
+  for (int i = 0; i < count; ++i) {
+    const TOption& option = FOptions[static_cast<std::size_t>(i)];
+    TRow& row = FRows[static_cast<std::size_t>(i)];
+    const int column = FLayout.Rows > 0 ? i / FLayout.Rows : 0;
+    const int top = y0 + RowHeight * (FLayout.Rows > 0 ? i % FLayout.Rows : 0);
+    const int start = 8 + ColumnWidth * column;
+    int x = start;
+    if (option.Typ != vsButton) {
+      row.Label = new QLabel(Translate(SpacedName(option.Name)), this);
+      row.Label->adjustSize();
+      row.Label->move(x, top + (RowHeight - row.Label->height()) / 2);
+      row.Label->installEventFilter(this);
+      x += row.Label->width() + 8;
+    }
+    const int width = std::max(start + 274 - x - (HasValueButton(option.Typ) ? 20 : 0), 40);
+    int height = 24;
+    switch (option.Typ) {
+    case vsCheck: {
+      auto* box = new QCheckBox(QStringLiteral(" "), this);
+      connect(box, &QCheckBox::clicked, this, [this, i] { Changed(i); });
+      row.Editor = box;
+      height = 20;
+      break;
+    }
+    case vsCombo: {
+      auto* combo = new QComboBox(this);
+      combo->setMaxVisibleItems(16);
+      combo->addItems(option.DefaultStr.split(QLatin1Char('\t')));
+      combo->setCurrentIndex(option.Default - option.Minimum);
+      connect(combo, &QComboBox::activated, this, [this, i] { Changed(i); });
+      row.Editor = combo;
+      break;
+    }
+    case vsButton: {
+      auto* action = new TDButton(this);
+      action->setText(SpacedName(option.Name));
+      action->SetOnClick([this, i](TDButton&) {
+        if (FOnChange)
+          FOnChange(i);
+      });
+      row.Editor = action;
+      break;
+    }
+    case vsStrings: {
+      auto* memo = new TDMemo(this);
+      memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+      memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+      connect(memo, &QPlainTextEdit::textChanged, this, [this, i] { Changed(i); });
+      row.Editor = memo;
+      height = RowHeight;
+      break;
+    }
+    default: {
+      auto* edit = new TDEdit(this);
+      connect(edit, &QLineEdit::textChanged, this, [this, i] { Changed(i); });
+      row.Editor = edit;
+      break;
+    }
+    }
+    row.Editor->setObjectName(IdentifierOf(option.Name));
+    row.Editor->setProperty("Tag", i);
+    row.Editor->setGeometry(x, top + (RowHeight - height) / 2, width, height);
+    x += width;
+    if (row.Label != nullptr)
+      row.Label->setBuddy(row.Editor);
+    if (HasValueButton(option.Typ)) {
+      row.Value = new TDButton(this);
+      row.Value->setObjectName(QStringLiteral("Value%1").arg(i));
+      row.Value->setText(QStringLiteral("..."));
+      row.Value->setFont(SmallButtonFont(font()));
+      row.Value->setGeometry(x, top + 6, 20, 20);
+      row.Value->SetEnabled(option.Typ != vsFloat);
+      row.Value->SetOnClick([this, i](TDButton&) { ValueButton(i); });
+      x += 28;
+    } else {
+      x += 8;
+    }
+    if (option.Typ != vsButton) {
+      row.Default = new TDButton(this);
+      row.Default->setObjectName(QStringLiteral("Default%1").arg(i));
+      row.Default->setText(QStringLiteral("<<"));
+      row.Default->setFont(SmallButtonFont(font()));
+      row.Default->setGeometry(x, top + 6, 20, 20);
+      row.Default->SetOnClick([this, i](TDButton&) {
+        TParam value = FParams[static_cast<std::size_t>(i)];
+        SetDefault(FOptions[static_cast<std::size_t>(i)], value);
+        SetEditor(i, value);
+        UpdateApply();
+      });
+      x += 28;
+    }
+    // Hints of the kinds whose hint does not come from validation.
+    QString hint;
+    if (option.Typ == vsCheck)
+      hint = DefaultPrefix() + (option.Default != 0 ? QStringLiteral("true") : QStringLiteral("false"));
+    else if (option.Typ == vsCombo)
+      hint = DefaultPrefix() + option.DefaultStr.split(QLatin1Char('\t')).value(option.Default - option.Minimum);
+    else if (option.Typ >= vsString && option.Typ <= vsStrings)
+      hint = DefaultPrefix() + option.DefaultStr;
+    if (!hint.isEmpty())
+      MarkError(i, false, hint);
+    right = std::max(right, x);
+  }
+  const int clientWidth = std::max(right, 3 * ButtonWidth + 32);
+  const int clientHeight = FLayout.Rows * RowHeight + ButtonHeight + y0 + 24;
+  resize(clientWidth, clientHeight);
+  const int buttonsTop = clientHeight - 8 - ButtonHeight;
+  ButtonApply->setGeometry(clientWidth - 8 - ButtonWidth, buttonsTop, ButtonWidth, ButtonHeight);
+  ButtonCancel->setGeometry(clientWidth - 2 * (8 + ButtonWidth), buttonsTop, ButtonWidth,
+                            ButtonHeight);
+  ButtonOk->setGeometry(clientWidth - 3 * (8 + ButtonWidth), buttonsTop, ButtonWidth, ButtonHeight);
+  Bevel2->setGeometry(8, buttonsTop - 8 - 2, clientWidth - 16, 2);
+  Bevel1->setGeometry(8, Bevel1->y(), clientWidth - 16, 2);
+  ComboBoxTemplate->setGeometry(80, 6, clientWidth - 8 - 80, 24);
+}
+
+void TfOptions::MarkError(int Index, bool Error, const QString& Hint) {
+  TRow& row = FRows[static_cast<std::size_t>(Index)];
+  for (QWidget* w : {static_cast<QWidget*>(row.Label), row.Editor, static_cast<QWidget*>(row.Value),
+                     static_cast<QWidget*>(row.Default)})
+    if (w != nullptr)
+      w->setToolTip(Hint);
+  if (row.Editor == nullptr || qobject_cast<TDButton*>(row.Editor) != nullptr)
+    return;
+  // The error colours: a light red field with dark red text.
+  QPalette colours = palette();
+  if (Error) {
+    colours.setColor(QPalette::Base, QColor(255, 205, 205));
+    colours.setColor(QPalette::Text, QColor(128, 0, 0));
+  }
+  row.Editor->setPalette(colours);
+  row.Editor->setProperty("Erroneous", Error);
+}
+
+bool TfOptions::Erroneous(int Index) const {
+  const QWidget* editor = FRows[static_cast<std::size_t>(Index)].Editor;
+  return editor != nullptr && editor->property("Erroneous").toBool();
+}
+
+void TfOptions::SetEditor(int Index, const TParam& Param) {
+  const TOption& option = FOptions[static_cast<std::size_t>(Index)];
+  QWidget* editor = FRows[static_cast<std::size_t>(Index)].Editor;
+  const bool doOnChange = std::exchange(FDoOnChange, false);
+  switch (option.Typ) {
+  case vsCheck:
+    static_cast<QCheckBox*>(editor)->setChecked(Param.Bool != 0);
+    break;
+  case vsCombo:
+    static_cast<QComboBox*>(editor)->setCurrentIndex(Param.Num - option.Minimum);
+    break;
+  case vsButton:
+    break;
+  case vsStrings:
+    static_cast<TDMemo*>(editor)->setPlainText(Param.Str);
+    break;
+  default: {
+    QString text;
+    if (option.Typ == vsSpin)
+      text = NumToText(std::int64_t{Param.Num}, 0, ofDisplay);
+    else if (option.Typ == vsFloat)
+      text = FloatToText(Param.Float, ofDisplay);
+    else if (option.Typ == vsTime)
+      text = MsToText(Param.Num, tdDays, -3, ofDisplay);
+    else if (option.Typ == vsColor)
+      text = ColorValueToText(Param.Num);
+    else
+      text = Param.Str;
+    static_cast<QLineEdit*>(editor)->setText(text);
+    break;
+  }
+  }
+  FDoOnChange = doOnChange;
+  TParam probe = Param;
+  (void)ReadEditor(Index, probe); // validates: hint and colours
+}
+
+bool TfOptions::ReadEditor(int Index, TParam& Param) {
+  const TOption& option = FOptions[static_cast<std::size_t>(Index)];
+  QWidget* editor = FRows[static_cast<std::size_t>(Index)].Editor;
+  const auto take = [&Param](std::int32_t Value) {
+    const bool changed = Param.Num != Value;
+    Param.Num = Value;
+    return changed;
+  };
+  switch (option.Typ) {
+  case vsCheck: {
+    const bool on = static_cast<QCheckBox*>(editor)->isChecked();
+    const bool changed = on != (Param.Bool != 0);
+    if (changed)
+      Param.Bool = on ? -1 : 0;
+    return changed;
+  }
+  case vsCombo:
+    return take(static_cast<QComboBox*>(editor)->currentIndex() + option.Minimum);
+  case vsButton:
+    return false;
+  case vsStrings: {
+    const QString text = static_cast<TDMemo*>(editor)->toPlainText();
+    const bool changed = text != Param.Str;
+    Param.Str = text;
+    return changed;
+  }
+  case vsString:
+  case vsFilename:
+  case vsDirectory: {
+    const QString text = static_cast<QLineEdit*>(editor)->text();
+    const bool changed = text != Param.Str;
+    Param.Str = text;
+    const std::string path = text.toStdString();
+    const bool missing = (option.Typ == vsFilename && !FileExistsExpanded(path)) ||
+                         (option.Typ == vsDirectory && !FolderExistsExpanded(path));
+    MarkError(Index, missing, DefaultPrefix() + option.DefaultStr);
+    return changed;
+  }
+  case vsColor: {
+    const QString text = static_cast<QLineEdit*>(editor)->text();
+    const std::optional<std::int32_t> colour = TextToColorValue(text);
+    if (!colour) {
+      MarkError(Index, true,
+                QStringLiteral("\"%1\" is no colour name or number").arg(text));
+      return take(option.Default);
+    }
+    MarkError(Index, false, DefaultPrefix() + ColorValueToText(option.Default));
+    return take(*colour);
+  }
+  default:
+    break;
+  }
+  // The numbers: a fresh list of parser messages, the user's separators.
+  const QString text = static_cast<QLineEdit*>(editor)->text();
+  TParserMessages messages;
+  QString range;
+  bool changed = false;
+  if (option.Typ == vsFloat) {
+    const auto value = static_cast<double>(
+        StrToValF(text, ifDisplay, &messages, option.Minimum, option.Default, option.Maximum));
+    changed = value != Param.Float;
+    Param.Float = value;
+    range = FloatToText(option.Default, ofDisplay) + QStringLiteral(" [") +
+            FloatToText(option.Minimum, ofDisplay) + QStringLiteral("..") +
+            FloatToText(option.Maximum, ofDisplay) + QLatin1Char(']');
+  } else if (option.Typ == vsTime) {
+    const auto low = static_cast<std::uint32_t>(std::max(option.Minimum, 0));
+    const auto high = static_cast<std::uint32_t>(std::max(option.Maximum, 0));
+    const auto fallback = static_cast<std::uint32_t>(std::max(option.Default, 0));
+    changed = take(static_cast<std::int32_t>(StrToMs(text, low, fallback, high, ifDisplay, &messages)));
+    range = MsToText(fallback, tdDays, -3, ofDisplay) + QStringLiteral(" [") +
+            MsToText(low, tdDays, -3, ofDisplay) + QStringLiteral("..") +
+            MsToText(high, tdDays, -3, ofDisplay) + QLatin1Char(']');
+  } else {
+    std::int32_t value = option.Default;
+    try {
+      value = StrToValI(text, ifDisplay, option.Minimum, option.Default, option.Maximum, 1,
+                        &messages);
+    } catch (const EConvertError& e) {
+      messages.Add(0, 0, 0, 0, e.Text(), mlError);
+    }
+    changed = take(value);
+    range = NumToText(std::int64_t{option.Default}, 0, ofDisplay) + QStringLiteral(" [") +
+            NumToText(std::int64_t{option.Minimum}, 0, ofDisplay) + QStringLiteral("..") +
+            NumToText(std::int64_t{option.Maximum}, 0, ofDisplay) + QLatin1Char(']');
+  }
+  if (messages.Count() > 0)
+    MarkError(Index, true, messages.ToString());
+  else
+    MarkError(Index, false, DefaultPrefix() + range);
+  return changed;
+}
+
+void TfOptions::Changed(int Index) {
+  TParam probe = FParams[static_cast<std::size_t>(Index)];
+  (void)ReadEditor(Index, probe);
+  if (FDoOnChange)
+    UpdateApply();
+}
+
+void TfOptions::UpdateApply() {
+  bool differs = false;
+  for (std::size_t i = 0; i < FOptions.size(); ++i) {
+    if (FOptions[i].Typ == vsButton)
+      continue;
+    TParam probe = FParams[i];
+    differs |= ReadEditor(static_cast<int>(i), probe);
+    if (FRows[i].Default != nullptr)
+      FRows[i].Default->setVisible(!IsDefault(FOptions[i], probe));
+  }
+  ButtonApply->SetEnabled(differs);
+}
+
+void TfOptions::Apply() {
+  for (std::size_t i = 0; i < FOptions.size(); ++i) {
+    if (FOptions[i].Typ == vsButton)
+      continue;
+    if (ReadEditor(static_cast<int>(i), FParams[i]) && FOnChange)
+      FOnChange(static_cast<int>(i));
+  }
+  UpdateApply();
+}
+
+void TfOptions::SetAllEditors(std::span<const TParam> Values) {
+  const bool doOnChange = std::exchange(FDoOnChange, false);
+  for (std::size_t i = 0; i < FOptions.size() && i < Values.size(); ++i)
+    if (FOptions[i].Typ != vsButton)
+      SetEditor(static_cast<int>(i), Values[i]);
+  FDoOnChange = doOnChange;
+}
+
+void TfOptions::ChooseTemplate(int Item) {
+  if (Item == 1) {
+    std::vector<TParam> defaults(FParams.begin(), FParams.end());
+    SetDefaults(FOptions, defaults);
+    SetAllEditors(defaults);
+  } else {
+    SetAllEditors(FParams);
+  }
+  UpdateApply();
+}
+
+void TfOptions::ValueButton(int Index) {
+  const TOption& option = FOptions[static_cast<std::size_t>(Index)];
+  TParam value = FParams[static_cast<std::size_t>(Index)];
+  (void)ReadEditor(Index, value);
+  const QString title = SpacedName(option.Name);
+  switch (option.Typ) {
+  case vsColor: {
+    const QColor chosen = QColorDialog::getColor(StoredColorToQColor(value.Num), this, title);
+    if (!chosen.isValid())
+      return;
+    value.Num = static_cast<std::int32_t>((chosen.blue() << 16) | (chosen.green() << 8) |
+                                          chosen.red());
+    break;
+  }
+  case vsFilename: {
+    const QString name = QFileDialog::getOpenFileName(this, title, value.Str);
+    if (name.isEmpty())
+      return;
+    value.Str = name;
+    break;
+  }
+  case vsDirectory: {
+    const QString name = QFileDialog::getExistingDirectory(this, title, value.Str);
+    if (name.isEmpty())
+      return;
+    value.Str = name;
+    break;
+  }
+  default:
+    // The number, text and duration dialogs: the editor itself takes expressions and shows
+    // the reader's messages as its hint.
+    FRows[static_cast<std::size_t>(Index)].Editor->setFocus();
+    return;
+  }
+  SetEditor(Index, value);
+  UpdateApply();
+}
+
+bool TfOptions::ShowModal() {
+  TranslateForm(this);
+  setWindowModality(Qt::ApplicationModal);
+  QEventLoop loop;
+  FLoop = &loop;
+  show();
+  if (isVisible())
+    loop.exec(QEventLoop::DialogExec);
+  FLoop = nullptr;
+  return FOk;
+}
+
+void TfOptions::Finish(bool Ok) {
+  if (Ok && ButtonApply->Enabled())
+    Apply();
+  FOk = Ok;
+  close();
+}
+
+bool TfOptions::eventFilter(QObject* Watched, QEvent* Event) {
+  // Clicking a label focuses its row's editor.
+  if (Event->type() == QEvent::MouseButtonPress)
+    if (auto* label = qobject_cast<QLabel*>(Watched); label != nullptr && label->buddy())
+      label->buddy()->setFocus(Qt::MouseFocusReason);
+  return TDForm::eventFilter(Watched, Event);
+}
+
+void TfOptions::keyPressEvent(QKeyEvent* Event) {
+  if (Event->key() == Qt::Key_Escape) {
+    Finish(false);
+    return;
+  }
+  TDForm::keyPressEvent(Event);
+}
+
+void TfOptions::closeEvent(QCloseEvent* Event) {
+  if (MainIni != nullptr)
+    RWFormPos(*MainIni, *this, true);
+  if (FLoop != nullptr)
+    FLoop->quit();
+  TDForm::closeEvent(Event);
+}
+
+bool OptionsDialog(const QString& Caption, std::span<const TOption> Options,
+                   std::span<TParam> Params, TOptionChanged OnChange) {
+  TfOptions dialog(Caption, Options, Params, std::move(OnChange), ActiveForm());
+  if (Runner())
+    return Runner()(dialog);
+  return dialog.ShowModal();
+}
+
+void SetOptionsDialogRunner(TOptionsDialogRunner Runner_) {
+  Runner() = std::move(Runner_);
+}
+
+} // namespace tallyra
