@@ -3,6 +3,7 @@
 // still log.
 
 #include "app/uGlobalOptions.h"
+#include "app/uMenuSkin.h"
 #include "app/uMultiIns.h"
 #include "app/uProjectInfo.h"
 #include "app/uSplash.h"
@@ -20,6 +21,7 @@
 #include "text/uOutputFormat.h"
 
 #include <QApplication>
+#include <QMenu>
 
 #include <cstdio>
 
@@ -83,6 +85,11 @@ int main(int argc, char** argv) {
   // options dialog join here when their units exist.
   formHooks.TranslateMainForm = [window] { TranslateForm(window); };
   formHooks.HideSplashScreen = HideSplashScreen;
+  // Every popup menu of the window gets the menu skin, so that the program looks like one.
+  formHooks.SkinMenu = [window] {
+    for (QMenu* menu : window->findChildren<QMenu*>())
+      SkinMenu(menu);
+  };
   // The first run opens the global options once the main window is up.
   formHooks.ShowGlobalOptions = [window] {
     QMetaObject::invokeMethod(
