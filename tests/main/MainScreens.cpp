@@ -7,6 +7,7 @@
 
 #include "app/fOptions.h"
 #include "app/uCommonMenu.h"
+#include "app/uMenuSkin.h"
 #include "controls/fFind.h"
 #include "controls/uDButton.h"
 #include "controls/uDMemo.h"
@@ -24,6 +25,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -124,6 +126,12 @@ int main(int argc, char** argv) {
       QApplication::processEvents();
       Save(options, out + QStringLiteral("/GlobalOptions.png"));
     }
+    // The drive table's popup menu in the menu skin.
+    SkinMenu(window.PopupMenuCluster);
+    window.PopupMenuCluster->popup(window.mapToGlobal(QPoint(100, 100)));
+    QApplication::processEvents();
+    Save(*window.PopupMenuCluster, out + QStringLiteral("/Menu.png"));
+    window.PopupMenuCluster->close();
     window.PageControl1->setCurrentIndex(0);
     window.DViewS->OpenFindDialog();
     QApplication::processEvents();
