@@ -18,7 +18,6 @@
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QComboBox>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QFont>
 #include <QFrame>
@@ -561,13 +560,7 @@ void TfOptions::ValueButton(int Index) {
 
 bool TfOptions::ShowModal() {
   TranslateForm(this);
-  setWindowModality(Qt::ApplicationModal);
-  QEventLoop loop;
-  FLoop = &loop;
-  show();
-  if (isVisible())
-    loop.exec(QEventLoop::DialogExec);
-  FLoop = nullptr;
+  ExecModal();
   return FOk;
 }
 
@@ -597,8 +590,6 @@ void TfOptions::keyPressEvent(QKeyEvent* Event) {
 void TfOptions::closeEvent(QCloseEvent* Event) {
   if (MainIni != nullptr)
     RWFormPos(*MainIni, *this, true);
-  if (FLoop != nullptr)
-    FLoop->quit();
   TDForm::closeEvent(Event);
 }
 

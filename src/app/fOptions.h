@@ -25,7 +25,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QEventLoop;
 class QFrame;
 class QLabel;
 class QWidget;
@@ -119,7 +118,6 @@ private:
   QFrame* Bevel2 = nullptr;
   bool FDoOnChange = false;
   bool FOk = false;
-  QEventLoop* FLoop = nullptr;
 };
 
 // Shows the options dialog modally and returns whether OK closed it. Headless programs and

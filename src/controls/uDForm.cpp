@@ -6,6 +6,7 @@
 #include "storage/uRWComponents.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QIcon>
@@ -163,6 +164,22 @@ void TDForm::UpdateBackground(bool Force) {
   const QImage texture = LoadPictureAny(GraphicsFolder + "Form");
   FBitmapB = MakeFormBackground(size(), colour,
                                 FBackground == baGradient && WindowBackgroundTexture(), texture);
+}
+
+void TDForm::ExecModal() {
+  setWindowModality(Qt::ApplicationModal);
+  QEventLoop loop;
+  FModalLoop = &loop;
+  show();
+  if (isVisible())
+    loop.exec(QEventLoop::DialogExec);
+  FModalLoop = nullptr;
+}
+
+void TDForm::hideEvent(QHideEvent* Event) {
+  if (FModalLoop != nullptr)
+    FModalLoop->quit();
+  QWidget::hideEvent(Event);
 }
 
 void TDForm::paintEvent(QPaintEvent* Event) {

@@ -25,6 +25,8 @@
 
 class QPainter;
 
+class QEventLoop;
+
 namespace tallyra {
 
 enum TBackground : std::uint8_t {
@@ -94,11 +96,15 @@ public:
   void LoadIcon();
   // Rebuilds the background when the client size or the colour changed.
   void UpdateBackground(bool Force = false);
+  // Shows the form application-modal and serves events until it is hidden (closed).
+  void ExecModal();
 
 protected:
   void paintEvent(QPaintEvent* Event) override;
   void resizeEvent(QResizeEvent* Event) override;
   void showEvent(QShowEvent* Event) override;
+  // Ends ExecModal's wait.
+  void hideEvent(QHideEvent* Event) override;
   void changeEvent(QEvent* Event) override;
 
 private:
@@ -114,6 +120,7 @@ private:
   bool FStoreWindow = false;
   bool FFullScreen = false;
   bool FIconLoaded = false;
+  QEventLoop* FModalLoop = nullptr; // while ExecModal waits
 };
 
 // The first visible, active top-level TDForm, else the first visible TDForm named "fMain";

@@ -12,7 +12,6 @@
 #include "text/uOutputFormat.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QFontMetrics>
 #include <QIcon>
 #include <QKeyEvent>
@@ -497,13 +496,7 @@ void TfMsgDlg::ShowForm(std::int64_t Item) {
   ShowItem(Item >= 0 ? Item : Ignores->Count() - 1);
   Center();
   Timer1->SetEnabled(true);
-  setWindowModality(Qt::ApplicationModal);
-  QEventLoop loop;
-  FLoop = &loop;
-  show();
-  if (isVisible())
-    loop.exec(QEventLoop::DialogExec);
-  FLoop = nullptr;
+  ExecModal();
   Timer1->SetEnabled(false);
 }
 
@@ -827,8 +820,6 @@ void TfMsgDlg::showEvent(QShowEvent* Event) {
 
 void TfMsgDlg::hideEvent(QHideEvent* Event) {
   Timer1->SetEnabled(false);
-  if (FLoop != nullptr)
-    FLoop->quit();
   TDForm::hideEvent(Event);
 }
 

@@ -37,8 +37,6 @@
 #include <memory>
 #include <vector>
 
-class QEventLoop;
-
 namespace tallyra {
 
 class TDButton;
@@ -178,7 +176,6 @@ private:
 
   QImage FIcon;
   std::vector<TParamSpan> FSpans;
-  QEventLoop* FLoop = nullptr;
   std::int64_t FLastTick = 0; // milliseconds of the timers' clock
   std::int64_t FLastMove = 0;
   int FButtonsUsed = 0;

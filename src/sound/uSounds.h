@@ -28,7 +28,6 @@
 #include <vector>
 
 class QAction;
-class QEventLoop;
 class QMenu;
 
 namespace tallyra {
@@ -161,7 +160,6 @@ private:
   void Changed();
 
   std::vector<TDSound> DSounds;
-  QEventLoop* FLoop = nullptr; // the modal loop while ShowModal runs
 };
 
 // The dialog while it is open, else nullptr.

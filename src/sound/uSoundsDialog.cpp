@@ -14,7 +14,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -144,13 +143,7 @@ void TfSounds::RWOptions(bool Save) {
 void TfSounds::ShowModal() {
   fSounds = this;
   FormShow();
-  setWindowModality(Qt::ApplicationModal);
-  QEventLoop loop;
-  FLoop = &loop;
-  show();
-  if (isVisible())
-    loop.exec(QEventLoop::DialogExec);
-  FLoop = nullptr;
+  ExecModal();
   if (fSounds == this)
     fSounds = nullptr;
 }
@@ -343,8 +336,6 @@ void TfSounds::ButtonCancelClick() {
 void TfSounds::closeEvent(QCloseEvent* Event) {
   RWOptions(true);
   TDForm::closeEvent(Event);
-  if (FLoop != nullptr)
-    FLoop->quit();
 }
 
 void TfSounds::resizeEvent(QResizeEvent* Event) {
