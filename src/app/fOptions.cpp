@@ -87,6 +87,76 @@ constexpr std::array<TColorName, 20> ColorNames{{
     {-16777208, "clWindowText"}, {-16777203, "clHighlight"},
 }};
 
+
+// Reads Text as the number of a vsSpin, vsFloat or vsTime option into Param (a fresh list of
+// parser messages, the user's separators); Messages gets the reader's messages (empty when
+// none), Range the default and the limits as the editor shows them. True when Param changed.
+bool ReadNumberText(const TOption& Option, const QString& Text, TParam& Param, QString& Messages,
+                    QString& Range) {
+  TParserMessages messages;
+  bool changed = false;
+  const auto take = [&Param, &changed](std::int32_t Value) {
+    changed = Param.Num != Value;
+    Param.Num = Value;
+  };
+  if (Option.Typ == vsFloat) {
+    const auto value = static_cast<double>(
+        StrToValF(Text, ifDisplay, &messages, Option.Minimum, Option.Default, Option.Maximum));
+    changed = value != Param.Float;
+    Param.Float = value;
+    Range = FloatToText(Option.Default, ofDisplay) + QStringLiteral(" [") +
+            FloatToText(Option.Minimum, ofDisplay) + QStringLiteral("..") +
+            FloatToText(Option.Maximum, ofDisplay) + QLatin1Char(']');
+  } else if (Option.Typ == vsTime) {
+    const auto low = static_cast<std::uint32_t>(std::max(Option.Minimum, 0));
+    const auto high = static_cast<std::uint32_t>(std::max(Option.Maximum, 0));
+    const auto fallback = static_cast<std::uint32_t>(std::max(Option.Default, 0));
+    take(static_cast<std::int32_t>(StrToMs(Text, low, fallback, high, ifDisplay, &messages)));
+    Range = MsToText(fallback, tdDays, -3, ofDisplay) + QStringLiteral(" [") +
+            MsToText(low, tdDays, -3, ofDisplay) + QStringLiteral("..") +
+            MsToText(high, tdDays, -3, ofDisplay) + QLatin1Char(']');
+  } else {
+    std::int32_t value = Option.Default;
+    try {
+      value = StrToValI(Text, ifDisplay, Option.Minimum, Option.Default, Option.Maximum, 1,
+                        &messages);
+    } catch (const EConvertError& e) {
+      messages.Add(0, 0, 0, 0, e.Text(), mlError);
+    }
+    take(value);
+    Range = NumToText(std::int64_t{Option.Default}, 0, ofDisplay) + QStringLiteral(" [") +
+            NumToText(std::int64_t{Option.Minimum}, 0, ofDisplay) + QStringLiteral("..") +
+            NumToText(std::int64_t{Option.Maximum}, 0, ofDisplay) + QLatin1Char(']');
+  }
+  Messages = messages.Count() > 0 ? messages.ToString() : QString();
+  return changed;
+}
+
+// An editor's colours: the form's, or the error colours (a light red field, dark red text).
+QPalette EditorColours(QPalette Colours, bool Error) {
+  if (Error) {
+    Colours.setColor(QPalette::Base, QColor(255, 205, 205));
+    Colours.setColor(QPalette::Text, QColor(128, 0, 0));
+  }
+  return Colours;
+}
+
+// The text an editor shows for a value of a number, duration or text kind.
+QString ValueText(const TOption& Option, const TParam& Param) {
+  switch (Option.Typ) {
+  case vsSpin:
+    return NumToText(std::int64_t{Param.Num}, 0, ofDisplay);
+  case vsFloat:
+    return FloatToText(Param.Float, ofDisplay);
+  case vsTime:
+    return MsToText(Param.Num, tdDays, -3, ofDisplay);
+  case vsColor:
+    return ColorValueToText(Param.Num);
+  default:
+    return Param.Str;
+  }
+}
+
 } // namespace
 
 TOptionsLayout OptionsLayout(int OptionCount, int MaxColumns, int RowsThatFit) {
@@ -326,13 +396,7 @@ void TfOptions::MarkError(int Index, bool Error, const QString& Hint) {
       w->setToolTip(Hint);
   if (row.Editor == nullptr || qobject_cast<TDButton*>(row.Editor) != nullptr)
     return;
-  // The error colours: a light red field with dark red text.
-  QPalette colours = palette();
-  if (Error) {
-    colours.setColor(QPalette::Base, QColor(255, 205, 205));
-    colours.setColor(QPalette::Text, QColor(128, 0, 0));
-  }
-  row.Editor->setPalette(colours);
+  row.Editor->setPalette(EditorColours(palette(), Error));
   row.Editor->setProperty("Erroneous", Error);
 }
 
@@ -357,21 +421,9 @@ void TfOptions::SetEditor(int Index, const TParam& Param) {
   case vsStrings:
     static_cast<TDMemo*>(editor)->setPlainText(Param.Str);
     break;
-  default: {
-    QString text;
-    if (option.Typ == vsSpin)
-      text = NumToText(std::int64_t{Param.Num}, 0, ofDisplay);
-    else if (option.Typ == vsFloat)
-      text = FloatToText(Param.Float, ofDisplay);
-    else if (option.Typ == vsTime)
-      text = MsToText(Param.Num, tdDays, -3, ofDisplay);
-    else if (option.Typ == vsColor)
-      text = ColorValueToText(Param.Num);
-    else
-      text = Param.Str;
-    static_cast<QLineEdit*>(editor)->setText(text);
+  default:
+    static_cast<QLineEdit*>(editor)->setText(ValueText(option, Param));
     break;
-  }
   }
   FDoOnChange = doOnChange;
   TParam probe = Param;
@@ -431,41 +483,12 @@ bool TfOptions::ReadEditor(int Index, TParam& Param) {
     break;
   }
   // The numbers: a fresh list of parser messages, the user's separators.
-  const QString text = static_cast<QLineEdit*>(editor)->text();
-  TParserMessages messages;
+  QString messages;
   QString range;
-  bool changed = false;
-  if (option.Typ == vsFloat) {
-    const auto value = static_cast<double>(
-        StrToValF(text, ifDisplay, &messages, option.Minimum, option.Default, option.Maximum));
-    changed = value != Param.Float;
-    Param.Float = value;
-    range = FloatToText(option.Default, ofDisplay) + QStringLiteral(" [") +
-            FloatToText(option.Minimum, ofDisplay) + QStringLiteral("..") +
-            FloatToText(option.Maximum, ofDisplay) + QLatin1Char(']');
-  } else if (option.Typ == vsTime) {
-    const auto low = static_cast<std::uint32_t>(std::max(option.Minimum, 0));
-    const auto high = static_cast<std::uint32_t>(std::max(option.Maximum, 0));
-    const auto fallback = static_cast<std::uint32_t>(std::max(option.Default, 0));
-    changed = take(static_cast<std::int32_t>(StrToMs(text, low, fallback, high, ifDisplay, &messages)));
-    range = MsToText(fallback, tdDays, -3, ofDisplay) + QStringLiteral(" [") +
-            MsToText(low, tdDays, -3, ofDisplay) + QStringLiteral("..") +
-            MsToText(high, tdDays, -3, ofDisplay) + QLatin1Char(']');
-  } else {
-    std::int32_t value = option.Default;
-    try {
-      value = StrToValI(text, ifDisplay, option.Minimum, option.Default, option.Maximum, 1,
-                        &messages);
-    } catch (const EConvertError& e) {
-      messages.Add(0, 0, 0, 0, e.Text(), mlError);
-    }
-    changed = take(value);
-    range = NumToText(std::int64_t{option.Default}, 0, ofDisplay) + QStringLiteral(" [") +
-            NumToText(std::int64_t{option.Minimum}, 0, ofDisplay) + QStringLiteral("..") +
-            NumToText(std::int64_t{option.Maximum}, 0, ofDisplay) + QLatin1Char(']');
-  }
-  if (messages.Count() > 0)
-    MarkError(Index, true, messages.ToString());
+  const bool changed =
+      ReadNumberText(option, static_cast<QLineEdit*>(editor)->text(), Param, messages, range);
+  if (!messages.isEmpty())
+    MarkError(Index, true, messages);
   else
     MarkError(Index, false, DefaultPrefix() + range);
   return changed;
@@ -548,11 +571,16 @@ void TfOptions::ValueButton(int Index) {
     value.Str = name;
     break;
   }
-  default:
-    // The number, text and duration dialogs: the editor itself takes expressions and shows
-    // the reader's messages as its hint.
-    FRows[static_cast<std::size_t>(Index)].Editor->setFocus();
-    return;
+  case vsFloat:
+    return; // no value dialog for a floating-point number
+  default: {
+    TfValueDialog dialog(option, value, this);
+    const std::optional<TParam> chosen = dialog.ShowModal();
+    if (!chosen)
+      return;
+    value = *chosen;
+    break;
+  }
   }
   SetEditor(Index, value);
   UpdateApply();
@@ -591,6 +619,136 @@ void TfOptions::closeEvent(QCloseEvent* Event) {
   if (MainIni != nullptr)
     RWFormPos(*MainIni, *this, true);
   TDForm::closeEvent(Event);
+}
+
+// --- TfValueDialog ---
+
+TfValueDialog::TfValueDialog(const TOption& Option, const TParam& Current, QWidget* Parent)
+    : TDForm(Parent), FOption(Option), FCurrent(Current) {
+  setObjectName(QStringLiteral("fValue"));
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  SetCaption(SpacedName(Option.Name));
+  const bool number = Option.Typ == vsSpin || Option.Typ == vsTime;
+  const bool lines = Option.Typ == vsStrings;
+  int y = 8;
+  if (number) {
+    TParam low;
+    TParam high;
+    low.Num = Option.Minimum;
+    high.Num = Option.Maximum;
+    auto* limits = new QLabel(QStringLiteral("%1 .. %2").arg(ValueText(Option, low),
+                                                             ValueText(Option, high)),
+                              this);
+    limits->setObjectName(QStringLiteral("LabelLimits"));
+    limits->setGeometry(8, y, 304, 20);
+    y += 24;
+  }
+  if (lines) {
+    auto* memo = new TDMemo(this);
+    memo->setPlainText(Current.Str);
+    connect(memo, &QPlainTextEdit::textChanged, this, [this] { Check(); });
+    memo->setGeometry(8, y, 304, 120);
+    Editor = memo;
+    y += 128;
+  } else {
+    auto* edit = new TDEdit(this);
+    edit->setText(ValueText(Option, Current));
+    connect(edit, &QLineEdit::textChanged, this, [this] { Check(); });
+    edit->setGeometry(8, y, 304, 24);
+    Editor = edit;
+    y += 30;
+  }
+  Editor->setObjectName(QStringLiteral("EditValue"));
+  LabelMessages = new QLabel(this);
+  LabelMessages->setObjectName(QStringLiteral("LabelMessages"));
+  LabelMessages->setWordWrap(true);
+  LabelMessages->setGeometry(8, y, 304, 36);
+  y += 40;
+  const auto button = [this, y](const char* Name, const QString& Text, int X) {
+    auto* b = new TDButton(this);
+    b->setObjectName(QString::fromLatin1(Name));
+    b->setText(Text);
+    b->setGeometry(X, y, 76, 24);
+    return b;
+  };
+  ButtonDefault = button("ButtonDefault", QStringLiteral("&Default"), 8);
+  ButtonOk = button("ButtonOk", QStringLiteral("&OK"), 152);
+  ButtonOk->setDefault(true);
+  ButtonCancel = button("ButtonCancel", QStringLiteral("&Cancel"), 236);
+  ButtonCancel->SetCancel(true);
+  ButtonDefault->SetOnClick([this](TDButton&) {
+    TParam fallback = FCurrent;
+    SetDefault(FOption, fallback);
+    SetText(ValueText(FOption, fallback));
+  });
+  ButtonOk->SetOnClick([this](TDButton&) {
+    bool valid = false;
+    (void)Value(valid);
+    if (!valid)
+      return;
+    FOk = true;
+    close();
+  });
+  ButtonCancel->SetOnClick([this](TDButton&) { close(); });
+  resize(320, y + 32);
+  Check();
+}
+
+QString TfValueDialog::Text() const {
+  if (auto* memo = qobject_cast<TDMemo*>(Editor))
+    return memo->toPlainText();
+  return static_cast<QLineEdit*>(Editor)->text();
+}
+
+void TfValueDialog::SetText(const QString& Text) {
+  if (auto* memo = qobject_cast<TDMemo*>(Editor))
+    memo->setPlainText(Text);
+  else
+    static_cast<QLineEdit*>(Editor)->setText(Text);
+}
+
+TParam TfValueDialog::Value(bool& Valid) const {
+  TParam value = FCurrent;
+  if (FOption.Typ == vsSpin || FOption.Typ == vsTime) {
+    QString messages;
+    QString range;
+    (void)ReadNumberText(FOption, Text(), value, messages, range);
+    Valid = messages.isEmpty();
+  } else {
+    value.Str = Text();
+    Valid = true;
+  }
+  return value;
+}
+
+void TfValueDialog::Check() {
+  TParam value = FCurrent;
+  QString messages;
+  QString range;
+  if (FOption.Typ == vsSpin || FOption.Typ == vsTime)
+    (void)ReadNumberText(FOption, Text(), value, messages, range);
+  else
+    range = FOption.DefaultStr;
+  LabelMessages->setText(messages.isEmpty() ? DefaultPrefix() + range : messages);
+  Editor->setPalette(EditorColours(palette(), !messages.isEmpty()));
+  ButtonOk->SetEnabled(messages.isEmpty());
+}
+
+std::optional<TParam> TfValueDialog::ShowModal() {
+  TranslateForm(this);
+  ExecModal();
+  if (!FOk)
+    return std::nullopt;
+  bool valid = false;
+  return Value(valid);
+}
+
+void TfValueDialog::keyPressEvent(QKeyEvent* Event) {
+  if (Event->key() == Qt::Key_Escape) {
+    close();
+    return;
+  }
+  TDForm::keyPressEvent(Event);
 }
 
 bool OptionsDialog(const QString& Caption, std::span<const TOption> Options,

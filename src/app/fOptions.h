@@ -120,6 +120,37 @@ private:
   bool FOk = false;
 };
 
+// The value dialog behind a "..." button of a number, duration, text or multi-line text
+// option: the limits and the default shown, the current value to edit, the reader's messages
+// under it as the user types (OK only while there are none), "Default" to put the default in.
+class TfValueDialog : public TDForm {
+  Q_OBJECT
+public:
+  TfValueDialog(const TOption& Option, const TParam& Current, QWidget* Parent = nullptr);
+
+  // The value the text gives now; Valid tells whether the reader had no message.
+  [[nodiscard]] TParam Value(bool& Valid) const;
+  QWidget* Editor = nullptr; // a TDEdit, or a TDMemo for several lines
+  QLabel* LabelMessages = nullptr;
+  TDButton* ButtonOk = nullptr;
+  TDButton* ButtonCancel = nullptr;
+  TDButton* ButtonDefault = nullptr;
+  // Shows the dialog modally; the value when OK closed it.
+  [[nodiscard]] std::optional<TParam> ShowModal();
+
+protected:
+  void keyPressEvent(QKeyEvent* Event) override;
+
+private:
+  [[nodiscard]] QString Text() const;
+  void SetText(const QString& Text);
+  void Check();
+
+  const TOption& FOption;
+  TParam FCurrent;
+  bool FOk = false;
+};
+
 // Shows the options dialog modally and returns whether OK closed it. Headless programs and
 // tests set a runner that answers instead of showing the dialog.
 bool OptionsDialog(const QString& Caption, std::span<const TOption> Options,

@@ -167,6 +167,35 @@ TEST_F(OptionsDialogTest, TheGlobalOptionsMakeOneColumnOfNine) {
             QStringLiteral("Check For Update Days Period"));
 }
 
+TEST_F(OptionsDialogTest, TheValueDialogReadsExpressionsAndRefusesWhatItCannotRead) {
+  TfValueDialog days(Options[1], Params[1]);
+  auto* edit = qobject_cast<QLineEdit*>(days.Editor);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->text(), QStringLiteral("14"));
+  edit->setText(QStringLiteral("7*3"));
+  bool valid = false;
+  EXPECT_EQ(days.Value(valid).Num, 21);
+  EXPECT_TRUE(valid);
+  EXPECT_TRUE(days.ButtonOk->Enabled());
+  EXPECT_EQ(days.LabelMessages->text(), QStringLiteral("Default: 14 [0..365]"));
+  edit->setText(QStringLiteral("seven"));
+  (void)days.Value(valid);
+  EXPECT_FALSE(valid);
+  EXPECT_FALSE(days.ButtonOk->Enabled());
+  EXPECT_FALSE(days.LabelMessages->text().startsWith(QStringLiteral("Default:")));
+  days.ButtonDefault->Click();
+  EXPECT_EQ(edit->text(), QStringLiteral("14"));
+  EXPECT_TRUE(days.ButtonOk->Enabled());
+  // A duration, and a text.
+  TfValueDialog wait(Options[3], Params[3]);
+  qobject_cast<QLineEdit*>(wait.Editor)->setText(QStringLiteral("1:30"));
+  EXPECT_EQ(wait.Value(valid).Num, 60000); // held to the maximum of a minute
+  TfValueDialog title(Options[2], Params[2]);
+  qobject_cast<QLineEdit*>(title.Editor)->setText(QStringLiteral("any text"));
+  EXPECT_EQ(title.Value(valid).Str, QStringLiteral("any text"));
+  EXPECT_TRUE(valid);
+}
+
 TEST(GlobalOptionChange, ADesktopOptionWithoutIntegrationIsToldAndSetBack) {
   test::ScriptedResponder responder{"&OK"};
   const std::int32_t before = GlobalParams[goDesktopIcon].Bool;
