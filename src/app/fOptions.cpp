@@ -22,7 +22,6 @@
 #include <QFont>
 #include <QFrame>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
@@ -607,14 +606,6 @@ bool TfOptions::eventFilter(QObject* Watched, QEvent* Event) {
   return TDForm::eventFilter(Watched, Event);
 }
 
-void TfOptions::keyPressEvent(QKeyEvent* Event) {
-  if (Event->key() == Qt::Key_Escape) {
-    Finish(false);
-    return;
-  }
-  TDForm::keyPressEvent(Event);
-}
-
 void TfOptions::closeEvent(QCloseEvent* Event) {
   if (MainIni != nullptr)
     RWFormPos(*MainIni, *this, true);
@@ -741,14 +732,6 @@ std::optional<TParam> TfValueDialog::ShowModal() {
     return std::nullopt;
   bool valid = false;
   return Value(valid);
-}
-
-void TfValueDialog::keyPressEvent(QKeyEvent* Event) {
-  if (Event->key() == Qt::Key_Escape) {
-    close();
-    return;
-  }
-  TDForm::keyPressEvent(Event);
 }
 
 bool OptionsDialog(const QString& Caption, std::span<const TOption> Options,

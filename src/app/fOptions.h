@@ -97,7 +97,6 @@ public:
 
 protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
-  void keyPressEvent(QKeyEvent* Event) override;
   void closeEvent(QCloseEvent* Event) override;
 
 private:
@@ -137,9 +136,6 @@ public:
   TDButton* ButtonDefault = nullptr;
   // Shows the dialog modally; the value when OK closed it.
   [[nodiscard]] std::optional<TParam> ShowModal();
-
-protected:
-  void keyPressEvent(QKeyEvent* Event) override;
 
 private:
   [[nodiscard]] QString Text() const;

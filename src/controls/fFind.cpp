@@ -10,7 +10,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
-#include <QKeyEvent>
 #include <QLineEdit>
 
 namespace tallyra {
@@ -189,20 +188,6 @@ void TfFindDialog::closeEvent(QCloseEvent* Event) {
 void TfFindDialog::resizeEvent(QResizeEvent* Event) {
   TDForm::resizeEvent(Event);
   FormResize();
-}
-
-void TfFindDialog::keyPressEvent(QKeyEvent* Event) {
-  switch (Event->key()) {
-  case Qt::Key_Return:
-  case Qt::Key_Enter:
-    ButtonOkClick();
-    return;
-  case Qt::Key_Escape:
-    ButtonCancelClick();
-    return;
-  default:
-    TDForm::keyPressEvent(Event);
-  }
 }
 
 } // namespace tallyra

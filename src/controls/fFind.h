@@ -55,7 +55,6 @@ protected:
   void showEvent(QShowEvent* Event) override;
   void closeEvent(QCloseEvent* Event) override;
   void resizeEvent(QResizeEvent* Event) override;
-  void keyPressEvent(QKeyEvent* Event) override;
 
 private:
   void FormCreate();

@@ -1,6 +1,7 @@
 #include "controls/uDForm.h"
 
 #include "app/uProjectInfo.h"
+#include "controls/uDButton.h"
 #include "graphics/uDBitmap.h"
 #include "storage/uFiles.h"
 #include "storage/uRWComponents.h"
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
 
@@ -174,6 +176,20 @@ void TDForm::ExecModal() {
   if (isVisible())
     loop.exec(QEventLoop::DialogExec);
   FModalLoop = nullptr;
+}
+
+void TDForm::keyPressEvent(QKeyEvent* Event) {
+  const int key = Event->key();
+  const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+  if (enter || key == Qt::Key_Escape) {
+    for (TDButton* button : findChildren<TDButton*>()) {
+      if (button->window() != this || !(enter ? button->isDefault() : button->Cancel()))
+        continue;
+      button->Click();
+      return;
+    }
+  }
+  QWidget::keyPressEvent(Event);
 }
 
 void TDForm::hideEvent(QHideEvent* Event) {

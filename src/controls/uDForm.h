@@ -103,6 +103,9 @@ protected:
   void paintEvent(QPaintEvent* Event) override;
   void resizeEvent(QResizeEvent* Event) override;
   void showEvent(QShowEvent* Event) override;
+  // Enter clicks the form's default button, Esc its cancel button (SetCancel), as in a
+  // dialog; without such a button the key goes on.
+  void keyPressEvent(QKeyEvent* Event) override;
   // Ends ExecModal's wait.
   void hideEvent(QHideEvent* Event) override;
   void changeEvent(QEvent* Event) override;

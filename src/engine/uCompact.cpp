@@ -13,7 +13,6 @@ std::uint32_t TNameArena::Add(std::string_view Text) {
     // A text longer than a chunk gets a chunk of its own, full from the start.
     const std::size_t bytes = std::max<std::size_t>(need, ChunkBytes);
     FChunks.push_back(std::make_unique_for_overwrite<char[]>(bytes));
-    FBytes += bytes;
     FUsed = 0;
   }
   char* at = FChunks.back().get() + FUsed;
@@ -27,7 +26,6 @@ std::uint32_t TNameArena::Add(std::string_view Text) {
 void TNameArena::Clear() {
   FChunks = decltype(FChunks)();
   FUsed = ChunkBytes;
-  FBytes = 0;
 }
 
 } // namespace tallyra

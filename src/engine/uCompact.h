@@ -49,8 +49,6 @@ public:
     FChunks = decltype(FChunks)();
     FCount = 0;
   }
-  // Bytes allocated, the untouched end included.
-  [[nodiscard]] std::size_t Bytes() const { return FChunks.size() * sizeof(T) * ChunkSize; }
 
 private:
   std::vector<std::unique_ptr<T[]>> FChunks;
@@ -67,7 +65,6 @@ public:
     return FChunks[Id >> OffsetBits].get() + (Id & (ChunkBytes - 1));
   }
   void Clear();
-  [[nodiscard]] std::size_t Bytes() const { return FBytes; }
 
 private:
   static constexpr unsigned OffsetBits = 20;
@@ -75,7 +72,6 @@ private:
 
   std::vector<std::unique_ptr<char[]>> FChunks;
   std::uint32_t FUsed = ChunkBytes; // bytes used of the last chunk; full: none yet
-  std::size_t FBytes = 0;
 };
 
 class TRowTable {
@@ -122,7 +118,6 @@ public:
     FSlots = {};
     FUsed = 0;
   }
-  [[nodiscard]] std::size_t Bytes() const { return FSlots.size() * sizeof(std::uint32_t); }
 
 private:
   [[nodiscard]] static std::size_t Start(std::uint64_t Hash) {

@@ -248,11 +248,6 @@ void TSameFileList::Clear() {
   FWhole = {};
 }
 
-std::size_t TSameFileList::Bytes() const {
-  return FFiles.Bytes() + FFolders.Bytes() + FNames.Bytes() +
-         FDevices.capacity() * sizeof(std::uint64_t) + FWhole.size() * 32;
-}
-
 // --- opening ---
 
 namespace {
@@ -406,11 +401,15 @@ bool TScanFile::ReadBlock(std::byte* Buffer, std::uint32_t Count) {
       return Fail(ChangedSinceListed);
     done += n;
   }
+  LogRead(Count);
+  return true;
+}
+
+void TScanFile::LogRead(std::uint32_t Count) const {
   if (MainLogEnabled(mlDebug))
     MainLogAdd(QStringLiteral("Reading ") + SizeToText(Count, ofIO) + QStringLiteral(" from ") +
                    PathToText(std::string(FPath)),
                mlDebug);
-  return true;
 }
 
 bool TScanFile::ReadBlockAt(std::byte* Buffer, std::uint32_t Count, std::int64_t Offset) {
@@ -425,10 +424,7 @@ bool TScanFile::ReadBlockAt(std::byte* Buffer, std::uint32_t Count, std::int64_t
       return Fail(ChangedSinceListed);
     done += static_cast<std::uint32_t>(n);
   }
-  if (MainLogEnabled(mlDebug))
-    MainLogAdd(QStringLiteral("Reading ") + SizeToText(Count, ofIO) + QStringLiteral(" from ") +
-                   PathToText(std::string(FPath)),
-               mlDebug);
+  LogRead(Count);
   return true;
 }
 

@@ -108,8 +108,6 @@ public:
   void SetWhole(std::uint32_t Row, std::uint64_t Hash);
 
   void Clear();
-  // Bytes held, for the figures of a benchmark.
-  [[nodiscard]] std::size_t Bytes() const;
 
 private:
   struct TFolderRecord {
@@ -286,6 +284,7 @@ public:
 
 private:
   [[nodiscard]] bool Fail(int Code);
+  void LogRead(std::uint32_t Count) const; // at debug level
 
   std::string_view FPath;
   int FBase;

@@ -146,7 +146,6 @@ public:
 protected:
   void closeEvent(QCloseEvent* Event) override;
   void resizeEvent(QResizeEvent* Event) override;
-  void keyPressEvent(QKeyEvent* Event) override;
 
 private:
   void FormCreate();

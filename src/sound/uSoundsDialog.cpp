@@ -14,7 +14,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 
@@ -341,20 +340,6 @@ void TfSounds::closeEvent(QCloseEvent* Event) {
 void TfSounds::resizeEvent(QResizeEvent* Event) {
   TDForm::resizeEvent(Event);
   FormResize();
-}
-
-void TfSounds::keyPressEvent(QKeyEvent* Event) {
-  switch (Event->key()) {
-  case Qt::Key_Return:
-  case Qt::Key_Enter:
-    ButtonOKClick();
-    return;
-  case Qt::Key_Escape:
-    ButtonCancelClick();
-    return;
-  default:
-    TDForm::keyPressEvent(Event);
-  }
 }
 
 } // namespace tallyra

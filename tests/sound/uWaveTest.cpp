@@ -3,6 +3,7 @@
 #include "storage/uFiles.h"
 #include "support/EnvScope.h"
 #include "support/QtPrinters.h"
+#include "support/RecordingOutput.h"
 #include "support/Reporting.h"
 #include "support/TempTree.h"
 
@@ -832,38 +833,14 @@ TEST(ProgramSoundFiles, EverySoundTheProgramPlaysHasItsFile) {
 
 // ---- Players ----
 
-class RecordingOutput final : public TSoundOutput {
-public:
-  RecordingOutput() : FPrevious(SetSoundOutput(this)) {}
-  ~RecordingOutput() override { SetSoundOutput(FPrevious); }
-  RecordingOutput(const RecordingOutput&) = delete;
-  RecordingOutput& operator=(const RecordingOutput&) = delete;
-
-  std::uint32_t PlayWave(const TWave& Wave) override {
-    Calls.push_back("wave of " + std::to_string(Wave.SampleCount()));
-    return Result;
-  }
-  std::uint32_t PlayFile(const std::string& FileName) override {
-    Calls.push_back("file " + FileName);
-    return Result;
-  }
-  std::uint32_t Stop() override {
-    Calls.push_back("stop");
-    return Result;
-  }
-
-  std::vector<std::string> Calls;
-  std::uint32_t Result = 0;
-
-private:
-  TSoundOutput* FPrevious;
-};
-
 // A program folder of the test's own with two of the system sounds in its Sounds folder, and
 // no desktop sound theme.
 class Players : public WaveFile {
 protected:
   void SetUp() override {
+    Output.WaveText = [](const TWave& Played) {
+      return "wave of " + std::to_string(Played.SampleCount());
+    };
     FinalizePaths();
     InitPaths(Tree.WriteFile("prog/tallyra", ""));
     Tree.WriteFile("prog/Sounds/SystemAsterisk.wav", Canonical(1, 8000, 8, "x"));
@@ -873,7 +850,7 @@ protected:
 
   EnvScope ThemeHome{"XDG_DATA_HOME", Tree.Path("no-theme")};
   EnvScope ThemeDirs{"XDG_DATA_DIRS", Tree.Path("no-theme")};
-  RecordingOutput Output;
+  test::RecordingOutput Output;
 };
 
 TEST_F(Players, ASystemSoundPlaysItsWaveFileFromTheSoundsFolder) {
