@@ -3,7 +3,7 @@
 // still log.
 
 #include "app/uGlobalOptions.h"
-#include "app/uMenuSkin.h"
+#include "controls/uMenuSkin.h"
 #include "app/uMultiIns.h"
 #include "app/uProjectInfo.h"
 #include "app/uSplash.h"

@@ -29,8 +29,9 @@ bool ShowGlobalOptions() {
 void RepaintAllForms() {
   for (QWidget* widget : QApplication::allWidgets()) {
     if (auto* form = qobject_cast<TDForm*>(widget))
-      form->UpdateBackground(true);
-    widget->update();
+      form->ApplyWindowBackground();
+    else
+      widget->update();
   }
 }
 

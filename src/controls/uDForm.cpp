@@ -168,6 +168,14 @@ void TDForm::UpdateBackground(bool Force) {
                                 FBackground == baGradient && WindowBackgroundTexture(), texture);
 }
 
+void TDForm::ApplyWindowBackground() {
+  QPalette colours = palette();
+  colours.setColor(QPalette::Window, WindowBackgroundColor());
+  setPalette(colours);
+  UpdateBackground(true);
+  update();
+}
+
 void TDForm::ExecModal() {
   setWindowModality(Qt::ApplicationModal);
   QEventLoop loop;

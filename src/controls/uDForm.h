@@ -96,6 +96,9 @@ public:
   void LoadIcon();
   // Rebuilds the background when the client size or the colour changed.
   void UpdateBackground(bool Force = false);
+  // Takes the window background colour and texture option as they are now and repaints:
+  // what a change of either option does to every open form.
+  void ApplyWindowBackground();
   // Shows the form application-modal and serves events until it is hidden (closed).
   void ExecModal();
 

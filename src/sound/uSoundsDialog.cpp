@@ -3,6 +3,7 @@
 #include "controls/uDButton.h"
 #include "controls/uDView.h"
 #include "controls/uDWinControl.h"
+#include "controls/uMenuSkin.h"
 #include "i18n/uDictionary.h"
 #include "i18n/uFormTranslation.h"
 #include "sound/uSounds.h"
@@ -86,6 +87,7 @@ TfSounds::TfSounds(QWidget* Parent) : TDForm(Parent) {
       NewItem(PopupMenuSounds, QStringLiteral("SetDefault1"), QStringLiteral("Set Default"));
   SetBeep1 = NewItem(PopupMenuSounds, QStringLiteral("SetBeep1"), QStringLiteral("Set Beep"));
 
+  SkinMenu(PopupMenuSounds);
   connect(PopupMenuSounds, &QMenu::aboutToShow, this, [this] { PopupMenuSoundsPopup(); });
   connect(Preview1, &QAction::triggered, this, [this] { Preview1Click(); });
   connect(Enable1, &QAction::triggered, this, [this] { Enable1Click(); });

@@ -1,7 +1,9 @@
 #include "app/fOptions.h"
 
 #include "app/uGlobalOptions.h"
+#include "app/uWindowSkin.h"
 #include "controls/uDButton.h"
+#include "controls/uDForm.h"
 #include "support/LocaleScope.h"
 #include "support/Reporting.h"
 
@@ -211,6 +213,39 @@ TEST(GlobalOptionChange, ADesktopOptionWithoutIntegrationIsToldAndSetBack) {
   EXPECT_EQ(GlobalParams[goDesktopIcon].Bool != 0, before == 0);
   SetDesktopItemHook({});
   GlobalParams[goDesktopIcon].Bool = before;
+}
+
+TEST(GlobalOptionChange, TheBackgroundColourAndTextureRepaintEveryOpenForm) {
+  InstallWindowBackgroundHooks();
+  const TParam colour = GlobalParams[goWindowBackgroundColor];
+  const TParam texture = GlobalParams[goWindowBackgroundTexture];
+  TDForm owner;
+  auto* owned = new TDForm(&owner); // a dialog the first form owns
+  owned->setWindowFlags(Qt::Dialog);
+  for (TDForm* form : {&owner, owned}) {
+    form->resize(60, 40);
+    form->show();
+  }
+  const auto shown = [](TDForm& Form, int Y) { return Form.grab().toImage().pixel(30, Y); };
+
+  GlobalParams[goWindowBackgroundTexture].Bool = 0;
+  GlobalOptionChanged(goWindowBackgroundTexture);
+  GlobalParams[goWindowBackgroundColor].Num = 0x00332211; // red 0x11, green 0x22, blue 0x33
+  GlobalOptionChanged(goWindowBackgroundColor);
+  for (TDForm* form : {&owner, owned}) {
+    EXPECT_EQ(form->palette().color(QPalette::Window).rgb(), qRgb(0x11, 0x22, 0x33));
+    EXPECT_EQ(shown(*form, 2), qRgb(0x11, 0x22, 0x33));
+    EXPECT_EQ(shown(*form, 37), qRgb(0x11, 0x22, 0x33));
+  }
+  // The texture back on: the same colour as a gradient, lighter at the top.
+  GlobalParams[goWindowBackgroundTexture].Bool = -1;
+  GlobalOptionChanged(goWindowBackgroundTexture);
+  for (TDForm* form : {&owner, owned})
+    EXPECT_NE(shown(*form, 2), shown(*form, 37));
+
+  GlobalParams[goWindowBackgroundColor] = colour;
+  GlobalParams[goWindowBackgroundTexture] = texture;
+  SetWindowBackgroundHooks({}, {});
 }
 
 } // namespace

@@ -7,10 +7,10 @@
 
 #include "app/fOptions.h"
 #include "app/uCommonMenu.h"
-#include "app/uMenuSkin.h"
 #include "controls/fFind.h"
 #include "controls/uDButton.h"
 #include "controls/uDMemo.h"
+#include "controls/uMenuSkin.h"
 #include "i18n/uDictionary.h"
 #include "i18n/uFormTranslation.h"
 #include "log/uMsg.h"
@@ -22,6 +22,7 @@
 #include "support/TempTree.h"
 #include "text/uOutputFormat.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -85,8 +86,9 @@ int main(int argc, char** argv) {
   tree.WriteFile("Projects/Locked/secret.txt", "secret");
   tree.SetMode("Projects/Locked", 0);
 
-  // The language files the program ships.
+  // The language files and pictures the program ships.
   ProgramFolder = TALLYRA_DATA_DIR;
+  GraphicsFolder = ProgramFolder + "Graphics/";
   InitializeMainIni(tree.Path("settings/Tallyra.ini"));
   InitializeDictionary();
   InstallMessageDialog();
@@ -125,6 +127,15 @@ int main(int argc, char** argv) {
       options.UpdateApply();
       QApplication::processEvents();
       Save(options, out + QStringLiteral("/GlobalOptions.png"));
+      // The value dialog of a whole number, with a typed expression.
+      TfValueDialog value(GlobalOptions[goCheckForUpdateDaysPeriod],
+                          GlobalParams[goCheckForUpdateDaysPeriod]);
+      TranslateForm(&value);
+      value.show();
+      if (auto* edit = qobject_cast<QLineEdit*>(value.Editor))
+        edit->setText(QStringLiteral("7*2"));
+      QApplication::processEvents();
+      Save(value, out + QStringLiteral("/ValueDialog.png"));
     }
     // The drive table's popup menu in the menu skin.
     SkinMenu(window.PopupMenuCluster);
@@ -132,6 +143,38 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     Save(*window.PopupMenuCluster, out + QStringLiteral("/Menu.png"));
     window.PopupMenuCluster->close();
+    {
+      // Every kind of item the skin draws: picture (checked: framed), default (bold),
+      // check mark, radio marks, disabled, shortcut, separator, submenu.
+      QMenu kinds;
+      QAction* enable = kinds.addAction(QStringLiteral("Enable"));
+      enable->setObjectName(QStringLiteral("Enable1"));
+      enable->setCheckable(true);
+      enable->setChecked(true);
+      kinds.setDefaultAction(kinds.addAction(QStringLiteral("Preview")));
+      QAction* tick = kinds.addAction(QStringLiteral("Static Cluster"));
+      tick->setCheckable(true);
+      tick->setChecked(true);
+      kinds.addSeparator();
+      auto* group = new QActionGroup(&kinds);
+      for (const char* size : {"512 B", "4 kB", "64 kB"}) {
+        QAction* item = kinds.addAction(QString::fromLatin1(size));
+        item->setCheckable(true);
+        item->setActionGroup(group);
+      }
+      group->actions().at(1)->setChecked(true);
+      kinds.addSeparator();
+      kinds.addAction(QStringLiteral("Disabled"))->setEnabled(false);
+      kinds.addAction(QStringLiteral("&Find..."))
+          ->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
+      kinds.addMenu(QStringLiteral("Drive"))->addAction(QStringLiteral("/"));
+      SkinMenu(&kinds);
+      kinds.popup(window.mapToGlobal(QPoint(100, 100)));
+      QApplication::processEvents();
+      kinds.setActiveAction(tick);
+      QApplication::processEvents();
+      Save(kinds, out + QStringLiteral("/MenuKinds.png"));
+    }
     window.PageControl1->setCurrentIndex(0);
     window.DViewS->OpenFindDialog();
     QApplication::processEvents();
