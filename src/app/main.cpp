@@ -2,8 +2,9 @@
 // the message loop and shuts down in the reverse order, the log last so that every step can
 // still log.
 
+#include "app/uDesktop.h"
+#include "app/uFileExt.h"
 #include "app/uGlobalOptions.h"
-#include "controls/uMenuSkin.h"
 #include "app/uMultiIns.h"
 #include "app/uProjectInfo.h"
 #include "app/uSplash.h"
@@ -12,6 +13,7 @@
 #include "app/uWindowSkin.h"
 #include "cmdline/uParams.h"
 #include "controls/uDMemo.h"
+#include "controls/uMenuSkin.h"
 #include "i18n/uFormTranslation.h"
 #include "log/uMsgDlg.h"
 #include "main/uMain.h"
@@ -81,8 +83,10 @@ int main(int argc, char** argv) {
        [window] { QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection); }});
 
   TMainFormHooks formHooks;
-  // The menu skin, the Start Menu shortcut, the desktop options and the first-run global
-  // options dialog join here when their units exist.
+  // The first run puts the program into the desktop's application menu; every start shows
+  // the desktop options as the desktop has them.
+  formHooks.CreateStartMenuShortcut = [] { (void)ProgramShortcut(skStartMenu, saCreate); };
+  formHooks.ReadDesktopState = ReadDesktopState;
   formHooks.TranslateMainForm = [window] { TranslateForm(window); };
   formHooks.HideSplashScreen = HideSplashScreen;
   // Every popup menu of the window gets the menu skin, so that the program looks like one.
@@ -110,7 +114,7 @@ int main(int argc, char** argv) {
 
   TFinalizeHooks finalizeHooks;
   finalizeHooks.ReleaseSounds = FreeSounds;
-  // Releasing the offered folder commands joins here with its unit.
+  finalizeHooks.FreeFileTypes = FreeFileTypes;
   finalizeHooks.FreeMainWindow = [&window] {
     // A later start's command line that arrives while the rest shuts down (a question of the
     // options file's save runs an event loop) must not reach the freed window.

@@ -1,6 +1,7 @@
 #include "app/uGlobalOptions.h"
 
 #include "app/fOptions.h"
+#include "app/uDesktop.h"
 #include "app/uSplash.h"
 #include "controls/uDForm.h"
 #include "log/uMsg.h"
@@ -43,13 +44,17 @@ void GlobalOptionChanged(int OptionIndex) {
   case goQuickLaunchIcon:
   case goRunAfterStartUp: {
     const bool on = GlobalOptionOn(option);
-    QString reason = QStringLiteral("The desktop integration is not available.");
-    if (DesktopItemHook() && DesktopItemHook()(option, on, reason))
+    QString reason;
+    const bool done = DesktopItemHook() ? DesktopItemHook()(option, on, reason)
+                                        : DesktopOptionAction(option, on, reason);
+    if (done)
       return;
-    // Not done: the option goes back to what the desktop shows, and the user is told.
+    // Not done: the option goes back to what the desktop shows, and the user is told why
+    // unless there is no place for the item at all (no home folder).
     GlobalParams[OptionIndex].Bool = on ? 0 : -1;
-    Warning(QStringLiteral("%1 could not be changed: %2"),
-            {GlobalOptions[OptionIndex].Name, reason});
+    if (!reason.isEmpty())
+      Warning(QStringLiteral("%1 could not be changed: %2"),
+              {GlobalOptions[OptionIndex].Name, reason});
     return;
   }
   case goShowSplashScreenWhenApplicationStarts:

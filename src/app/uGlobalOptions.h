@@ -5,8 +5,8 @@
 // created or removed through the desktop integration.
 //
 // Callers may rely on: GlobalOptionChanged never fakes success; a desktop option whose item
-// cannot be made or removed (or while no desktop integration is installed) is reported to
-// the user and set back to what the desktop shows.
+// cannot be made or removed is set back to what the desktop shows, and the user is told why
+// (unless there is no place for it at all, such as without a home folder).
 
 #include "app/uCommonMenu.h"
 
@@ -21,8 +21,9 @@ namespace tallyra {
 bool ShowGlobalOptions();
 void GlobalOptionChanged(int OptionIndex);
 
-// The desktop integration's side: make (On) or remove the item of one of the four desktop
-// options; false with a reason when it could not. Installed by the desktop integration.
+// Stands in for the desktop integration (app/uDesktop) when set: make (On) or remove the item
+// of one of the four desktop options; false with a reason when it could not. Tests set it;
+// an empty hook restores the real integration.
 using TDesktopItemHook = std::function<bool(TGlobalOption Option, bool On, QString& Reason)>;
 void SetDesktopItemHook(TDesktopItemHook Hook);
 

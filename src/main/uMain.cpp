@@ -1,6 +1,7 @@
 #include "main/uMain.h"
 
 #include "app/uCommon.h"
+#include "app/uFileExt.h"
 #include "app/uGlobalOptions.h"
 #include "cmdline/uParams.h"
 #include "controls/uDButton.h"
@@ -576,8 +577,9 @@ void TfMain::BuildOptionsPage() {
   CheckBoxOneFileSystem->setToolTip(
       QStringLiteral("Enters no folder on another file system than its search path's"));
   ButtonSounds->SetOnClick([this](TDButton&) { ButtonSoundsClick(); });
+  ButtonFileExt->SetOnClick([](TDButton&) { ShowFileExtensions(); });
   // Their dialogs come with the application shell.
-  for (TDButton* button : {ButtonFileExt, ButtonAbout}) {
+  for (TDButton* button : {ButtonAbout}) {
     button->SetEnabled(false);
     button->setToolTip(NotYetHint);
   }
@@ -754,7 +756,10 @@ void TfMain::FormCreate() {
     if (!GraphicsFolder.empty() && !icon.isNull() && !icon.availableSizes().isEmpty())
       setWindowIcon(icon);
   }
-  // The folder-command entry (product name, "<program>" "%1") waits for its dialog.
+  // The folder command: the product name in the folders' context menu, running the program
+  // with the folder.
+  if (FileTypes.empty())
+    AddFolderCommand();
   AddColumns();
   RWOptions(false);
   // The drive table was built before its view read its sort keys.

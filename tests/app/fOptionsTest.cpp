@@ -198,9 +198,13 @@ TEST_F(OptionsDialogTest, TheValueDialogReadsExpressionsAndRefusesWhatItCannotRe
   EXPECT_TRUE(valid);
 }
 
-TEST(GlobalOptionChange, ADesktopOptionWithoutIntegrationIsToldAndSetBack) {
+TEST(GlobalOptionChange, ADesktopOptionThatCannotBeChangedIsToldAndSetBack) {
   test::ScriptedResponder responder{"&OK"};
   const std::int32_t before = GlobalParams[goDesktopIcon].Bool;
+  SetDesktopItemHook([](TGlobalOption, bool, QString& Reason) {
+    Reason = QStringLiteral("the folder is read-only");
+    return false;
+  });
   GlobalParams[goDesktopIcon].Bool = before != 0 ? 0 : -1;
   GlobalOptionChanged(goDesktopIcon);
   EXPECT_EQ(GlobalParams[goDesktopIcon].Bool != 0, before != 0);

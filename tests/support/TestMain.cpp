@@ -26,9 +26,10 @@ int main(int argc, char** argv) {
   const std::string home = tallyra::test::MakePrivateTempFolder("tallyra-test-env-");
   // TMPDIR too: the program's temporary folder (TMPDIR + "/_Tallyra-<uid>/") would otherwise be
   // shared by test processes that ctest runs side by side, and files the program keeps there
-  // under fixed names (the downloaded version.txt) would race.
-  for (const char* name :
-       {"XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "TMPDIR"}) {
+  // under fixed names (the downloaded version.txt) would race. HOME too: the desktop items
+  // (~/Desktop, ~/.local/bin) of a test never reach the user's own desktop.
+  for (const char* name : {"XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
+                           "TMPDIR", "HOME"}) {
     const std::string dir = home + "/" + name;
     std::filesystem::create_directory(dir);
     std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
