@@ -1,5 +1,6 @@
 #include "main/uMain.h"
 
+#include "app/fAbout.h"
 #include "app/uCommon.h"
 #include "app/uGlobalOptions.h"
 #include "cmdline/uParams.h"
@@ -576,11 +577,10 @@ void TfMain::BuildOptionsPage() {
   CheckBoxOneFileSystem->setToolTip(
       QStringLiteral("Enters no folder on another file system than its search path's"));
   ButtonSounds->SetOnClick([this](TDButton&) { ButtonSoundsClick(); });
-  // Their dialogs come with the application shell.
-  for (TDButton* button : {ButtonFileExt, ButtonAbout}) {
-    button->SetEnabled(false);
-    button->setToolTip(NotYetHint);
-  }
+  ButtonAbout->SetOnClick([this](TDButton&) { ShowAbout(this, false); });
+  // Its dialog comes with the application shell.
+  ButtonFileExt->SetEnabled(false);
+  ButtonFileExt->setToolTip(NotYetHint);
 }
 
 void TfMain::BuildBottomPanel() {
