@@ -71,47 +71,16 @@ QString ReleaseDateText() {
   return date != 0 ? DateToText(date, ofDisplay) : QString();
 }
 
-// Font, bold and without smoothing, at the largest pixel size whose cell (ascent plus
-// descent) is at most CellHeight pixels high.
-QFont CellHeightFont(QFont Font, int CellHeight) {
-  Font.setBold(true);
-  Font.setStyleStrategy(QFont::NoAntialias);
-  for (int size = CellHeight; size > 1; --size) {
-    Font.setPixelSize(size);
-    if (QFontMetrics(Font).height() <= CellHeight)
-      break;
-  }
-  return Font;
-}
-
-// Product name and version embossed in the middle, release date and author at the bottom;
-// silver is the layer's transparent colour, so the title's face shows the picture.
+// Product name and version embossed in the middle, release date and author at the bottom.
 QImage TextLayer(QSize Size) {
-  QImage layer(Size, QImage::Format_ARGB32);
-  layer.fill(Silver);
-  QPainter painter(&layer);
-
   QFont title(QStringLiteral("Liberation Serif"));
   title.setBold(true);
   title.setPixelSize(38);
-  title.setStyleStrategy(QFont::NoAntialias);
-  painter.setFont(title);
-  const QRect box = layer.rect().adjusted(16, 16, -16, -16);
-  const int flags = Qt::AlignCenter | Qt::TextWordWrap;
   const QString name =
       ProjectInfo(piProductName) + QLatin1Char(' ') + ProjectInfo(piProductVersion);
-  const QColor light(Qt::white);
-  const QColor dark(Qt::black);
-  const QColor mixed = MixColors(light, dark);
-  const struct {
-    int Dx, Dy;
-    QColor Color;
-  } copies[] = {
-      {-1, -1, light}, {1, 1, dark}, {1, -1, mixed}, {-1, 1, mixed}, {0, 0, QColor(Silver)}};
-  for (const auto& copy : copies) {
-    painter.setPen(copy.Color);
-    painter.drawText(box.translated(copy.Dx, copy.Dy), flags, name);
-  }
+  QImage layer =
+      EmbossedTitleLayer(Size, QRect(QPoint(0, 0), Size).adjusted(16, 16, -16, -16), name, title);
+  QPainter painter(&layer);
 
   const QFont small = CellHeightFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont), 16);
   painter.setFont(small);
@@ -132,13 +101,6 @@ QImage TextLayer(QSize Size) {
     shadowed(Size.width() - metrics.horizontalAdvance(by) - 10, by);
   }
   painter.end();
-
-  for (int row = 0; row < layer.height(); ++row) {
-    auto* line = reinterpret_cast<QRgb*>(layer.scanLine(row));
-    for (int x = 0; x < layer.width(); ++x)
-      if (line[x] == Silver)
-        line[x] = 0;
-  }
   return layer;
 }
 
@@ -153,6 +115,48 @@ void Frame(QImage& Picture) {
 }
 
 } // namespace
+
+QFont CellHeightFont(QFont Font, int CellHeight) {
+  Font.setBold(true);
+  Font.setStyleStrategy(QFont::NoAntialias);
+  for (int size = CellHeight; size > 1; --size) {
+    Font.setPixelSize(size);
+    if (QFontMetrics(Font).height() <= CellHeight)
+      break;
+  }
+  return Font;
+}
+
+QImage EmbossedTitleLayer(QSize Size, const QRect& Box, const QString& Text, QFont Font) {
+  QImage layer(Size, QImage::Format_ARGB32);
+  layer.fill(Silver);
+  // Without smoothing every pixel of the face is exactly silver, the layer's key colour.
+  Font.setStyleStrategy(QFont::NoAntialias);
+  QPainter painter(&layer);
+  painter.setFont(Font);
+  const int flags = Qt::AlignCenter | Qt::TextWordWrap;
+  const QColor light(Qt::white);
+  const QColor dark(Qt::black);
+  const QColor mixed = MixColors(light, dark);
+  const struct {
+    int Dx, Dy;
+    QColor Color;
+  } copies[] = {
+      {-1, -1, light}, {1, 1, dark}, {1, -1, mixed}, {-1, 1, mixed}, {0, 0, QColor(Silver)}};
+  for (const auto& copy : copies) {
+    painter.setPen(copy.Color);
+    painter.drawText(Box.translated(copy.Dx, copy.Dy), flags, Text);
+  }
+  painter.end();
+
+  for (int row = 0; row < layer.height(); ++row) {
+    auto* line = reinterpret_cast<QRgb*>(layer.scanLine(row));
+    for (int x = 0; x < layer.width(); ++x)
+      if (line[x] == Silver)
+        line[x] = 0;
+  }
+  return layer;
+}
 
 QSize SplashSize(QSize Picture, QSize Limits, bool FromLogo) {
   if (Picture.width() <= 0 || Picture.height() <= 0)

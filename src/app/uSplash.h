@@ -11,7 +11,9 @@
 
 #include "controls/uDForm.h"
 
+#include <QFont>
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QTimer>
 
@@ -36,6 +38,14 @@ inline constexpr int SplashOpacityMax = 240;
 // The first of "Logo.tiff", ".tif", ".tga", ".ppm", ".png", ".gif", ".jfif", ".jpeg", ".jpg",
 // ".bmp" in GraphicsFolder that exists; empty when there is none.
 [[nodiscard]] std::string FindSplashLogo();
+// Font, bold and without smoothing, at the largest pixel size whose cell (ascent plus
+// descent) is at most CellHeight pixels high.
+[[nodiscard]] QFont CellHeightFont(QFont Font, int CellHeight);
+// A transparent layer of Size with Text centred and word-wrapped in Box, embossed: white up
+// and left, black down and right, their mix on the other diagonals, and a clear face, so
+// that the picture under the layer shows through the letters. Drawn without smoothing.
+[[nodiscard]] QImage EmbossedTitleLayer(QSize Size, const QRect& Box, const QString& Text,
+                                        QFont Font);
 // The framed picture with its text layer, sized for Limits.
 [[nodiscard]] QImage MakeSplashPicture(QSize Limits);
 

@@ -1,5 +1,6 @@
 #include "main/uMain.h"
 
+#include "app/fAbout.h"
 #include "app/uCommon.h"
 #include "app/uFileExt.h"
 #include "app/uGlobalOptions.h"
@@ -57,7 +58,6 @@ namespace {
 constexpr int BottomPanelHeight = 121;
 const QString OptionsSection = QStringLiteral("Options");
 const QString StatisticsSection = QStringLiteral("Statistics");
-const QString NotYetHint = QStringLiteral("This feature is not available yet");
 
 // Where the folder report goes unless the user chose: the documents folder, else home (the
 // program's folder is not writable once installed).
@@ -578,11 +578,7 @@ void TfMain::BuildOptionsPage() {
       QStringLiteral("Enters no folder on another file system than its search path's"));
   ButtonSounds->SetOnClick([this](TDButton&) { ButtonSoundsClick(); });
   ButtonFileExt->SetOnClick([](TDButton&) { ShowFileExtensions(); });
-  // Their dialogs come with the application shell.
-  for (TDButton* button : {ButtonAbout}) {
-    button->SetEnabled(false);
-    button->setToolTip(NotYetHint);
-  }
+  ButtonAbout->SetOnClick([this](TDButton&) { ShowAbout(this, false); });
 }
 
 void TfMain::BuildBottomPanel() {

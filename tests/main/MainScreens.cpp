@@ -1,15 +1,20 @@
 // tallyra_main_screens <folder>: scans a small fixture tree in the main window and writes a
 // picture of each of its eight pages into the folder (Page0.png ... Page7.png), then of the
-// find dialog (Find.png) and of two messages (Message1.png, Message2.png). The windows speak
-// the system language (LANG) as the program's do when the source tree's data folder has a
+// find dialog (Find.png), of the about box (About.png, AboutStatistics.png), of the system
+// information window (SysInfo.png) and of two messages (Message1.png, Message2.png). The windows
+// speak the system language (LANG) as the program's do when the source tree's data folder has a
 // language file for it. Runs on any Qt platform; with none given it uses the offscreen one.
 // Not part of the test suite: it is for looking at the windows.
 
+#include "app/fAbout.h"
 #include "app/fOptions.h"
+#include "app/fSysInfo.h"
 #include "app/uCommonMenu.h"
 #include "controls/fFind.h"
 #include "controls/uDButton.h"
+#include "controls/uDImage.h"
 #include "controls/uDMemo.h"
+#include "controls/uDTimer.h"
 #include "controls/uMenuSkin.h"
 #include "i18n/uDictionary.h"
 #include "i18n/uFormTranslation.h"
@@ -27,6 +32,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -180,6 +186,34 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     Save(*window.DViewS->FindDialog(), out + QStringLiteral("/Find.png"));
     window.DViewS->FindDialog()->close();
+
+    {
+      // The about box 1.6 seconds into its animation (the picture fully shown, the title still
+      // on), with sparks behind a mouse that moved across the picture.
+      std::int64_t clock = 0;
+      SetTimerClock([&clock] { return clock; }, 1000);
+      ShowAbout(&window, false);
+      TfAbout& about = *fAbout;
+      for (int step = 0; step < 40; ++step) {
+        const QPointF at(120 + step * 3, 40 + (step % 10) * 3);
+        QMouseEvent move(QEvent::MouseMove, at, about.ImageAbout->mapToGlobal(at), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(about.ImageAbout, &move);
+        clock += 40;
+        about.Timer1Timer();
+      }
+      QApplication::processEvents();
+      Save(about, out + QStringLiteral("/About.png"));
+      about.ButtonStatistics->Click();
+      QApplication::processEvents();
+      Save(about, out + QStringLiteral("/AboutStatistics.png"));
+      about.ButtonSysInfo->Click();
+      QApplication::processEvents();
+      if (fSysInfo != nullptr)
+        Save(*fSysInfo, out + QStringLiteral("/SysInfo.png"));
+      delete fAbout;
+      SetTimerClock({}, 0);
+    }
 
     const QString options = PathToText(tree.Path("settings/Tallyra.ini"));
     MessagePicture(out + QStringLiteral("/Message1.png"), [&] {

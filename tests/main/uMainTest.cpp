@@ -3,6 +3,7 @@
 
 #include "main/uMain.h"
 
+#include "app/fAbout.h"
 #include "cmdline/uParams.h"
 #include "controls/uDButton.h"
 #include "controls/uDEdit.h"
@@ -397,6 +398,22 @@ TEST_F(MainWindowTest, DefaultColumnsFitACountOfSevenDigitsAndALongSize) {
   EXPECT_GT(w.DViewSortFolders->Columns()[2].Width, size);
 }
 
+TEST_F(MainWindowTest, AboutOpensTheAboutBoxWithoutWaitingAndReusesIt) {
+  TfMain& w = Start();
+  w.ButtonAbout->Click();
+  ASSERT_NE(fAbout, nullptr);
+  TfAbout* box = fAbout;
+  EXPECT_TRUE(box->isVisible());
+  EXPECT_TRUE(box->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_EQ(box->parent(), &w);
+  box->close();
+  w.ButtonAbout->Click();
+  EXPECT_EQ(fAbout, box);
+  EXPECT_TRUE(box->isVisible());
+  delete box;
+  EXPECT_EQ(fAbout, nullptr);
+}
+
 TEST_F(MainWindowTest, FirstStartDefaultsAndSettingsReadAtTheNextStart) {
   TfMain& w = Start();
   const std::pair<TDButton*, bool> defaults[] = {
@@ -419,7 +436,8 @@ TEST_F(MainWindowTest, FirstStartDefaultsAndSettingsReadAtTheNextStart) {
   EXPECT_FALSE(w.ButtonStartRename->Enabled());
   EXPECT_FALSE(w.ButtonRename->Enabled());
   EXPECT_EQ(w.PanelNSFD->Caption(), QStringLiteral("0"));
-  EXPECT_FALSE(w.ButtonAbout->Enabled());
+  EXPECT_TRUE(w.ButtonAbout->Enabled());
+  EXPECT_TRUE(w.ButtonFileExt->Enabled());
   EXPECT_FALSE(w.CheckBoxTrace->isChecked());
   EXPECT_FALSE(w.CheckBoxOneFileSystem->isChecked());
 
