@@ -17,6 +17,8 @@
 #include <QMenu>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace tallyra {
 
 std::vector<TFileType> FileTypes;
@@ -68,7 +70,10 @@ TfFileExt::TfFileExt(QWidget* Parent) : TDForm(Parent) {
   DViewFileExtensions->setObjectName(QStringLiteral("DViewFileExtensions"));
   DViewFileExtensions->setGeometry(rect());
   DViewFileExtensions->AddColumns(
-      {{QStringLiteral("Extension"), DViewFileExtensions->CellWidth(QStringLiteral("Folder")),
+      {{QStringLiteral("Extension"),
+        // Wide enough for "Folder" and for the caption with its sort mark in any language.
+        std::max(DViewFileExtensions->CellWidth(QStringLiteral("Folder")),
+                 DViewFileExtensions->CellWidth(Translate(QStringLiteral("Extension"))) + 12),
         taLeftJustify},
        {QStringLiteral("Description"), 128, taLeftJustify},
        {QStringLiteral("Icon"), 128, taLeftJustify},
@@ -76,6 +81,7 @@ TfFileExt::TfFileExt(QWidget* Parent) : TDForm(Parent) {
        {QStringLiteral("Action Filename"), 128, taLeftJustify}});
   for (TColumn& column : DViewFileExtensions->Columns())
     column.Caption = Translate(column.Caption);
+  DViewFileExtensions->SetStretchLastColumn(true); // the whole command line in view
   DViewFileExtensions->SetOnGetData([this](TDView&, QString& Data, int Column, int Row,
                                            const QRect&) { GetData(Data, Column, Row); });
 

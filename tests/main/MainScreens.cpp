@@ -1,7 +1,8 @@
 // tallyra_main_screens <folder>: scans a small fixture tree in the main window and writes a
 // picture of each of its eight pages into the folder (Page0.png ... Page7.png), then of the
 // find dialog (Find.png), of the about box (About.png, AboutStatistics.png), of the system
-// information window (SysInfo.png) and of two messages (Message1.png, Message2.png). The windows
+// information window (SysInfo.png), of the File Extensions dialog (FileExt.png,
+// FileExtRegistered.png) and of two messages (Message1.png, Message2.png). The windows
 // speak the system language (LANG) as the program's do when the source tree's data folder has a
 // language file for it. Runs on any Qt platform; with none given it uses the offscreen one.
 // Not part of the test suite: it is for looking at the windows.
@@ -10,6 +11,7 @@
 #include "app/fOptions.h"
 #include "app/fSysInfo.h"
 #include "app/uCommonMenu.h"
+#include "app/uFileExt.h"
 #include "controls/fFind.h"
 #include "controls/uDButton.h"
 #include "controls/uDImage.h"
@@ -95,6 +97,7 @@ int main(int argc, char** argv) {
   // The language files and pictures the program ships.
   ProgramFolder = TALLYRA_DATA_DIR;
   GraphicsFolder = ProgramFolder + "Graphics/";
+  ProgramFileName = ProgramFolder + "tallyra";
   InitializeMainIni(tree.Path("settings/Tallyra.ini"));
   InitializeDictionary();
   InstallMessageDialog();
@@ -213,6 +216,23 @@ int main(int argc, char** argv) {
         Save(*fSysInfo, out + QStringLiteral("/SysInfo.png"));
       delete fAbout;
       SetTimerClock({}, 0);
+    }
+    {
+      // The File Extensions dialog, in a home of its own: the folder command not registered
+      // (struck out), then registered.
+      setenv("HOME", tree.Path("home").c_str(), 1);
+      unsetenv("XDG_DATA_HOME");
+      unsetenv("XDG_CONFIG_HOME");
+      TfFileExt dialog;
+      dialog.DViewFileExtensions->SetRowCount(static_cast<int>(FileTypes.size()));
+      dialog.DViewFileExtensions->DataChanged();
+      dialog.RefreshState();
+      dialog.show();
+      QApplication::processEvents();
+      Save(dialog, out + QStringLiteral("/FileExt.png"));
+      dialog.MenuClick(2);
+      QApplication::processEvents();
+      Save(dialog, out + QStringLiteral("/FileExtRegistered.png"));
     }
 
     const QString options = PathToText(tree.Path("settings/Tallyra.ini"));
