@@ -374,11 +374,8 @@ TfAbout::TfAbout(QWidget* Parent) : TDForm(Parent) {
   });
 
   const auto button = [this](const char* Name, const char* Caption) {
-    auto* b = new TDButton(this);
-    b->setObjectName(QString::fromLatin1(Name));
-    b->setText(QString::fromLatin1(Caption));
-    b->resize(OkWidth, ButtonHeight);
-    return b;
+    return NewDButton(this, QString::fromLatin1(Name), QString::fromLatin1(Caption),
+                      {OkWidth, ButtonHeight});
   };
   ButtonVersionInfo = button("ButtonVersionInfo", "&Version Info");
   ButtonVersionInfo->setProperty("Tag", 0);

@@ -77,15 +77,14 @@ struct TColorName {
   const char* Name;
 };
 constexpr std::array<TColorName, 20> ColorNames{{
-    {0x000000, "clBlack"},      {0x000080, "clMaroon"},     {0x008000, "clGreen"},
-    {0x008080, "clOlive"},      {0x800000, "clNavy"},       {0x800080, "clPurple"},
-    {0x808000, "clTeal"},       {0x808080, "clGray"},       {0xC0C0C0, "clSilver"},
-    {0x0000FF, "clRed"},        {0x00FF00, "clLime"},       {0x00FFFF, "clYellow"},
-    {0xFF0000, "clBlue"},       {0xFF00FF, "clFuchsia"},    {0xFFFF00, "clAqua"},
-    {0xFFFFFF, "clWhite"},      {-16777201, "clBtnFace"},   {-16777211, "clWindow"},
+    {0x000000, "clBlack"},       {0x000080, "clMaroon"},     {0x008000, "clGreen"},
+    {0x008080, "clOlive"},       {0x800000, "clNavy"},       {0x800080, "clPurple"},
+    {0x808000, "clTeal"},        {0x808080, "clGray"},       {0xC0C0C0, "clSilver"},
+    {0x0000FF, "clRed"},         {0x00FF00, "clLime"},       {0x00FFFF, "clYellow"},
+    {0xFF0000, "clBlue"},        {0xFF00FF, "clFuchsia"},    {0xFFFF00, "clAqua"},
+    {0xFFFFFF, "clWhite"},       {-16777201, "clBtnFace"},   {-16777211, "clWindow"},
     {-16777208, "clWindowText"}, {-16777203, "clHighlight"},
 }};
-
 
 // Reads Text as the number of a vsSpin, vsFloat or vsTime option into Param (a fresh list of
 // parser messages, the user's separators); Messages gets the reader's messages (empty when
@@ -117,8 +116,8 @@ bool ReadNumberText(const TOption& Option, const QString& Text, TParam& Param, Q
   } else {
     std::int32_t value = Option.Default;
     try {
-      value = StrToValI(Text, ifDisplay, Option.Minimum, Option.Default, Option.Maximum, 1,
-                        &messages);
+      value =
+          StrToValI(Text, ifDisplay, Option.Minimum, Option.Default, Option.Maximum, 1, &messages);
     } catch (const EConvertError& e) {
       messages.Add(0, 0, 0, 0, e.Text(), mlError);
     }
@@ -184,7 +183,9 @@ QString ColorValueToText(std::int32_t Value) {
   for (const TColorName& known : ColorNames)
     if (known.Value == Value)
       return QString::fromLatin1(known.Name);
-  return QStringLiteral("$%1").arg(static_cast<std::uint32_t>(Value), 8, 16, QLatin1Char('0')).toUpper();
+  return QStringLiteral("$%1")
+      .arg(static_cast<std::uint32_t>(Value), 8, 16, QLatin1Char('0'))
+      .toUpper();
 }
 
 std::optional<std::int32_t> TextToColorValue(const QString& Text) {
@@ -225,7 +226,8 @@ TfOptions::TfOptions(const QString& Caption, std::span<const TOption> Options,
   ComboBoxTemplate->addItems({QStringLiteral("Previous"), QStringLiteral("Default")});
   ComboBoxTemplate->setCurrentIndex(0);
   LabelTemplate->SetFocusControl(ComboBoxTemplate);
-  connect(ComboBoxTemplate, &QComboBox::activated, this, [this](int Item) { ChooseTemplate(Item); });
+  connect(ComboBoxTemplate, &QComboBox::activated, this,
+          [this](int Item) { ChooseTemplate(Item); });
   Bevel1 = new QFrame(this);
   Bevel1->setObjectName(QStringLiteral("Bevel1"));
   Bevel1->setFrameShape(QFrame::HLine);
@@ -236,10 +238,7 @@ TfOptions::TfOptions(const QString& Caption, std::span<const TOption> Options,
   Bevel2->setFrameShape(QFrame::HLine);
   Bevel2->setFrameShadow(QFrame::Sunken);
   const auto button = [this](const char* Name, const QString& Text) {
-    auto* b = new TDButton(this);
-    b->setObjectName(QString::fromLatin1(Name));
-    b->setText(Text);
-    return b;
+    return NewDButton(this, QString::fromLatin1(Name), Text);
   };
   ButtonOk = button("ButtonOk", QStringLiteral("&OK"));
   ButtonOk->setDefault(true);
@@ -365,9 +364,11 @@ void TfOptions::BuildRows() {
     // Hints of the kinds whose hint does not come from validation.
     QString hint;
     if (option.Typ == vsCheck)
-      hint = DefaultPrefix() + (option.Default != 0 ? QStringLiteral("true") : QStringLiteral("false"));
+      hint = DefaultPrefix() +
+             (option.Default != 0 ? QStringLiteral("true") : QStringLiteral("false"));
     else if (option.Typ == vsCombo)
-      hint = DefaultPrefix() + option.DefaultStr.split(QLatin1Char('\t')).value(option.Default - option.Minimum);
+      hint = DefaultPrefix() +
+             option.DefaultStr.split(QLatin1Char('\t')).value(option.Default - option.Minimum);
     else if (option.Typ >= vsString && option.Typ <= vsStrings)
       hint = DefaultPrefix() + option.DefaultStr;
     if (!hint.isEmpty())
@@ -471,8 +472,7 @@ bool TfOptions::ReadEditor(int Index, TParam& Param) {
     const QString text = static_cast<QLineEdit*>(editor)->text();
     const std::optional<std::int32_t> colour = TextToColorValue(text);
     if (!colour) {
-      MarkError(Index, true,
-                QStringLiteral("\"%1\" is no colour name or number").arg(text));
+      MarkError(Index, true, QStringLiteral("\"%1\" is no colour name or number").arg(text));
       return take(option.Default);
     }
     MarkError(Index, false, DefaultPrefix() + ColorValueToText(option.Default));
@@ -552,8 +552,8 @@ void TfOptions::ValueButton(int Index) {
     const QColor chosen = QColorDialog::getColor(StoredColorToQColor(value.Num), this, title);
     if (!chosen.isValid())
       return;
-    value.Num = static_cast<std::int32_t>((chosen.blue() << 16) | (chosen.green() << 8) |
-                                          chosen.red());
+    value.Num =
+        static_cast<std::int32_t>((chosen.blue() << 16) | (chosen.green() << 8) | chosen.red());
     break;
   }
   case vsFilename: {
@@ -627,9 +627,8 @@ TfValueDialog::TfValueDialog(const TOption& Option, const TParam& Current, QWidg
     TParam high;
     low.Num = Option.Minimum;
     high.Num = Option.Maximum;
-    auto* limits = new QLabel(QStringLiteral("%1 .. %2").arg(ValueText(Option, low),
-                                                             ValueText(Option, high)),
-                              this);
+    auto* limits = new QLabel(
+        QStringLiteral("%1 .. %2").arg(ValueText(Option, low), ValueText(Option, high)), this);
     limits->setObjectName(QStringLiteral("LabelLimits"));
     limits->setGeometry(8, y, 304, 20);
     y += 24;
@@ -656,9 +655,7 @@ TfValueDialog::TfValueDialog(const TOption& Option, const TParam& Current, QWidg
   LabelMessages->setGeometry(8, y, 304, 36);
   y += 40;
   const auto button = [this, y](const char* Name, const QString& Text, int X) {
-    auto* b = new TDButton(this);
-    b->setObjectName(QString::fromLatin1(Name));
-    b->setText(Text);
+    TDButton* b = NewDButton(this, QString::fromLatin1(Name), Text);
     b->setGeometry(X, y, 76, 24);
     return b;
   };

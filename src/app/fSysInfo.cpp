@@ -121,11 +121,7 @@ private:
 };
 
 TDButton* NewButton(QWidget* Parent, const QString& Name, const QString& Caption) {
-  auto* button = new TDButton(Parent);
-  button->setObjectName(Name);
-  button->setText(Caption);
-  button->resize(ButtonWidth, ButtonHeight);
-  return button;
+  return NewDButton(Parent, Name, Caption, {ButtonWidth, ButtonHeight});
 }
 
 } // namespace

@@ -419,4 +419,13 @@ void TDButton::DrawOutline(bool Pressed) {
   canvas.drawRoundedRect(QRectF(1, 1, width() - 3, height() - 3), radius - 1, radius - 1);
 }
 
+TDButton* NewDButton(QWidget* Parent, const QString& Name, const QString& Caption, QSize Size) {
+  auto* button = new TDButton(Parent);
+  button->setObjectName(Name);
+  button->setText(Caption);
+  if (Size.isValid())
+    button->resize(Size);
+  return button;
+}
+
 } // namespace tallyra

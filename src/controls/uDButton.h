@@ -12,6 +12,7 @@
 
 #include <QImage>
 #include <QPushButton>
+#include <QSize>
 #include <QString>
 
 #include <cstdint>
@@ -111,5 +112,9 @@ private:
   bool FGlyphLoaded = false;
   bool FCaptionDone = false;
 };
+
+// A button of a form: its object name, its caption and, when Size is valid, its size.
+[[nodiscard]] TDButton* NewDButton(QWidget* Parent, const QString& Name, const QString& Caption,
+                                   QSize Size = {});
 
 } // namespace tallyra

@@ -31,11 +31,7 @@ constexpr int Gap = 8;
 constexpr int FixedColumnsWidth = 114 + 56 + 64;
 
 TDButton* NewButton(QWidget* Parent, const QString& Name, const QString& Caption) {
-  auto* button = new TDButton(Parent);
-  button->setObjectName(Name);
-  button->setText(Caption);
-  button->resize(ButtonWidth, ButtonHeight);
-  return button;
+  return NewDButton(Parent, Name, Caption, {ButtonWidth, ButtonHeight});
 }
 
 QAction* NewItem(QMenu* Menu, const QString& Name, const QString& Caption) {
