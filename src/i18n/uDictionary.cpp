@@ -141,7 +141,7 @@ QString TDictionary::LanguageName() const {
 
 void TDictionary::RWLanguage(bool Save) {
   if (Save) {
-    (void)RWLanguageKey(LanguageName(), {}, true);
+    (void)RWLanguageKey(NextLanguage.isEmpty() ? LanguageName() : NextLanguage, {}, true);
     return;
   }
   if (FSystemLanguage == EnglishName) {
@@ -277,6 +277,27 @@ void FinalizeDictionary() {
 
 QString Translate(const QString& Line) {
   return Dictionary ? Dictionary->Translate(Line) : Line;
+}
+
+QStringList LanguageChoices() {
+  if (Dictionary == nullptr)
+    return {};
+  QStringList choices{QStringLiteral("English")};
+  for (std::int32_t i = 0; i < Dictionary->AvailableLanguageCount; ++i)
+    choices += Dictionary->AvailableLanguages[static_cast<std::size_t>(i)];
+  return choices;
+}
+
+QString NextLanguageName() {
+  if (Dictionary == nullptr)
+    return QStringLiteral("English");
+  return Dictionary->NextLanguage.isEmpty() ? Dictionary->LanguageName()
+                                            : Dictionary->NextLanguage;
+}
+
+void ChooseNextLanguage(const QString& Name) {
+  if (Dictionary != nullptr)
+    Dictionary->NextLanguage = Name;
 }
 
 } // namespace tallyra

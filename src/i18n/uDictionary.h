@@ -19,6 +19,7 @@
 
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <string>
@@ -62,6 +63,9 @@ public:
   [[nodiscard]] QString Translate(const QString& Line);
   // The display name of LanguageIndex: "English" for none, "Unknown" beyond the list.
   [[nodiscard]] QString LanguageName() const;
+  // The language the user chose for the next start (written by RWLanguage in place of the
+  // one in use); empty while none was chosen.
+  QString NextLanguage;
 
   // The chosen language: an index into AvailableLanguages, or -1 for English.
   std::int32_t LanguageIndex = 0;
@@ -113,6 +117,13 @@ void FinalizeDictionary();
 
 // Line translated by the dictionary when there is one; otherwise Line unchanged.
 [[nodiscard]] QString Translate(const QString& Line);
+
+// "English" and the display names of the language files found; empty without a dictionary.
+[[nodiscard]] QStringList LanguageChoices();
+// The language the next start uses: the one chosen for it, else the one in use.
+[[nodiscard]] QString NextLanguageName();
+// Makes Name the language of the next start (the running program keeps its language).
+void ChooseNextLanguage(const QString& Name);
 
 // The folder of the language files: ProgramFolder + "Languages/".
 [[nodiscard]] std::string LanguagesFolder();
