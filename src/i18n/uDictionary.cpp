@@ -73,7 +73,7 @@ QString SystemLanguageName() {
 }
 
 std::string LanguagesFolder() {
-  return ProgramFolder + "Languages/";
+  return ResourceFolder + "Languages/";
 }
 
 TDictionary::TDictionary(QString SystemLanguage) : FSystemLanguage(std::move(SystemLanguage)) {

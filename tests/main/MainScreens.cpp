@@ -87,8 +87,8 @@ int main(int argc, char** argv) {
   tree.SetMode("Projects/Locked", 0);
 
   // The language files and pictures the program ships.
-  ProgramFolder = TALLYRA_DATA_DIR;
-  GraphicsFolder = ProgramFolder + "Graphics/";
+  ResourceFolder = TALLYRA_DATA_DIR;
+  GraphicsFolder = ResourceFolder + "Graphics/";
   InitializeMainIni(tree.Path("settings/Tallyra.ini"));
   InitializeDictionary();
   InstallMessageDialog();
