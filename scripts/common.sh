@@ -7,6 +7,8 @@ TALLYRA_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-image-formats-plugins
   libgtest-dev libgmock-dev libxxhash-dev cmake ninja-build g++ pkg-config
   fonts-dejavu-core fonts-liberation2
+  # The install test validates the desktop entry and the metainfo with these.
+  appstream desktop-file-utils
 )
 
 tallyra_install_packages() {

@@ -73,7 +73,7 @@ QString SystemLanguageName() {
 }
 
 std::string LanguagesFolder() {
-  return ProgramFolder + "Languages/";
+  return ResourceFolder + "Languages/";
 }
 
 TDictionary::TDictionary(QString SystemLanguage) : FSystemLanguage(std::move(SystemLanguage)) {
@@ -291,8 +291,7 @@ QStringList LanguageChoices() {
 QString NextLanguageName() {
   if (Dictionary == nullptr)
     return QStringLiteral("English");
-  return Dictionary->NextLanguage.isEmpty() ? Dictionary->LanguageName()
-                                            : Dictionary->NextLanguage;
+  return Dictionary->NextLanguage.isEmpty() ? Dictionary->LanguageName() : Dictionary->NextLanguage;
 }
 
 void ChooseNextLanguage(const QString& Name) {

@@ -1,9 +1,10 @@
 #pragma once
 
 // The phrase dictionary that translates the user interface. A language is a CSV file in the
-// "Languages" folder beside the program (name = file name without ".csv"); each line holds
-// an English phrase and its translation. Translate replaces every English phrase that
-// stands as a whole word group in a text by its translation.
+// "Languages" folder among the program's pictures and sounds (LanguagesFolder; name = file
+// name without ".csv"); each line holds an English phrase and its translation. Translate
+// replaces every English phrase that stands as a whole word group in a text by its
+// translation.
 //
 // Callers may rely on:
 // - The global Translate is safe at any time: without a dictionary, or with English
@@ -125,6 +126,6 @@ void FinalizeDictionary();
 // Makes Name the language of the next start (the running program keeps its language).
 void ChooseNextLanguage(const QString& Name);
 
-// The folder of the language files: ProgramFolder + "Languages/".
+// The folder of the language files: ResourceFolder + "Languages/".
 [[nodiscard]] std::string LanguagesFolder();
 } // namespace tallyra

@@ -1,5 +1,6 @@
 #include "storage/uFiles.h"
 
+#include "ProjectVersion.h"
 #include "app/uProjectInfo.h"
 #include "log/uLog.h"
 #include "log/uMsg.h"
@@ -28,6 +29,7 @@ namespace tallyra {
 std::string StartFolder;
 std::string ProgramFileName;
 std::string ProgramFolder;
+std::string ResourceFolder;
 std::string GraphicsFolder;
 std::string SoundsFolder;
 std::string DataFolder;
@@ -422,8 +424,9 @@ void InitPaths(const std::string& ProgramFile) {
   ProgramFolder = ExtractFilePath(ProgramFileName);
   if (ProgramFolder.empty())
     ProgramFolder = StartFolder;
-  GraphicsFolder = ProgramFolder + "Graphics/";
-  SoundsFolder = ProgramFolder + "Sounds/";
+  ResourceFolder = ResourceFolderFor(ProgramFolder);
+  GraphicsFolder = ResourceFolder + "Graphics/";
+  SoundsFolder = ResourceFolder + "Sounds/";
   DataFolder = ProgramFolder + "Data/";
   SystemFolder = "/usr/bin/";
   WindowsFolder = "/";
@@ -449,12 +452,25 @@ void InitPaths(const std::string& ProgramFile) {
 
 void FinalizePaths() {
   for (std::string* name :
-       {&StartFolder, &ProgramFileName, &ProgramFolder, &GraphicsFolder, &SoundsFolder, &DataFolder,
-        &SystemFolder, &WindowsFolder, &ProgramFilesFolder, &UserDataFolder, &TempFolder,
-        &OptionsFileName, &LogFileName})
+       {&StartFolder, &ProgramFileName, &ProgramFolder, &ResourceFolder, &GraphicsFolder,
+        &SoundsFolder, &DataFolder, &SystemFolder, &WindowsFolder, &ProgramFilesFolder,
+        &UserDataFolder, &TempFolder, &OptionsFileName, &LogFileName})
     name->clear();
   UserDataFolderExisted = false;
   EnvTable.clear();
+}
+
+const char* const InstalledResourcePath = TALLYRA_INSTALLED_RESOURCES;
+
+std::string ResourceFolderFor(const std::string& Folder) {
+  if (IsFolder(Folder + "Graphics"))
+    return Folder;
+  // Canonical, so that the folders shown and logged read /usr/share/tallyra/, not
+  // /usr/bin/../share/tallyra/.
+  const std::string installed = Folder + InstalledResourcePath;
+  if (IsFolder(installed))
+    return WithSlash(LongPathName(installed));
+  return Folder;
 }
 
 QString PathToText(const std::string& Path) {

@@ -31,8 +31,9 @@ namespace tallyra {
 extern std::string StartFolder;        // current folder when the program started
 extern std::string ProgramFileName;    // the running program (/proc/self/exe)
 extern std::string ProgramFolder;      // its folder
-extern std::string GraphicsFolder;     // ProgramFolder + "Graphics/"
-extern std::string SoundsFolder;       // ProgramFolder + "Sounds/"
+extern std::string ResourceFolder;     // ResourceFolderFor(ProgramFolder)
+extern std::string GraphicsFolder;     // ResourceFolder + "Graphics/"
+extern std::string SoundsFolder;       // ResourceFolder + "Sounds/"
 extern std::string DataFolder;         // ProgramFolder + "Data/"
 extern std::string SystemFolder;       // "/usr/bin/"
 extern std::string WindowsFolder;      // "/", the base of the last-resort fallbacks
@@ -61,6 +62,15 @@ extern TEnvTable EnvTable;
 void InitPaths(const std::string& ProgramFile = {});
 // Forgets every name, so that InitPaths computes them again.
 void FinalizePaths();
+
+// Where a program in Folder (ending with "/") finds its pictures, sounds and language files:
+// Folder itself when it holds "Graphics/" (the build folder, or an unpacked copy); else the
+// installed data folder that cmake --install puts beside the program's bin folder
+// (InstalledResourcePath from Folder, normally "../share/tallyra/"), canonical, when it
+// exists; else Folder.
+[[nodiscard]] std::string ResourceFolderFor(const std::string& Folder);
+// The installed data folder relative to the installed program's folder, ending with "/".
+extern const char* const InstalledResourcePath;
 
 // A path shown as text: UTF-8 decoded, invalid bytes as U+FFFD. Never use it back as a path.
 [[nodiscard]] QString PathToText(const std::string& Path);

@@ -4,8 +4,11 @@
 #include "app/uWindowSkin.h"
 #include "controls/uDButton.h"
 #include "controls/uDForm.h"
+#include "i18n/uDictionary.h"
+#include "storage/uFiles.h"
 #include "support/LocaleScope.h"
 #include "support/Reporting.h"
+#include "support/TempTree.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -217,6 +220,39 @@ TEST(GlobalOptionChange, ADesktopOptionThatCannotBeChangedIsToldAndSetBack) {
   EXPECT_EQ(GlobalParams[goDesktopIcon].Bool != 0, before == 0);
   SetDesktopItemHook({});
   GlobalParams[goDesktopIcon].Bool = before;
+}
+
+TEST(GlobalOptionsDialog, TheLanguageRowChoosesTheLanguageOfTheNextStart) {
+  test::TempTree tree;
+  const std::string saved = ResourceFolder;
+  ResourceFolder = tree.MakeFolder("prog") + "/";
+  tree.WriteFile("prog/Languages/Deutsch.csv", "");
+  InitializeDictionary();
+  ChooseNextLanguage(QStringLiteral("Deutsch"));
+  test::ScriptedResponder responder{"&OK"};
+  const std::array<TParam, GlobalOptionCount> before = GlobalParams;
+  int rows = 0;
+  SetOptionsDialogRunner([&rows](TfOptions& Dialog) {
+    rows = static_cast<int>(Dialog.findChildren<QComboBox*>().size());
+    auto* language = qobject_cast<QComboBox*>(Dialog.Row(GlobalOptionCount).Editor);
+    if (language == nullptr || language->count() != 2 || language->currentIndex() != 1)
+      return false;
+    language->setCurrentIndex(0);
+    emit language->activated(0);
+    Dialog.ButtonOk->Click();
+    return true;
+  });
+  EXPECT_TRUE(ShowGlobalOptions());
+  SetOptionsDialogRunner({});
+  EXPECT_EQ(rows, 2); // the template list and the language
+  EXPECT_EQ(NextLanguageName(), QStringLiteral("English"));
+  ASSERT_EQ(responder.Requests.size(), 1u);
+  EXPECT_EQ(responder.Requests[0].Params.value(0), QStringLiteral("English"));
+  for (int i = 0; i < GlobalOptionCount; ++i)
+    EXPECT_EQ(GlobalParams[static_cast<std::size_t>(i)].ExNum,
+              before[static_cast<std::size_t>(i)].ExNum);
+  FinalizeDictionary();
+  ResourceFolder = saved;
 }
 
 TEST(GlobalOptionChange, TheBackgroundColourAndTextureRepaintEveryOpenForm) {

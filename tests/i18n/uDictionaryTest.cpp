@@ -23,18 +23,18 @@ namespace {
 using test::ScriptedResponder;
 using test::TempTree;
 
-// A program folder of the test's own; language files are written into its "Languages"
+// A resource folder of the test's own; language files are written into its "Languages"
 // folder.
 class DictionaryTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    FSavedProgramFolder = ProgramFolder;
-    ProgramFolder = Tree.MakeFolder("prog") + "/";
+    FSavedResourceFolder = ResourceFolder;
+    ResourceFolder = Tree.MakeFolder("prog") + "/";
   }
   void TearDown() override {
     FinalizeDictionary();
     FinalizeMainIni();
-    ProgramFolder = FSavedProgramFolder;
+    ResourceFolder = FSavedResourceFolder;
   }
 
   std::string Language(const std::string& name, const std::string& content) {
@@ -45,7 +45,7 @@ protected:
   ScriptedResponder Dialog;
 
 private:
-  std::string FSavedProgramFolder;
+  std::string FSavedResourceFolder;
 };
 
 // ---- Languages and the choice ----
@@ -59,6 +59,10 @@ TEST_F(DictionaryTest, TheLanguagesAreTheCsvFilesOfTheLanguagesFolderSorted) {
   ASSERT_EQ(dictionary.AvailableLanguageCount, 2);
   EXPECT_EQ(dictionary.AvailableLanguages[0], QStringLiteral("Cesky"));
   EXPECT_EQ(dictionary.AvailableLanguages[1], QStringLiteral("Deutsch"));
+}
+
+TEST_F(DictionaryTest, TheLanguagesFolderIsAmongTheProgramsResources) {
+  EXPECT_EQ(LanguagesFolder(), Tree.Path("prog/Languages/"));
 }
 
 TEST_F(DictionaryTest, WithoutALanguagesFolderOnlyEnglishIsOffered) {
@@ -177,6 +181,24 @@ TEST_F(DictionaryTest, TheOptionsFileCollectsTheChoiceUntilTheDictionaryIsFreed)
   MainIni->WriteString(options, language, QStringLiteral("Other"));
   MainIni->RW(true);
   EXPECT_EQ(MainIni->ReadString(options, language, {}), QStringLiteral("Other"));
+}
+
+TEST_F(DictionaryTest, ALanguageChosenForTheNextStartIsStoredAndTheRunKeepsItsOwn) {
+  Language("Deutsch.csv", "\"Open\",\"Öffnen\"\n");
+  Language("Cestina.csv", "");
+  InitializeMainIni(Tree.WriteFile("Tallyra.ini", "\r\n[Options]\r\nLanguage=Deutsch\r\n"));
+  InitializeDictionary();
+  EXPECT_EQ(LanguageChoices(), QStringList({QStringLiteral("English"), QStringLiteral("Cestina"),
+                                            QStringLiteral("Deutsch")}));
+  EXPECT_EQ(NextLanguageName(), QStringLiteral("Deutsch"));
+  ChooseNextLanguage(QStringLiteral("English"));
+  EXPECT_EQ(NextLanguageName(), QStringLiteral("English"));
+  EXPECT_EQ(Translate(QStringLiteral("Open")), QStringLiteral("Öffnen")); // this run: German
+  FinalizeDictionary();
+  MainIni->RW(true);
+  EXPECT_EQ(MainIni->ReadString(QStringLiteral("Options"), QStringLiteral("Language"), {}),
+            QStringLiteral("English"));
+  EXPECT_TRUE(LanguageChoices().isEmpty()); // no dictionary, nothing to choose
 }
 
 TEST_F(DictionaryTest, TheLanguageNameIsEnglishForNoneAndUnknownBeyondTheList) {
@@ -378,25 +400,25 @@ TEST_F(DictionaryTest, TheGlobalTranslateUsesTheProgramsDictionaryWhileItExists)
 
 // ---- The shipped language files ----
 
-// The source tree's data folder stands for the program folder: its Languages folder holds
-// the language files the program ships.
+// The source tree's data folder stands for the program's resource folder: its Languages
+// folder holds the language files the program ships.
 class ShippedLanguages : public ::testing::Test {
 protected:
   void SetUp() override {
-    FSavedProgramFolder = ProgramFolder;
-    ProgramFolder = TALLYRA_DATA_DIR;
+    FSavedResourceFolder = ResourceFolder;
+    ResourceFolder = TALLYRA_DATA_DIR;
   }
   void TearDown() override {
     FinalizeDictionary();
     FinalizeMainIni();
-    ProgramFolder = FSavedProgramFolder;
+    ResourceFolder = FSavedResourceFolder;
   }
 
   TempTree Tree;
   ScriptedResponder Dialog;
 
 private:
-  std::string FSavedProgramFolder;
+  std::string FSavedResourceFolder;
 };
 
 TEST_F(ShippedLanguages, FourLanguagesAreShipped) {

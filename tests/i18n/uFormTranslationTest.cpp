@@ -52,21 +52,21 @@ constexpr const char* LanguageFile = "Open;Open File\n"
 class FormTranslation : public ::testing::Test {
 protected:
   void SetUp() override {
-    FSavedProgramFolder = ProgramFolder;
-    ProgramFolder = Tree.MakeFolder("prog") + "/";
+    FSavedResourceFolder = ResourceFolder;
+    ResourceFolder = Tree.MakeFolder("prog") + "/";
     (void)Tree.WriteFile("prog/Languages/Deutsch.csv", LanguageFile);
     Dictionary = new TDictionary(QStringLiteral("Deutsch"));
   }
   void TearDown() override {
     FinalizeDictionary();
-    ProgramFolder = FSavedProgramFolder;
+    ResourceFolder = FSavedResourceFolder;
   }
 
   TempTree Tree;
   ScriptedResponder Dialog;
 
 private:
-  std::string FSavedProgramFolder;
+  std::string FSavedResourceFolder;
 };
 
 // A window with one control of each kind.

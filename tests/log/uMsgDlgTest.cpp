@@ -560,8 +560,8 @@ TEST(MsgDlgDeathTest, TerminateWithShiftOrWithoutAMainWindowEndsTheProcessWithCo
 // The dialog with the program's dictionary in German over a language file of the test's own.
 class MsgDlgTranslated : public MsgDlg {
 protected:
-  MsgDlgTranslated() : FSavedProgramFolder(ProgramFolder) {
-    ProgramFolder = Tree.MakeFolder("prog") + "/";
+  MsgDlgTranslated() : FSavedResourceFolder(ResourceFolder) {
+    ResourceFolder = Tree.MakeFolder("prog") + "/";
     (void)Tree.WriteFile("prog/Languages/Deutsch.csv", "Copy;Kopiere\n"
                                                        "to;nach\n"
                                                        "Warning;Warnung\n"
@@ -571,13 +571,13 @@ protected:
   }
   ~MsgDlgTranslated() override {
     FinalizeDictionary();
-    ProgramFolder = FSavedProgramFolder;
+    ResourceFolder = FSavedResourceFolder;
   }
 
   test::TempTree Tree;
 
 private:
-  std::string FSavedProgramFolder;
+  std::string FSavedResourceFolder;
 };
 
 TEST_F(MsgDlgTranslated, TheFixedTextIsTranslatedButNeitherParametersNorSystemErrorTexts) {

@@ -95,8 +95,9 @@ int main(int argc, char** argv) {
   tree.SetMode("Projects/Locked", 0);
 
   // The language files and pictures the program ships.
-  ProgramFolder = TALLYRA_DATA_DIR;
-  GraphicsFolder = ProgramFolder + "Graphics/";
+  ResourceFolder = TALLYRA_DATA_DIR;
+  GraphicsFolder = ResourceFolder + "Graphics/";
+  ProgramFolder = ResourceFolder;
   ProgramFileName = ProgramFolder + "tallyra";
   InitializeMainIni(tree.Path("settings/Tallyra.ini"));
   InitializeDictionary();

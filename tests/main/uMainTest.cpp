@@ -272,8 +272,8 @@ TEST_F(MainWindowTest, PauseContinueAndStopDuringAScan) {
 // The pause button's texts change after the window was translated, so they are translated
 // as they change; the ones the window shows at its translation are translated only then.
 TEST_F(MainWindowTest, ThePauseButtonSpeaksTheChosenLanguage) {
-  const std::string savedProgramFolder = ProgramFolder;
-  ProgramFolder = Settings.MakeFolder("prog") + "/";
+  const std::string savedResourceFolder = ResourceFolder;
+  ResourceFolder = Settings.MakeFolder("prog") + "/";
   (void)Settings.WriteFile("prog/Languages/Deutsch.csv", "Pause;&Anhalten\nContinue;&Weiter\n"
                                                          "Pause operation;Pause des Vorgangs\n"
                                                          "Continue operation;Vorgang fortsetzen\n");
@@ -288,7 +288,7 @@ TEST_F(MainWindowTest, ThePauseButtonSpeaksTheChosenLanguage) {
   EXPECT_EQ(shown(), QStringLiteral("&Anhalten|Pause des Vorgangs"));
   w.Engine().RunState = rsIdle;
   FinalizeDictionary();
-  ProgramFolder = savedProgramFolder;
+  ResourceFolder = savedResourceFolder;
 }
 
 TEST_F(MainWindowTest, CloseDuringAScanWaitsForItsEndThenWritesTheSettings) {

@@ -93,6 +93,7 @@ protected:
 TEST_F(PathsTest, InitPathsNamesTheProgramsFolders) {
   EXPECT_EQ(ProgramFileName, ProgramFile);
   EXPECT_EQ(ProgramFolder, Tree.Path("prog/"));
+  EXPECT_EQ(ResourceFolder, Tree.Path("prog/"));
   EXPECT_EQ(GraphicsFolder, Tree.Path("prog/Graphics/"));
   EXPECT_EQ(SoundsFolder, Tree.Path("prog/Sounds/"));
   EXPECT_EQ(DataFolder, Tree.Path("prog/Data/"));
@@ -138,6 +139,51 @@ TEST_F(PathsTest, TheProgramFileIsTheRunningExecutable) {
   EXPECT_EQ(ExtractFileName(ProgramFileName), "tallyra_core_tests");
   EXPECT_EQ(ProgramFolder, ExtractFilePath(ProgramFileName));
   EXPECT_EQ(ProgramFolder.front(), '/');
+}
+
+// ---- The resource folder ----
+
+TEST(ResourceFolderFor, IsTheProgramFolderWhenItHoldsGraphicsAsInTheBuildFolder) {
+  TempTree tree;
+  tree.MakeFolder("build/src/Graphics");
+  EXPECT_EQ(ResourceFolderFor(tree.Path("build/src/")), tree.Path("build/src/"));
+}
+
+TEST(ResourceFolderFor, IsTheInstalledDataFolderBesideTheBinFolder) {
+  TempTree tree;
+  tree.MakeFolder("prefix/bin");
+  tree.MakeFolder(std::string("prefix/bin/") + InstalledResourcePath);
+  const std::string installed = LongPathName(tree.Path("prefix/bin/") + InstalledResourcePath);
+  EXPECT_EQ(ResourceFolderFor(tree.Path("prefix/bin/")), installed);
+  // Named without "..", as the program shows and logs it.
+  EXPECT_EQ(installed.find("/../"), std::string::npos);
+  EXPECT_EQ(installed.back(), '/');
+}
+
+TEST(ResourceFolderFor, PrefersGraphicsBesideTheProgramToAnInstalledDataFolder) {
+  TempTree tree;
+  tree.MakeFolder("prefix/bin/Graphics");
+  tree.MakeFolder(std::string("prefix/bin/") + InstalledResourcePath);
+  EXPECT_EQ(ResourceFolderFor(tree.Path("prefix/bin/")), tree.Path("prefix/bin/"));
+}
+
+TEST(ResourceFolderFor, IsTheProgramFolderWhenNeitherExists) {
+  TempTree tree;
+  tree.MakeFolder("prefix/bin");
+  EXPECT_EQ(ResourceFolderFor(tree.Path("prefix/bin/")), tree.Path("prefix/bin/"));
+}
+
+TEST_F(PathsTest, AnInstalledProgramTakesItsPicturesSoundsAndLanguagesFromTheDataFolder) {
+  ProgramFile = Tree.WriteFile("usr/bin/tallyra", "");
+  Tree.MakeFolder(std::string("usr/bin/") + InstalledResourcePath + "Graphics");
+  Reinit();
+  const std::string installed = LongPathName(Tree.Path("usr/bin/") + InstalledResourcePath);
+  EXPECT_EQ(ProgramFolder, Tree.Path("usr/bin/"));
+  EXPECT_EQ(ResourceFolder, installed);
+  EXPECT_EQ(GraphicsFolder, installed + "Graphics/");
+  EXPECT_EQ(SoundsFolder, installed + "Sounds/");
+  // Stored paths and a portable options file stay with the program's own folder.
+  EXPECT_EQ(ExpandPath("a.txt"), Tree.Path("usr/bin/a.txt"));
 }
 
 TEST_F(PathsTest, InitPathsDoesNothingOnceTheNamesAreSet) {
