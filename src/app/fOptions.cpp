@@ -586,7 +586,6 @@ void TfOptions::ValueButton(int Index) {
 }
 
 bool TfOptions::ShowModal() {
-  TranslateForm(this);
   ExecModal();
   return FOk;
 }
@@ -734,6 +733,8 @@ std::optional<TParam> TfValueDialog::ShowModal() {
 bool OptionsDialog(const QString& Caption, std::span<const TOption> Options,
                    std::span<TParam> Params, TOptionChanged OnChange) {
   TfOptions dialog(Caption, Options, Params, std::move(OnChange), ActiveForm());
+  // Translated before anything sees it: the user, or a runner that answers in its place.
+  TranslateForm(&dialog);
   if (Runner())
     return Runner()(dialog);
   return dialog.ShowModal();

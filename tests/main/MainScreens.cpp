@@ -12,6 +12,7 @@
 #include "app/fSysInfo.h"
 #include "app/uCommonMenu.h"
 #include "app/uFileExt.h"
+#include "app/uGlobalOptions.h"
 #include "controls/fFind.h"
 #include "controls/uDButton.h"
 #include "controls/uDImage.h"
@@ -128,15 +129,19 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     Save(window, out + QStringLiteral("/LogsScrolled.png"));
     {
-      // The global options dialog, one value in error.
-      TfOptions options(QStringLiteral("Global Options"), GlobalOptions, GlobalParams, {});
-      TranslateForm(&options);
-      options.show();
-      if (auto* days = options.findChild<QLineEdit*>(QStringLiteral("CheckForUpdateDaysPeriod")))
-        days->setText(QStringLiteral("1O"));
-      options.UpdateApply();
-      QApplication::processEvents();
-      Save(options, out + QStringLiteral("/GlobalOptions.png"));
+      // The global options dialog as the program opens it (with the language row), one value
+      // in error.
+      SetOptionsDialogRunner([&out](TfOptions& Options) {
+        Options.show();
+        if (auto* days = Options.findChild<QLineEdit*>(QStringLiteral("CheckForUpdateDaysPeriod")))
+          days->setText(QStringLiteral("1O"));
+        Options.UpdateApply();
+        QApplication::processEvents();
+        Save(Options, out + QStringLiteral("/GlobalOptions.png"));
+        return false;
+      });
+      (void)ShowGlobalOptions();
+      SetOptionsDialogRunner({});
       // The value dialog of a whole number, with a typed expression.
       TfValueDialog value(GlobalOptions[goCheckForUpdateDaysPeriod],
                           GlobalParams[goCheckForUpdateDaysPeriod]);
