@@ -703,8 +703,9 @@ void TfMain::AddColumns() {
   const QString size = SizeToText(std::int64_t{1073731461}, ofDisplay);
   const auto fit = [](const TDView* View, const QString& Caption, const QString& Sample,
                       int Design) {
+    // The caption as the user will read it: translations are often longer.
     const QFontMetrics metrics(View->font());
-    return std::max({Design, metrics.horizontalAdvance(Caption) + 24,
+    return std::max({Design, metrics.horizontalAdvance(StripAccessKeys(Translate(Caption))) + 24,
                      metrics.horizontalAdvance(Sample) + 14});
   };
   const auto column = [&](const TDView* View, const QString& Caption, const QString& Sample,
