@@ -25,17 +25,27 @@ TInstanceChannel::~TInstanceChannel() {
   Close();
 }
 
+QByteArray TInstanceChannel::EncodeMessage(const QStringList& Message) {
+  QByteArray payload;
+  QDataStream stream(&payload, QIODevice::WriteOnly);
+  stream.setVersion(QDataStream::Qt_6_4);
+  stream << Message;
+  return payload;
+}
+
+bool TInstanceChannel::DecodeMessage(const QByteArray& Payload, QStringList& Message) {
+  QDataStream stream(Payload);
+  stream.setVersion(QDataStream::Qt_6_4);
+  stream >> Message;
+  return stream.status() == QDataStream::Ok;
+}
+
 bool TInstanceChannel::Send(const QString& SocketName, const QStringList& Message, int TimeoutMs) {
   QLocalSocket socket;
   socket.connectToServer(SocketName);
   if (!socket.waitForConnected(TimeoutMs))
     return false;
-  QByteArray payload;
-  {
-    QDataStream stream(&payload, QIODevice::WriteOnly);
-    stream.setVersion(QDataStream::Qt_6_4);
-    stream << Message;
-  }
+  const QByteArray payload = EncodeMessage(Message);
   QByteArray frame;
   {
     QDataStream stream(&frame, QIODevice::WriteOnly);
@@ -110,14 +120,11 @@ void TInstanceChannel::Accept() {
       if (socket->bytesAvailable() < header + size)
         return;
       socket->read(header);
-      const QByteArray payload = socket->read(size);
       QStringList message;
-      QDataStream stream(payload);
-      stream.setVersion(QDataStream::Qt_6_4);
-      stream >> message;
+      const bool decoded = DecodeMessage(socket->read(size), message);
       socket->putChar(Ack);
       socket->flush();
-      if (stream.status() == QDataStream::Ok && FReceived)
+      if (decoded && FReceived)
         FReceived(message);
     });
   }
