@@ -1,7 +1,6 @@
 // libFuzzer harness for TWave::ReadFromFile: each input is written to a temporary file and
 // read as a wave, with and without its samples, and then sampled, converted and measured.
-// Reports go to the headless responder, which answers none of them. Not part of the normal
-// build; tests/fuzz/README.md says how to build and run it.
+// Reports go to the headless responder, which answers none of them.
 
 #include "sound/uWave.h"
 
