@@ -27,9 +27,11 @@ namespace tallyra::fuzz {
     }                                                                                              \
   } while (false)
 
-// A folder of this process alone under TMPDIR, made on first use and removed at exit.
+// A folder of this process alone under TMPDIR, made on first use and removed at exit. The
+// name is never freed: the exit handler that removes the folder is registered while the name
+// is made, so it would run after the name's own destructor.
 inline const std::string& RunFolder() {
-  static const std::string folder = [] {
+  static const std::string& folder = *new std::string([] {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tallyra-fuzz-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr)
@@ -39,7 +41,7 @@ inline const std::string& RunFolder() {
       std::filesystem::remove_all(RunFolder(), ignored);
     });
     return pattern;
-  }();
+  }());
   return folder;
 }
 

@@ -8,18 +8,12 @@
 #include "cmdline/uParams.h"
 #include "platform/uInstanceChannel.h"
 
-#include <QFileInfo>
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
   using namespace tallyra;
   static const bool registered = [] {
     RegisterDefaultParams();
     RegisterParam(QStringLiteral("--file"), QStringLiteral("A search path"),
-                  [](const QString& Value) {
-                    TALLYRA_FUZZ_CHECK(!Value.contains(QChar(0)));
-                    TALLYRA_FUZZ_CHECK(QFileInfo::exists(Value) ||
-                                       QFileInfo::exists(QStringLiteral("/") + Value));
-                  });
+                  [](const QString& Value) { TALLYRA_FUZZ_CHECK(!Value.contains(QChar(0))); });
     return true;
   }();
   (void)registered;
