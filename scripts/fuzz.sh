@@ -51,8 +51,10 @@ for name in "${HARNESSES[@]}"; do
   # ends the run of that harness, so it is run on from its corpus until its time is spent.
   (cd "$BUILD" && nice "./tests/fuzz/$name-fuzz" "${options[@]}" "$corpus" "${seeds[@]}") \
     >"$log" 2>&1 || true
+  # A run that stops at a finding prints no final statistics: its last status line counts.
   executions="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)"
-  coverage="$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)"
+  [ -n "$executions" ] || executions="$(grep -o '^#[0-9]*' "$log" | tail -1 | tr -d '#' || true)"
+  coverage="$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2 || true)"
   count="$(find "$findings" -type f | wc -l)"
   [ "$count" -gt 0 ] && found=1
   printf '%-12s executions %10s  coverage %6s  findings %3s  (%s)\n' "$name" \

@@ -34,10 +34,26 @@ QByteArray TInstanceChannel::EncodeMessage(const QStringList& Message) {
 }
 
 bool TInstanceChannel::DecodeMessage(const QByteArray& Payload, QStringList& Message) {
+  // The list is read text by text: Qt's own list reader reserves room for the count it reads
+  // before any text arrives, so ten bytes could ask for many gigabytes.
+  Message.clear();
   QDataStream stream(Payload);
   stream.setVersion(QDataStream::Qt_6_4);
-  stream >> Message;
-  return stream.status() == QDataStream::Ok;
+  quint32 count = 0;
+  stream >> count;
+  // Every text takes at least its four-byte length.
+  if (stream.status() != QDataStream::Ok || count > (Payload.size() - 4) / 4)
+    return false;
+  for (quint32 i = 0; i < count; ++i) {
+    QString text;
+    stream >> text;
+    if (stream.status() != QDataStream::Ok) {
+      Message.clear();
+      return false;
+    }
+    Message.append(text);
+  }
+  return true;
 }
 
 bool TInstanceChannel::Send(const QString& SocketName, const QStringList& Message, int TimeoutMs) {
