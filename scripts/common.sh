@@ -1,4 +1,4 @@
-# Shared by run.sh and test.sh: installs the Debian packages the build needs and
+# Shared by run.sh, test.sh and fuzz.sh: installs the Debian packages the build needs and
 # configures and builds the project. Source it; do not run it.
 set -euo pipefail
 

@@ -56,6 +56,10 @@ void DownloadFile(const QString& Url, const std::string& FileName, std::int64_t 
     throw EDownloadError(file.errorString());
 }
 
+QString ReadWebVersionFile(const std::string& FileName) {
+  return ReadFileText(FileName);
+}
+
 QString GetWebVersion(const QString& WebAddress) {
   QString result = QStringLiteral("?");
   const QString url = WebAddress + VersionFileName;
@@ -69,7 +73,7 @@ QString GetWebVersion(const QString& WebAddress) {
   QString failure;
   try {
     DownloadFile(url, localFile, VersionFileMaxBytes);
-    result = ReadFileText(localFile);
+    result = ReadWebVersionFile(localFile);
   } catch (const EDownloadError& e) {
     failed = true;
     failure = TrimBlanksF(e.Text());

@@ -51,6 +51,10 @@ void CheckForUpdateLater(const QString& WebAddress, const QString& LocalVersion,
 // shown as a warning).
 [[nodiscard]] QString GetWebVersion(const QString& WebAddress);
 
+// The text of a downloaded version file, as GetWebVersion gives it: decoded by its prefix,
+// empty when the file cannot be opened.
+[[nodiscard]] QString ReadWebVersionFile(const std::string& FileName);
+
 // Fetches Url (http or https, redirections followed) into FileName, replacing an existing
 // file. Throws EDownloadError on any failure. When an existing FileName cannot be deleted
 // nothing is fetched and nothing is thrown (the deletion failure was reported).

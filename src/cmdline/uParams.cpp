@@ -135,6 +135,14 @@ void ReadParam(const QString& Param) {
   RemoveOuterQuotes(param);
   if (param.isEmpty())
     return;
+  // A NUL ends a name for the file system, so the part before it would pass the existence
+  // check while the whole text went on as a path. Only a command line handed over by a later
+  // start can hold one.
+  if (param.contains(QChar(0))) {
+    Warning(QStringLiteral("Illegal %1 command line parameter."),
+            {QString(param).replace(QChar(0), QStringLiteral("\\0"))});
+    return;
+  }
 
   // An absolute path also starts with "/": an existing one is a path, not a switch.
   const bool absolutePath = fileAllowed && param.size() > 1 && param.startsWith(QLatin1Char('/')) &&

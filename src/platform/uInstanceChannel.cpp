@@ -25,17 +25,43 @@ TInstanceChannel::~TInstanceChannel() {
   Close();
 }
 
+QByteArray TInstanceChannel::EncodeMessage(const QStringList& Message) {
+  QByteArray payload;
+  QDataStream stream(&payload, QIODevice::WriteOnly);
+  stream.setVersion(QDataStream::Qt_6_4);
+  stream << Message;
+  return payload;
+}
+
+bool TInstanceChannel::DecodeMessage(const QByteArray& Payload, QStringList& Message) {
+  // The list is read text by text: Qt's own list reader reserves room for the count it reads
+  // before any text arrives, so ten bytes could ask for many gigabytes.
+  Message.clear();
+  QDataStream stream(Payload);
+  stream.setVersion(QDataStream::Qt_6_4);
+  quint32 count = 0;
+  stream >> count;
+  // Every text takes at least its four-byte length.
+  if (stream.status() != QDataStream::Ok || count > (Payload.size() - 4) / 4)
+    return false;
+  for (quint32 i = 0; i < count; ++i) {
+    QString text;
+    stream >> text;
+    if (stream.status() != QDataStream::Ok) {
+      Message.clear();
+      return false;
+    }
+    Message.append(text);
+  }
+  return true;
+}
+
 bool TInstanceChannel::Send(const QString& SocketName, const QStringList& Message, int TimeoutMs) {
   QLocalSocket socket;
   socket.connectToServer(SocketName);
   if (!socket.waitForConnected(TimeoutMs))
     return false;
-  QByteArray payload;
-  {
-    QDataStream stream(&payload, QIODevice::WriteOnly);
-    stream.setVersion(QDataStream::Qt_6_4);
-    stream << Message;
-  }
+  const QByteArray payload = EncodeMessage(Message);
   QByteArray frame;
   {
     QDataStream stream(&frame, QIODevice::WriteOnly);
@@ -110,14 +136,11 @@ void TInstanceChannel::Accept() {
       if (socket->bytesAvailable() < header + size)
         return;
       socket->read(header);
-      const QByteArray payload = socket->read(size);
       QStringList message;
-      QDataStream stream(payload);
-      stream.setVersion(QDataStream::Qt_6_4);
-      stream >> message;
+      const bool decoded = DecodeMessage(socket->read(size), message);
       socket->putChar(Ack);
       socket->flush();
-      if (stream.status() == QDataStream::Ok && FReceived)
+      if (decoded && FReceived)
         FReceived(message);
     });
   }

@@ -8,6 +8,7 @@
 // A message is a list of texts (for the program: a later start's arguments), sent in one
 // frame with a length prefix; frames larger than MaxMessageBytes are refused.
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -36,6 +37,11 @@ public:
   [[nodiscard]] static bool Send(const QString& SocketName, const QStringList& Message,
                                  int TimeoutMs = 3000);
 
+  // The payload of a frame that carries Message.
+  [[nodiscard]] static QByteArray EncodeMessage(const QStringList& Message);
+  // Reads a received payload into Message; false when it is no well-formed list of texts
+  // (Message is then to be ignored). Whatever the payload holds, this never throws.
+  [[nodiscard]] static bool DecodeMessage(const QByteArray& Payload, QStringList& Message);
   // Starts listening on SocketName (only the user may connect), taking over a stale socket
   // file. Every message received is handed to Received on this object's thread. False with
   // ErrorText when listening is impossible.

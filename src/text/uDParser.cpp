@@ -292,7 +292,7 @@ QString MessageText(TParserMessageCode Code) {
 }
 
 QString NestingTooDeepText() {
-  return QStringLiteral("Expression nested too deeply (more than %1 levels)").arg(MaxBracketDepth);
+  return QStringLiteral("Expression nested too deeply");
 }
 
 QString GeneralFloatText(long double Value, const QString& DecimalSep) {
@@ -774,7 +774,9 @@ void TDParser::AddMes(TParserMessageCode Code, const QStringList& Params) {
 }
 
 void TDParser::AddTextMes(const QString& Text, TMessageLevel Level) {
-  if (Messages == nullptr)
+  // After the limit message nothing more is added: a long run of faulty input would
+  // otherwise give one message per character.
+  if (Messages == nullptr || FTerminated)
     return;
   ++FProblemCount;
   const auto column = [this](qsizetype Position) {

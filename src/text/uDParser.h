@@ -100,10 +100,11 @@ enum TParserMessageCode : std::uint8_t {
 
 // Brackets, argument lists and "¬" signs may nest this deep in one expression.
 inline constexpr int MaxBracketDepth = 256;
-// The text of the message for deeper nesting.
+// The text of the message for deeper nesting (translated by the message dialog).
 [[nodiscard]] QString NestingTooDeepText();
 
-// The largest number of messages before "Compilation terminated; too many errors".
+// The largest number of messages of one parser; "Compilation terminated; too many errors"
+// follows the last, and later problems are no longer recorded.
 inline constexpr std::int64_t MaxParserMessages = 100;
 
 struct TNode;
@@ -158,7 +159,7 @@ public:
   [[nodiscard]] std::int32_t Line() const { return LinesL; }
   // True before the first token of a line (at the start, and after an itReturn token).
   [[nodiscard]] bool AtLineBegin() const { return LineBegin; }
-  // True after the hundredth message.
+  // True after the hundredth message; the limit message follows it and nothing after that.
   [[nodiscard]] bool Terminated() const { return FTerminated; }
   // Messages this parser added.
   [[nodiscard]] std::int32_t ProblemCount() const { return FProblemCount; }

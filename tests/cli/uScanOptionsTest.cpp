@@ -74,5 +74,14 @@ TEST(ParseScanOptions, UsageErrorsAreReported) {
   EXPECT_TRUE(ScanUsage().contains(QStringLiteral("[off]")));
 }
 
+TEST(ParseScanOptions, ARefusedStaticClusterSizeListsAtMostTheMessageLimit) {
+  TScanOptions o;
+  QString error;
+  EXPECT_FALSE(ParseScanOptions({"--static-cluster", std::string(130000, '-'), "/a"}, o, error));
+  // 100 messages, the limit message and the line that names the option.
+  EXPECT_LE(error.count(QLatin1Char('\n')), 102);
+  EXPECT_TRUE(error.contains(QStringLiteral("Compilation terminated; too many errors")));
+}
+
 } // namespace
 } // namespace tallyra

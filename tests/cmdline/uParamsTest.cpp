@@ -126,6 +126,18 @@ TEST_F(ParamsTest, UnknownTextsAreWarnedAbout) {
   EXPECT_TRUE(warnings[3].startsWith(QStringLiteral("Command line file '")));
 }
 
+TEST_F(ParamsTest, ANulInsideAnArgumentRefusesItAlthoughThePartBeforeExists) {
+  Tree.MakeFolder("data");
+  const QString folder = QString::fromStdString(Tree.Path("data"));
+  ReadCommandArguments({QStringLiteral("tallyra"), folder + QChar(0) + QStringLiteral("/elsewhere"),
+                        QStringLiteral("data") + QChar(0)});
+  EXPECT_EQ(Calls, QStringList());
+  EXPECT_EQ(Log.At(mlWarning),
+            (QStringList{QStringLiteral("Illegal '") + folder +
+                             QStringLiteral("\\0/elsewhere' command line parameter."),
+                         QStringLiteral("Illegal 'data\\0' command line parameter.")}));
+}
+
 TEST_F(ParamsTest, WithoutAFileParameterABarePathIsIllegal) {
   ClearParams();
   Tree.MakeFolder("data");

@@ -1,40 +1,14 @@
 // libFuzzer harness for TWave::ReadFromFile: each input is written to a temporary file and
 // read as a wave, with and without its samples, and then sampled, converted and measured.
-// Reports go to the headless responder, which answers none of them. Not part of the normal
-// build; tests/fuzz/README.md says how to build and run it.
+// Reports go to the headless responder, which answers none of them.
 
+#include "FuzzSupport.h"
 #include "sound/uWave.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <string>
-#include <unistd.h>
 
 namespace {
-
-// One file for the whole run, rewritten for every input and removed at exit.
-const std::string& InputFile() {
-  static const std::string name = [] {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tallyra-wave-fuzz-XXXXXX";
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0)
-      std::abort();
-    ::close(fd);
-    std::atexit([] { ::unlink(InputFile().c_str()); });
-    return pattern;
-  }();
-  return name;
-}
-
-bool WriteInput(const std::uint8_t* Data, std::size_t Size) {
-  FILE* f = std::fopen(InputFile().c_str(), "wb");
-  if (!f)
-    return false;
-  const bool ok = std::fwrite(Data, 1, Size, f) == Size;
-  return std::fclose(f) == 0 && ok;
-}
 
 void Exercise(const tallyra::TWave& Wave) {
   const std::int64_t count = Wave.SampleCount();
@@ -51,12 +25,11 @@ void Exercise(const tallyra::TWave& Wave) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
-  if (!WriteInput(Data, Size))
-    return 0;
+  const std::string input = tallyra::fuzz::WriteInputFile("Input.wav", Data, Size);
   for (bool withoutData : {false, true}) {
     tallyra::TWave wave;
     wave.WithoutData = withoutData;
-    wave.ReadFromFile(InputFile());
+    wave.ReadFromFile(input);
     Exercise(wave);
   }
   return 0;

@@ -545,7 +545,13 @@ INSTANTIATE_TEST_SUITE_P(
         TShippedPhraseCase{"SpanishNoStays", "Spanish (Spain)", "Cannot again close file %1.",
                            "No se puede volver a cerrar el archivo %1."},
         TShippedPhraseCase{"CzechDurationWords", "Czech (Czechia)", "2 weeks 1 day",
-                           "2 týd. 1 d."}),
+                           "2 týd. 1 d."},
+        // A parser message inside the lines of a list, as the message dialog shows it.
+        TShippedPhraseCase{"FrenchNestingMessage", "French (France)",
+                           "[Error] (1, 257..258): Expression nested too deeply",
+                           "[Erreur] (1, 257..258): Expression imbriquée trop profondément"},
+        TShippedPhraseCase{"GermanNestingMessage", "German (Germany)",
+                           "Expression nested too deeply", "Ausdruck zu tief verschachtelt"}),
     [](const ::testing::TestParamInfo<TShippedPhraseCase>& caseInfo) {
       return caseInfo.param.Name;
     });

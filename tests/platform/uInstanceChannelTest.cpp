@@ -100,5 +100,30 @@ TEST_F(InstanceChannel, AnOversizedFrameIsRefused) {
   EXPECT_FALSE(received);
 }
 
+TEST(InstanceMessage, ATextListSurvivesEncodingAndDecoding) {
+  const QStringList sent{QStringLiteral("/usr/bin/tallyra"), QString(), QStringLiteral(""),
+                         QStringLiteral("P\u0159\u00edli\u0161 \"quoted\"")};
+  QStringList received{QStringLiteral("old")};
+  ASSERT_TRUE(TInstanceChannel::DecodeMessage(TInstanceChannel::EncodeMessage(sent), received));
+  EXPECT_EQ(received, sent);
+}
+
+TEST(InstanceMessage, ACountBeyondThePayloadIsRefusedWithoutReservingRoomForIt) {
+  QByteArray payload;
+  {
+    QDataStream stream(&payload, QIODevice::WriteOnly);
+    stream << quint32{0x7fffffff} << QStringLiteral("a");
+  }
+  QStringList received;
+  EXPECT_FALSE(TInstanceChannel::DecodeMessage(payload, received));
+  EXPECT_TRUE(received.isEmpty());
+  EXPECT_FALSE(TInstanceChannel::DecodeMessage(QByteArray("\0\0", 2), received));
+  // A text cut short refuses the whole message.
+  payload = TInstanceChannel::EncodeMessage({QStringLiteral("whole"), QStringLiteral("cut")});
+  payload.chop(2);
+  EXPECT_FALSE(TInstanceChannel::DecodeMessage(payload, received));
+  EXPECT_TRUE(received.isEmpty());
+}
+
 } // namespace
 } // namespace tallyra

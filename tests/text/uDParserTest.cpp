@@ -294,8 +294,8 @@ TEST(TDParserNesting, DeeperNestingIsReportedOnceAndGivesTheDefault) {
   const TReading reading = ReadExpression(text);
   EXPECT_EQ(reading.Value, DefaultValue);
   EXPECT_EQ(reading.Messages,
-            QStringLiteral("[Error] (1, 257..258): Expression nested too deeply (more than 256 "
-                           "levels)\r\n[Error] (1, 257..258): Line too long, unused chars"));
+            QStringLiteral("[Error] (1, 257..258): Expression nested too deeply\r\n"
+                           "[Error] (1, 257..258): Line too long, unused chars"));
 
   for (const QString& deep : {QStringLiteral("Avg(").repeated(300), QString(300, QChar(0x00AC)),
                               QStringLiteral("[{(").repeated(4000)}) {
@@ -317,21 +317,29 @@ TEST(TDParserNesting, LongChainsOfOperatorsNeedNoDeepRecursion) {
   EXPECT_EQ(reading.Messages, QString());
 }
 
-TEST(TDParserMessages, StopCountingAfterOneHundredButKeepAdding) {
+TEST(TDParserMessages, StopAtTheLimitMessage) {
   TParserMessages messages;
   {
     TDParser parser(QString(120, u'@'));
     parser.Messages = &messages;
     EXPECT_EQ(parser.ReadFA(0, 1, 2), 1);
     EXPECT_TRUE(parser.Terminated());
-    EXPECT_EQ(parser.ProblemCount(), 120);
+    EXPECT_EQ(parser.ProblemCount(), 100);
   }
-  ASSERT_EQ(messages.Count(), 121);
+  // The parser's end reports no unused text either: the limit is the last word.
+  ASSERT_EQ(messages.Count(), 101);
   EXPECT_EQ(messages.Get(99).MsgType, mlError);
+  EXPECT_EQ(messages.Get(99).X0, 99u);
   EXPECT_EQ(messages.Get(100).MsgType, mlFatalError);
   EXPECT_EQ(messages.Get(100).Text, QStringLiteral("Compilation terminated; too many errors"));
-  EXPECT_EQ(messages.Get(101).Text, QStringLiteral("Illegal character in input file: '@' ($40)"));
-  EXPECT_EQ(messages.Get(120).X0, 119u);
+}
+
+TEST(TDParserMessages, ARunOfMinusSignsGivesNoMoreMessagesThanTheLimit) {
+  TParserMessages messages;
+  EXPECT_EQ(StrToValF(QString(130000, u'-'), ifIO, &messages, 0, 7, 10), 7);
+  ASSERT_EQ(messages.Count(), MaxParserMessages + 1);
+  EXPECT_EQ(messages.Get(MaxParserMessages).Text,
+            QStringLiteral("Compilation terminated; too many errors"));
 }
 
 TEST(TDParserMessages, MessageTableHoldsTheTextsOfTheReaders) {

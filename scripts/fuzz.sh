@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Builds the fuzz harnesses of tests/fuzz/ with clang (libFuzzer, AddressSanitizer,
+# UndefinedBehaviorSanitizer) into build-fuzz/ and runs each for a while, starting from its
+# seed corpus and regression inputs. Not run by CI.
+#
+#   scripts/fuzz.sh [SECONDS] [NAME...]   (default 600 seconds each, every harness)
+#
+# Each harness's growing corpus stays in build-fuzz/corpus/NAME/ between runs; crashes,
+# time-outs and out-of-memory inputs go to build-fuzz/findings/NAME/. One line per harness
+# sums up the run: executions, coverage and findings. The exit status is 1 when anything was
+# found.
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+SECONDS_EACH="${1:-600}"
+shift || true
+HARNESSES=(wave options csv dictionary expression escape params scanoptions instance webversion)
+[ $# -gt 0 ] && HARNESSES=("$@")
+
+source "$ROOT/scripts/common.sh"
+TALLYRA_PACKAGES+=(clang libclang-rt-14-dev)
+tallyra_install_packages
+
+BUILD="$ROOT/build-fuzz"
+FUZZ="$ROOT/tests/fuzz"
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}"
+CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DTALLYRA_SANITIZE=ON \
+  -DTALLYRA_BUILD_TESTS=OFF -DTALLYRA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
+targets=()
+for name in "${HARNESSES[@]}"; do
+  [ -d "$FUZZ/corpus/$name" ] || {
+    echo "unknown harness '$name'" >&2
+    exit 2
+  }
+  targets+=("$name-fuzz")
+done
+nice cmake --build "$BUILD" --parallel 2 --target "${targets[@]}"
+
+found=0
+for name in "${HARNESSES[@]}"; do
+  corpus="$BUILD/corpus/$name"
+  findings="$BUILD/findings/$name"
+  log="$BUILD/logs/$name.log"
+  mkdir -p "$corpus" "$findings" "$(dirname "$log")"
+  options=(-timeout=1 -rss_limit_mb=512 -max_total_time="$SECONDS_EACH" -print_final_stats=1
+           -artifact_prefix="$findings/")
+  [ -f "$FUZZ/$name.dict" ] && options+=(-dict="$FUZZ/$name.dict")
+  seeds=("$FUZZ/corpus/$name")
+  [ -d "$FUZZ/regressions/$name" ] && seeds+=("$FUZZ/regressions/$name")
+  # The first folder receives what libFuzzer finds new; the others only seed it. A finding
+  # ends the run of that harness, so it is run on from its corpus until its time is spent.
+  (cd "$BUILD" && nice "./tests/fuzz/$name-fuzz" "${options[@]}" "$corpus" "${seeds[@]}") \
+    >"$log" 2>&1 || true
+  # A run that stops at a finding prints no final statistics: its last status line counts.
+  executions="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)"
+  [ -n "$executions" ] || executions="$(grep -o '^#[0-9]*' "$log" | tail -1 | tr -d '#' || true)"
+  coverage="$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2 || true)"
+  count="$(find "$findings" -type f | wc -l)"
+  [ "$count" -gt 0 ] && found=1
+  printf '%-12s executions %10s  coverage %6s  findings %3s  (%s)\n' "$name" \
+    "${executions:-?}" "${coverage:-?}" "$count" "$log"
+done
+exit "$found"
