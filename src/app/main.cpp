@@ -47,7 +47,11 @@ int main(int argc, char** argv) {
   InstallWatchActivation();
   InstallMessageDialog();
 
-  const QStringList arguments = QApplication::arguments();
+  // The command line as the path list writes paths: a folder whose name is not valid UTF-8
+  // keeps its bytes ("\xHH"), where Qt's own list would replace them.
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i)
+    arguments << PathToEditText(argv[i]);
   TStartHooks startHooks;
   startHooks.ShowSplashScreen = ShowSplashScreen;
   // The update check never holds the start: its answer comes while the window is in use,

@@ -10,7 +10,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QStandardPaths>
 
 #include <memory>
@@ -83,9 +83,11 @@ QStringList AbsoluteArguments(const QStringList& Arguments, const QString& Folde
     if (argument.isEmpty() || argument.startsWith(QLatin1Char('-')) ||
         QDir::isAbsolutePath(argument))
       continue;
-    const QString path = folder.absoluteFilePath(argument);
-    if (QFileInfo::exists(path))
-      result[i] = QDir::cleanPath(path);
+    // Arguments are in the path list's edit form ("\xHH" for bytes that are not UTF-8).
+    const std::string path =
+        QFile::encodeName(folder.absolutePath()).toStdString() + "/" + EditTextToPath(argument);
+    if (FileExistsExpanded(path) || FolderExistsExpanded(path))
+      result[i] = QDir::cleanPath(PathToEditText(path));
   }
   return result;
 }

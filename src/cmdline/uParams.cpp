@@ -5,6 +5,7 @@
 #include "storage/uFiles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <exception>
@@ -31,14 +32,19 @@ TDefaultParamHooks DefaultHooks;
 
 // A stored path expands against the program's folder; a relative text that names nothing
 // there is also looked up in the current folder, where a user of a shell means it.
+// Paths on the command line are in the path list's edit form (bytes that are not UTF-8 as
+// "\xHH", see PathToEditText).
 QString DefaultResolve(const QString& param) {
-  const std::string expanded = ExpandPath(param.toStdString());
+  const std::string path = EditTextToPath(param);
+  const std::string expanded = ExpandPath(path);
   if (FileExistsExpanded(expanded) || FolderExistsExpanded(expanded))
-    return QString::fromStdString(expanded);
-  if (QDir::isAbsolutePath(param))
+    return PathToEditText(expanded);
+  if (!path.empty() && path.front() == '/')
     return QString();
-  const QString inCurrent = QDir::current().filePath(param);
-  return QFileInfo::exists(inCurrent) ? inCurrent : QString();
+  const std::string inCurrent = QFile::encodeName(QDir::currentPath()).toStdString() + "/" + path;
+  return FileExistsExpanded(inCurrent) || FolderExistsExpanded(inCurrent)
+             ? PathToEditText(inCurrent)
+             : QString();
 }
 
 TParamPathResolver& PathResolver() {
@@ -174,7 +180,7 @@ void ReadParam(const QString& Param) {
       Call(Params()[static_cast<std::size_t>(FileParamIndex)], param);
     else
       Warning(QStringLiteral("Command line file %1 not found."),
-              {PathToText(ExpandPath(param.toStdString()))});
+              {PathToText(ExpandPath(EditTextToPath(param)))});
   } else if (numberAllowed && !param.isEmpty() && param.front() >= QLatin1Char('0') &&
              param.front() <= QLatin1Char('9')) {
     Call(Params()[static_cast<std::size_t>(NumberParamIndex)], param);

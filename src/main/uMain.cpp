@@ -36,10 +36,10 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
-#include <QTabBar>
-#include <QTabWidget>
 #include <QScrollArea>
 #include <QStandardPaths>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTextBlock>
 #include <QThread>
 #include <QVBoxLayout>
@@ -725,12 +725,11 @@ void TfMain::AddColumns() {
        {QStringLiteral("Total Size"), 0, taLeftJustify}});
   FEngine->RefreshDrives();
   FillDriveMenu();
-  DViewSortFolders->AddColumns(
-      {{QStringLiteral("Folder"), 408, taLeftJustify},
-       column(DViewSortFolders, QStringLiteral("Sectors"), QStringLiteral("\u2265 ") + size, 56,
-              taRightJustify),
-       column(DViewSortFolders, QStringLiteral("Size"), QStringLiteral("\u2265 ") + size, 56,
-              taRightJustify)});
+  DViewSortFolders->AddColumns({{QStringLiteral("Folder"), 408, taLeftJustify},
+                                column(DViewSortFolders, QStringLiteral("Sectors"),
+                                       QStringLiteral("\u2265 ") + size, 56, taRightJustify),
+                                column(DViewSortFolders, QStringLiteral("Size"),
+                                       QStringLiteral("\u2265 ") + size, 56, taRightJustify)});
   DViewS->AddColumns({column(DViewS, QStringLiteral("Group"), count, 48, taLeftJustify),
                       column(DViewS, QStringLiteral("Size"), size, 56, taRightJustify),
                       {QStringLiteral("File Name"), 416, taLeftJustify}});
@@ -991,7 +990,7 @@ void TfMain::AddSearchPath(const QString& Path) {
 
 void TfMain::AddStartFolder() {
   if (MemoAD->document()->isEmpty())
-    AddSearchPath(PathToText(StartFolder));
+    AddSearchPath(PathToEditText(StartFolder));
 }
 
 // --- Deleting and renaming ---
@@ -1277,7 +1276,7 @@ QString TfMain::StaticClusterText() const {
 TFileNames TfMain::SearchPathLines() const {
   TFileNames lines;
   for (QTextBlock block = MemoAD->document()->begin(); block.isValid(); block = block.next())
-    lines.push_back(block.text().toStdString());
+    lines.push_back(EditTextToPath(block.text()));
   return lines;
 }
 

@@ -477,6 +477,107 @@ QString PathToText(const std::string& Path) {
   return QString::fromUtf8(Path.data(), static_cast<qsizetype>(Path.size()));
 }
 
+namespace {
+
+// The length of the valid UTF-8 sequence at Text[At], 0 when there is none (overlong forms,
+// surrogates and values beyond U+10FFFF are not valid).
+std::size_t Utf8SequenceLength(const std::string& Text, std::size_t At) {
+  const auto byte = [&Text](std::size_t I) { return static_cast<unsigned char>(Text[I]); };
+  const unsigned char first = byte(At);
+  if (first < 0x80)
+    return 1;
+  std::size_t length = 0;
+  unsigned low = 0x80;
+  unsigned high = 0xBF;
+  if (first >= 0xC2 && first <= 0xDF) {
+    length = 2;
+  } else if (first >= 0xE0 && first <= 0xEF) {
+    length = 3;
+    low = first == 0xE0 ? 0xA0 : 0x80;
+    high = first == 0xED ? 0x9F : 0xBF;
+  } else if (first >= 0xF0 && first <= 0xF4) {
+    length = 4;
+    low = first == 0xF0 ? 0x90 : 0x80;
+    high = first == 0xF4 ? 0x8F : 0xBF;
+  } else {
+    return 0;
+  }
+  if (At + length > Text.size())
+    return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    const unsigned next = byte(At + i);
+    if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF))
+      return 0;
+  }
+  return length;
+}
+
+int HexDigit(QChar C) {
+  if (C >= QLatin1Char('0') && C <= QLatin1Char('9'))
+    return C.unicode() - '0';
+  if (C >= QLatin1Char('a') && C <= QLatin1Char('f'))
+    return C.unicode() - 'a' + 10;
+  if (C >= QLatin1Char('A') && C <= QLatin1Char('F'))
+    return C.unicode() - 'A' + 10;
+  return -1;
+}
+
+} // namespace
+
+QString PathToEditText(const std::string& Path) {
+  static const char* const digits = "0123456789ABCDEF";
+  std::string text;
+  text.reserve(Path.size());
+  for (std::size_t i = 0; i < Path.size();) {
+    const auto byte = static_cast<unsigned char>(Path[i]);
+    const std::size_t length = Utf8SequenceLength(Path, i);
+    if (length == 0 || byte < 0x20 || byte == 0x7F) {
+      text += "\\x";
+      text += digits[byte >> 4];
+      text += digits[byte & 0x0F];
+      ++i;
+    } else if (byte == '\\') {
+      text += "\\\\";
+      ++i;
+    } else {
+      text.append(Path, i, length);
+      i += length;
+    }
+  }
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string EditTextToPath(const QString& Text) {
+  std::string path;
+  path.reserve(static_cast<std::size_t>(Text.size()));
+  for (qsizetype i = 0; i < Text.size(); ++i) {
+    const QChar c = Text.at(i);
+    if (c == QLatin1Char('\\') && i + 1 < Text.size()) {
+      if (Text.at(i + 1) == QLatin1Char('\\')) {
+        path += '\\';
+        ++i;
+        continue;
+      }
+      // "\x00" stays text: a path never holds a NUL, and one would cut it short.
+      const int value = Text.at(i + 1) == QLatin1Char('x') && i + 3 < Text.size() &&
+                                HexDigit(Text.at(i + 2)) >= 0 && HexDigit(Text.at(i + 3)) >= 0
+                            ? HexDigit(Text.at(i + 2)) * 16 + HexDigit(Text.at(i + 3))
+                            : 0;
+      if (value != 0) {
+        path += static_cast<char>(value);
+        i += 3;
+        continue;
+      }
+    }
+    // A character outside the basic plane is two UTF-16 units: both go together.
+    const qsizetype units =
+        c.isHighSurrogate() && i + 1 < Text.size() && Text.at(i + 1).isLowSurrogate() ? 2 : 1;
+    path += Text.mid(i, units).toStdString();
+    i += units - 1;
+  }
+  return path;
+}
+
 std::string ExtractFilePath(const std::string& Path) {
   const std::size_t slash = Path.rfind('/');
   return slash == std::string::npos ? std::string() : Path.substr(0, slash + 1);

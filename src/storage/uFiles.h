@@ -74,6 +74,14 @@ extern const char* const InstalledResourcePath;
 
 // A path shown as text: UTF-8 decoded, invalid bytes as U+FFFD. Never use it back as a path.
 [[nodiscard]] QString PathToText(const std::string& Path);
+// A path as the user may read and edit it on one line, reversibly: valid UTF-8 as text, each
+// byte that is not part of valid UTF-8 and each control character as "\xHH", each backslash
+// doubled. EditTextToPath(PathToEditText(P)) == P for every P.
+[[nodiscard]] QString PathToEditText(const std::string& Path);
+// The path of such a text: "\xHH" (two hexadecimal digits, not 00) is that byte, "\\" one
+// backslash; any other backslash is itself, so a typed path without escapes is taken as it
+// stands.
+[[nodiscard]] std::string EditTextToPath(const QString& Text);
 
 // The folder part of a path, up to and including its last "/" (empty without one).
 [[nodiscard]] std::string ExtractFilePath(const std::string& Path);

@@ -196,6 +196,14 @@ TEST_F(FolderCommandTest, AnOddFolderReachesTheProgramAsOneArgument) {
   EXPECT_EQ(arguments, (std::vector<std::string>{ProgramFileName, folder}));
 
   // A later start hands the arguments to the running program, which takes each whole.
+  // Also with bytes that are not UTF-8: the arguments travel in the path list's edit form.
+  const QStringList oddHanded = AbsoluteArguments(
+      {QStringLiteral("tallyra"), PathToEditText("Fotos 'alt' \"2019\" $HOME `x` \xff\xfe")},
+      QString::fromStdString(Tree.Root()));
+  std::string oddPath = EditTextToPath(oddHanded.value(1));
+  if (oddPath.back() != '/')
+    oddPath += '/';
+  EXPECT_EQ(oddPath, folder.back() == '/' ? folder : folder + "/");
   const std::string readable = Tree.MakeFolder("Fotos 'alt' \"2019\" $HOME `x`");
   const QStringList handed = AbsoluteArguments(
       {QStringLiteral("tallyra"), QStringLiteral("Fotos 'alt' \"2019\" $HOME `x`")},

@@ -381,10 +381,10 @@ TEST_F(MainWindowTest, ProcessTellsAboutAnEmptyListAndMissingPaths) {
 TEST(FolderReportLine, AFolderCutShortByStopIsMarked) {
   TFolder whole{8192, 100, "/data/a/", false};
   TFolder partial{8192, 100, "/data/b/", true};
-  EXPECT_EQ(FolderReportLine(whole), QStringLiteral("/data/a/ (") + SizeToText(8192, ofDisplay) +
-                                         QLatin1Char(')'));
-  EXPECT_EQ(FolderReportLine(partial), QStringLiteral("/data/b/ (\u2265 ") +
-                                           SizeToText(8192, ofDisplay) + QLatin1Char(')'));
+  EXPECT_EQ(FolderReportLine(whole),
+            QStringLiteral("/data/a/ (") + SizeToText(8192, ofDisplay) + QLatin1Char(')'));
+  EXPECT_EQ(FolderReportLine(partial),
+            QStringLiteral("/data/b/ (\u2265 ") + SizeToText(8192, ofDisplay) + QLatin1Char(')'));
 }
 
 TEST_F(MainWindowTest, DefaultColumnsFitACountOfSevenDigitsAndALongSize) {
@@ -478,14 +478,13 @@ TEST_F(MainWindowTest, EveryPageFollowsTheWindowAndKeepsEveryControlInside) {
       w.PageControl1->setCurrentIndex(index);
       QApplication::processEvents();
       QWidget* page = w.PageControl1->currentWidget();
-      const std::string where = std::to_string(size.width()) + "x" +
-                                std::to_string(size.height()) + " page " + std::to_string(index);
+      const std::string where = std::to_string(size.width()) + "x" + std::to_string(size.height()) +
+                                " page " + std::to_string(index);
       // Grids and lists span their page, and the last grid column reaches its right edge.
-      for (QWidget* list : {static_cast<QWidget*>(w.DViewS), static_cast<QWidget*>(w.ListBoxEF),
-                            static_cast<QWidget*>(w.ListBoxED),
-                            static_cast<QWidget*>(w.DViewSortFolders),
-                            static_cast<QWidget*>(w.DViewBadNames),
-                            static_cast<QWidget*>(w.DViewLogs)})
+      for (QWidget* list :
+           {static_cast<QWidget*>(w.DViewS), static_cast<QWidget*>(w.ListBoxEF),
+            static_cast<QWidget*>(w.ListBoxED), static_cast<QWidget*>(w.DViewSortFolders),
+            static_cast<QWidget*>(w.DViewBadNames), static_cast<QWidget*>(w.DViewLogs)})
         if (list->parentWidget() == page) {
           EXPECT_EQ(list->x() + list->width(), page->width())
               << where << " " << list->objectName().toStdString();
@@ -508,9 +507,9 @@ TEST_F(MainWindowTest, EveryPageFollowsTheWindowAndKeepsEveryControlInside) {
           continue;
         const QRect bounds(control->mapTo(surface, QPoint(0, 0)), control->size());
         EXPECT_TRUE(inside.contains(bounds))
-            << where << " " << control->objectName().toStdString() << " at "
-            << bounds.x() << "," << bounds.y() << " " << bounds.width() << "x"
-            << bounds.height() << " outside " << inside.width() << "x" << inside.height();
+            << where << " " << control->objectName().toStdString() << " at " << bounds.x() << ","
+            << bounds.y() << " " << bounds.width() << "x" << bounds.height() << " outside "
+            << inside.width() << "x" << inside.height();
       }
     }
   }
@@ -591,6 +590,21 @@ TEST_F(MainWindowTest, FileParameterTwiceGivesTwoLinesAndNoStartFolder) {
   w.AddStartFolder();
   EXPECT_EQ(w.MemoAD->toPlainText(), Text(one) + u'\n' + Text(two));
   EXPECT_EQ(w.PanelSP->Caption(), QStringLiteral("2"));
+}
+
+TEST_F(MainWindowTest, AFolderNameThatIsNotUtf8BecomesTheSearchPathItNames) {
+  TempTree tree;
+  const std::string odd = tree.MakeFolder("Fotos \xff\xfe 'alt' \\ \"x\"");
+  TfMain& w = Start();
+  // The command line arrives in the edit form (as the program entry builds it from argv).
+  ReadCommandArguments({QStringLiteral("tallyra"), PathToEditText(odd)});
+  w.AddStartFolder();
+  ASSERT_EQ(w.SearchPathLines().size(), 1u);
+  std::string line = w.SearchPathLines()[0];
+  if (!line.empty() && line.back() != '/')
+    line += '/';
+  EXPECT_EQ(line, odd.back() == '/' ? odd : odd + "/");
+  EXPECT_TRUE(w.MemoAD->toPlainText().contains(QStringLiteral("\\xFF\\xFE")));
 }
 
 TEST_F(MainWindowTest, AnEmptyPathListReceivesTheStartFolder) {

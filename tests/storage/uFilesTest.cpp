@@ -355,6 +355,31 @@ TEST(PathParts, FolderAndNameSplitAtTheLastSlash) {
   EXPECT_EQ(ExtractFileName("b.txt"), "b.txt");
 }
 
+TEST(PathToEditText, EveryPathComesBackExactlyAndPlainTextStaysItself) {
+  const struct {
+    std::string Path;
+    const char* Text;
+  } cases[] = {
+      {"/home/u/caf\xC3\xA9", "/home/u/café"},
+      {"/a/\xff\xfe b", "/a/\\xFF\\xFE b"},
+      {"/a\\b", "/a\\\\b"},                   // a backslash is doubled
+      {"/lit\\x41", "/lit\\\\x41"},           // so a literal "\x41" is no escape
+      {"/new\nline\t", "/new\\x0Aline\\x09"}, // one line, whatever the name holds
+      {"/over\xC0\xAF", "/over\\xC0\\xAF"},   // an overlong "/" is not UTF-8
+      {"/sur\xED\xA0\x80", "/sur\\xED\\xA0\\x80"},
+      {"/emoji\xF0\x9F\x98\x80", "/emoji\xF0\x9F\x98\x80"},
+      {"/cut\xE2\x82", "/cut\\xE2\\x82"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PathToEditText(c.Path), QString::fromUtf8(c.Text)) << c.Text;
+    EXPECT_EQ(EditTextToPath(PathToEditText(c.Path)), c.Path) << c.Text;
+  }
+  // What a user types without escapes is taken as it stands; "\x00" never becomes a NUL.
+  EXPECT_EQ(EditTextToPath(QStringLiteral("/a\\b\\xZZ\\")), "/a\\b\\xZZ\\");
+  EXPECT_EQ(EditTextToPath(QStringLiteral("/a\\x00b")), "/a\\x00b");
+  EXPECT_EQ(EditTextToPath(QStringLiteral("/a\\x2fb")), "/a/b");
+}
+
 TEST(PathToText, ShowsInvalidBytesVisibly) {
   const QString text = PathToText("/a/\xff"
                                   "b");
