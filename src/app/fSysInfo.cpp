@@ -19,8 +19,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <sys/utsname.h>
+#include <utility>
 
 namespace tallyra {
 
@@ -124,6 +126,19 @@ TDButton* NewButton(QWidget* Parent, const QString& Name, const QString& Caption
   return NewDButton(Parent, Name, Caption, {ButtonWidth, ButtonHeight});
 }
 
+// Sets each named size of a /proc text ("MemTotal:  16318504 kB") that the text holds.
+void ReadProcSizes(const QString& Text,
+                   std::initializer_list<std::pair<QLatin1String, std::int64_t*>> Sizes) {
+  for (const QString& line : Text.split(QLatin1Char('\n'))) {
+    QString name, value;
+    if (!SplitProcLine(line, name, value))
+      continue;
+    for (const auto& [wanted, size] : Sizes)
+      if (name == wanted)
+        *size = ProcSize(value);
+  }
+}
+
 } // namespace
 
 TCpuInfo ParseCpuInfo(const QString& Text) {
@@ -149,29 +164,15 @@ TCpuInfo ParseCpuInfo(const QString& Text) {
 
 TMemInfo ParseMemInfo(const QString& Text) {
   TMemInfo info;
-  for (const QString& line : Text.split(QLatin1Char('\n'))) {
-    QString name, value;
-    if (!SplitProcLine(line, name, value))
-      continue;
-    if (name == QLatin1String("MemTotal"))
-      info.Total = ProcSize(value);
-    else if (name == QLatin1String("MemAvailable"))
-      info.Available = ProcSize(value);
-  }
+  ReadProcSizes(Text, {{QLatin1String("MemTotal"), &info.Total},
+                       {QLatin1String("MemAvailable"), &info.Available}});
   return info;
 }
 
 TProcessMemory ParseProcessStatus(const QString& Text) {
   TProcessMemory memory;
-  for (const QString& line : Text.split(QLatin1Char('\n'))) {
-    QString name, value;
-    if (!SplitProcLine(line, name, value))
-      continue;
-    if (name == QLatin1String("VmRSS"))
-      memory.Rss = ProcSize(value);
-    else if (name == QLatin1String("VmHWM"))
-      memory.Peak = ProcSize(value);
-  }
+  ReadProcSizes(Text,
+                {{QLatin1String("VmRSS"), &memory.Rss}, {QLatin1String("VmHWM"), &memory.Peak}});
   return memory;
 }
 
@@ -220,9 +221,12 @@ TSysInfoLines SystemInformation() {
   lines.AddInfoLine(QStringLiteral("Program Version"),
                     ProjectInfo(piProductName) + QLatin1Char(' ') + ProjectInfo(piFileVersion));
   lines.AddInfoLine(QStringLiteral("Qt Version"), QString::fromLatin1(qVersion()));
-  lines.AddInfoLine(QStringLiteral("Kernel"), KernelText());
-  lines.AddInfoLine(QStringLiteral("Distribution"), DistributionText());
-  const TCpuInfo cpu = ParseCpuInfo(ReadTextFile(QStringLiteral("/proc/cpuinfo")));
+  // What cannot change while the program runs is read once, not at every refresh.
+  static const QString kernel = KernelText();
+  static const QString distribution = DistributionText();
+  static const TCpuInfo cpu = ParseCpuInfo(ReadTextFile(QStringLiteral("/proc/cpuinfo")));
+  lines.AddInfoLine(QStringLiteral("Kernel"), kernel);
+  lines.AddInfoLine(QStringLiteral("Distribution"), distribution);
   lines.AddInfoLine(QStringLiteral("Processor"), cpu.Model);
   const int count = cpu.Count > 0 ? cpu.Count : QThread::idealThreadCount();
   lines.AddInfoLine(QStringLiteral("Processor Count"), NumToText(count, ofDisplay));
@@ -233,7 +237,7 @@ TSysInfoLines SystemInformation() {
   for (int i = 0; i < screens.size(); ++i)
     lines.AddNumberedInfoLine(QStringLiteral("Screen"), i + 1, ScreenText(*screens[i]));
   lines.AddInfoLine(QStringLiteral("Program Folder"), PathToText(ProgramFolder));
-  lines.AddInfoLine(QStringLiteral("Data Folder"), PathToText(DataFolder));
+  lines.AddInfoLine(QStringLiteral("Data Folder"), PathToText(ResourceFolder));
   lines.AddInfoLine(QStringLiteral("Options File"), PathToText(OptionsFileName));
   lines.AddInfoLine(QStringLiteral("Log File"), PathToText(LogFileName));
   lines.AddInfoLine(QStringLiteral("Temporary Folder"), PathToText(TempFolder));

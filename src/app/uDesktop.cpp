@@ -43,10 +43,6 @@ std::string XdgFolder(const char* Name, const char* Fallback) {
   return Slashed(Slashed(home) + Fallback);
 }
 
-bool IsValidUtf8(const std::string& Text) {
-  return QString::fromUtf8(Text).toUtf8() == QByteArray::fromStdString(Text);
-}
-
 std::string ReadSmallFile(const std::string& Path) {
   std::ifstream in(Path, std::ios::binary);
   if (!in)
@@ -57,14 +53,9 @@ std::string ReadSmallFile(const std::string& Path) {
   return text;
 }
 
-bool Exists(const std::string& Path) {
-  struct stat st {};
-  return !Path.empty() && ::lstat(Path.c_str(), &st) == 0;
-}
-
 // Removes Path when it is the program's own desktop file; true when nothing is left there.
 bool DeleteOwnFile(const std::string& Path) {
-  if (Path.empty() || !Exists(Path))
+  if (!PathEntryExists(Path))
     return true;
   if (!IsOwnDesktopFile(Path))
     return false;
@@ -97,7 +88,7 @@ bool WriteDesktopFile(const std::string& File, const std::string& Text, unsigned
     return Fail(Reason, {}); // no home folder: nothing to do, nothing to say
   if (Text.empty())
     return Fail(Reason, Translate(QStringLiteral("The program's path is not valid UTF-8.")));
-  if (Exists(File) && !IsOwnDesktopFile(File))
+  if (PathEntryExists(File) && !IsOwnDesktopFile(File))
     return Fail(
         Reason,
         Translate(QStringLiteral("%1 exists and is not the program's.")).arg(PathToText(File)));
@@ -270,7 +261,7 @@ QString ProgramIconName() {
   if (data.empty())
     return id;
   const std::string file = data + "icons/hicolor/32x32/apps/" + id.toStdString() + ".png";
-  if (Exists(file))
+  if (PathEntryExists(file))
     return id;
   const QImage icon(
       QString::fromStdString(GraphicsFolder + ProjectInfo(piInternalName).toStdString() + ".ico"));
@@ -347,7 +338,7 @@ bool ProgramShortcut(TShortcutKind Kind, TShortcutAction Action, QString* Reason
         return Fail(Reason, {});
       if (IsLinkToProgram(file))
         return true;
-      if (Exists(file))
+      if (PathEntryExists(file))
         return Fail(
             Reason,
             Translate(QStringLiteral("%1 exists and is not the program's.")).arg(PathToText(file)));
@@ -357,7 +348,7 @@ bool ProgramShortcut(TShortcutKind Kind, TShortcutAction Action, QString* Reason
                     Translate(QStringLiteral("%1 could not be written.")).arg(PathToText(file)));
       return true;
     case saDelete:
-      if (!Exists(file))
+      if (!PathEntryExists(file))
         return true;
       return IsLinkToProgram(file) && ::unlink(file.c_str()) == 0;
     }

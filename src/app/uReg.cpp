@@ -7,8 +7,6 @@
 
 #include <QStandardPaths>
 
-#include <cerrno>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tallyra {
@@ -125,8 +123,7 @@ std::string FolderScript(const QString& CommandLine) {
 
 std::string PlaceText(int Place, const QString& Caption, const QString& CommandLine,
                       const QString& Icon) {
-  if (Place <= 1 + fmDolphin &&
-      QString::fromStdString(ProgramFileName).toStdString() != ProgramFileName)
+  if (Place <= 1 + fmDolphin && !IsValidUtf8(ProgramFileName))
     return {}; // a desktop file is UTF-8 and cannot name this program
   const QString icon = Icon.isEmpty() ? ProgramIconName() : Icon;
   const QString exec = FolderExec(CommandLine);
@@ -165,15 +162,6 @@ std::string PlaceText(int Place, const QString& Caption, const QString& CommandL
     return FolderScript(CommandLine);
   }
   return (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toStdString();
-}
-
-bool IsOwnFile(const std::string& File) {
-  return !File.empty() && IsOwnDesktopFile(File);
-}
-
-bool Exists(const std::string& File) {
-  struct stat st {};
-  return ::lstat(File.c_str(), &st) == 0;
 }
 
 bool PlaceWanted(int Place) {
@@ -256,13 +244,13 @@ bool FileTypeAction(TFileTypeAction Action, const QString& FileType, const QStri
       const std::string file = PlaceFile(place, caption);
       switch (Action) {
       case ftQuery:
-        if (PlaceWanted(place) && !IsOwnFile(file))
+        if (PlaceWanted(place) && !IsOwnDesktopFile(file))
           result = false;
         break;
       case ftRegister: {
         if (!PlaceWanted(place) || file.empty())
           break;
-        if (Exists(file) && !IsOwnFile(file))
+        if (PathEntryExists(file) && !IsOwnDesktopFile(file))
           break; // somebody else's file of that name stays; the query says not registered
         // Desktop files must be UTF-8: a command the program cannot write as one is left out.
         const std::string text = PlaceText(place, caption, OpenPrograms.at(i), Icon);
@@ -272,7 +260,7 @@ bool FileTypeAction(TFileTypeAction Action, const QString& FileType, const QStri
         break;
       }
       case ftUnregister:
-        if (IsOwnFile(file) && ::unlink(file.c_str()) == 0)
+        if (IsOwnDesktopFile(file) && ::unlink(file.c_str()) == 0)
           changed = true;
         break;
       }

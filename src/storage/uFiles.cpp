@@ -524,6 +524,21 @@ int HexDigit(QChar C) {
 
 } // namespace
 
+bool IsValidUtf8(const std::string& Text) {
+  for (std::size_t i = 0; i < Text.size();) {
+    const std::size_t length = Utf8SequenceLength(Text, i);
+    if (length == 0)
+      return false;
+    i += length;
+  }
+  return true;
+}
+
+bool PathEntryExists(const std::string& Path) {
+  struct stat st {};
+  return !Path.empty() && ::lstat(Path.c_str(), &st) == 0;
+}
+
 QString PathToEditText(const std::string& Path) {
   static const char* const digits = "0123456789ABCDEF";
   std::string text;

@@ -78,6 +78,11 @@ extern const char* const InstalledResourcePath;
 // byte that is not part of valid UTF-8 and each control character as "\xHH", each backslash
 // doubled. EditTextToPath(PathToEditText(P)) == P for every P.
 [[nodiscard]] QString PathToEditText(const std::string& Path);
+// Whether Text is valid UTF-8 (no overlong forms, surrogates or values beyond U+10FFFF).
+[[nodiscard]] bool IsValidUtf8(const std::string& Text);
+// Whether anything is at Path, without following a last symbolic link (a dangling link
+// counts).
+[[nodiscard]] bool PathEntryExists(const std::string& Path);
 // The path of such a text: "\xHH" (two hexadecimal digits, not 00) is that byte, "\\" one
 // backslash; any other backslash is itself, so a typed path without escapes is taken as it
 // stands.

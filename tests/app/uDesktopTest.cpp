@@ -184,7 +184,7 @@ TEST_F(DesktopTest, TheXdgVariablesChooseTheFolders) {
   EXPECT_EQ(ShortcutFile(skStartMenu), Tree.Path("data/applications/com.ormwick.Tallyra.desktop"));
   EXPECT_EQ(ShortcutFile(skDesktop), Tree.Path("home/Plocha/com.ormwick.Tallyra.desktop"));
   EXPECT_EQ(AutostartFile(), Tree.Path("config/autostart/com.ormwick.Tallyra.desktop"));
-  // A relative XDG variable is ignored, as the specification of the variables asks.
+  // A relative XDG variable names no folder and is ignored.
   test::EnvScope relative("XDG_DATA_HOME", "relative");
   EXPECT_EQ(ShortcutFile(skStartMenu),
             Tree.Path("home/.local/share/applications/com.ormwick.Tallyra.desktop"));
