@@ -3,7 +3,7 @@
 // The program's places on a freedesktop desktop: the application-menu entry, the desktop
 // launcher, the launcher on the user's PATH and the autostart entry, each with a query,
 // create and delete; and the pieces every desktop file of the program is made of (the Exec
-// quoting of the Desktop Entry Specification, string escapes, the XDG folders).
+// quoting desktop files use, string escapes, the XDG folders).
 //
 //   Start Menu    $XDG_DATA_HOME/applications/<id>.desktop (default ~/.local/share)
 //   Desktop       <XDG desktop folder>/<id>.desktop, executable (the folder as
