@@ -13,7 +13,7 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 SECONDS_EACH="${1:-600}"
 shift || true
-HARNESSES=(wave options csv dictionary expression escape params scanoptions instance webversion)
+HARNESSES=(wave options csv dictionary expression escape params scanoptions instance webversion mounts systext)
 [ $# -gt 0 ] && HARNESSES=("$@")
 
 source "$ROOT/scripts/common.sh"
@@ -42,22 +42,34 @@ for name in "${HARNESSES[@]}"; do
   findings="$BUILD/findings/$name"
   log="$BUILD/logs/$name.log"
   mkdir -p "$corpus" "$findings" "$(dirname "$log")"
-  options=(-timeout=1 -rss_limit_mb=512 -max_total_time="$SECONDS_EACH" -print_final_stats=1
-           -artifact_prefix="$findings/")
+  : >"$log"
+  options=(-timeout=1 -rss_limit_mb=512 -print_final_stats=1 -artifact_prefix="$findings/")
   [ -f "$FUZZ/$name.dict" ] && options+=(-dict="$FUZZ/$name.dict")
   seeds=("$FUZZ/corpus/$name")
   [ -d "$FUZZ/regressions/$name" ] && seeds+=("$FUZZ/regressions/$name")
   # The first folder receives what libFuzzer finds new; the others only seed it. A finding
-  # ends the run of that harness, so it is run on from its corpus until its time is spent.
-  (cd "$BUILD" && nice "./tests/fuzz/$name-fuzz" "${options[@]}" "$corpus" "${seeds[@]}") \
-    >"$log" 2>&1 || true
-  # A run that stops at a finding prints no final statistics: its last status line counts.
-  executions="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)"
-  [ -n "$executions" ] || executions="$(grep -o '^#[0-9]*' "$log" | tail -1 | tr -d '#' || true)"
+  # ends a run, so the harness is started again from its corpus until its time is spent; the
+  # executions of all its runs are added up.
+  executions=0
+  end=$((SECONDS + SECONDS_EACH))
+  while [ "$SECONDS" -lt "$end" ]; do
+    started=$SECONDS
+    run_log="$BUILD/logs/$name.run.log"
+    (cd "$BUILD" && nice "./tests/fuzz/$name-fuzz" "${options[@]}" \
+      -max_total_time=$((end - SECONDS)) "$corpus" "${seeds[@]}") >"$run_log" 2>&1 || true
+    cat "$run_log" >>"$log"
+    # A run that stops at a finding prints no final statistics: its last status line counts.
+    count="$(sed -n 's/^stat::number_of_executed_units: *//p' "$run_log" | tail -1)"
+    [ -n "$count" ] || count="$(grep -o '^#[0-9]*' "$run_log" | tail -1 | tr -d '#' || true)"
+    executions=$((executions + ${count:-0}))
+    rm -f "$run_log"
+    # A run that ends at once (a seed input that fails) would only fail again.
+    [ $((SECONDS - started)) -ge 2 ] || break
+  done
   coverage="$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2 || true)"
   count="$(find "$findings" -type f | wc -l)"
   [ "$count" -gt 0 ] && found=1
   printf '%-12s executions %10s  coverage %6s  findings %3s  (%s)\n' "$name" \
-    "${executions:-?}" "${coverage:-?}" "$count" "$log"
+    "$executions" "${coverage:-?}" "$count" "$log"
 done
 exit "$found"

@@ -3,6 +3,7 @@
 #include "log/uLog.h"
 #include "log/uMsg.h"
 #include "storage/uFiles.h"
+#include "storage/uSysIO.h"
 
 #include <QStringList>
 
@@ -114,7 +115,7 @@ TDeleteAnswer AskDelete(const std::string& Path, bool& NoMoreQuestions) {
     folder.pop_back();
   if (MainLogEnabled(mlDebug))
     MainLogAdd(QStringLiteral("Delete folder ") + PathToText(folder), mlDebug);
-  if (::rmdir(folder.c_str()) == 0)
+  if (sysio::Rmdir(folder.c_str()) == 0)
     return true;
   const int error = errno;
   if (error == ENOTEMPTY || error == EEXIST)

@@ -3,6 +3,7 @@
 #include "log/uLog.h"
 #include "log/uMsg.h"
 #include "storage/uFiles.h"
+#include "storage/uSysIO.h"
 #include "text/uOutputFormat.h"
 #include "text/uStrings.h"
 
@@ -56,11 +57,11 @@ TTransfer TransferAll(int Handle, Byte* Buf, std::uint64_t Count, SystemCall Cal
 }
 
 TTransfer ReadAll(int Handle, char* Buf, std::uint64_t Count) {
-  return TransferAll(Handle, Buf, Count, ::read);
+  return TransferAll(Handle, Buf, Count, sysio::Read);
 }
 
 TTransfer WriteAll(int Handle, const char* Buf, std::uint64_t Count) {
-  return TransferAll(Handle, Buf, Count, ::write);
+  return TransferAll(Handle, Buf, Count, sysio::Write);
 }
 
 QByteArray EncodeUtf16LE(const QString& Text) {
@@ -263,24 +264,28 @@ bool TFile::Open(const std::string& FileName, TFileMode Mode, std::uint32_t Flag
   if (Flags & FILE_FLAG_SEQUENTIAL_SCAN)
     (void)::posix_fadvise(FHandle, 0, 0, POSIX_FADV_SEQUENTIAL);
 
+  // A file whose start could not be prepared is not handed out: a rewrite would lack its
+  // prefix or keep old bytes, an append would write over the start.
+  bool prepared = true;
   switch (Mode) {
   case fmReadOnly:
   case fmReadAndWrite:
     if (!(Flags & (FILE_FLAG_NO_PREFIX | FILE_FLAG_NO_BUFFERING)))
-      (void)ReadPrefix();
+      prepared = ReadPrefix();
     break;
   case fmRewrite:
-    if (Truncate() && !(Flags & FILE_FLAG_NO_PREFIX))
-      (void)WritePrefix();
+    prepared = Truncate() && ((Flags & FILE_FLAG_NO_PREFIX) || WritePrefix());
     break;
   case fmAppend:
     if (FFileSize > 0)
-      (void)SeekEnd();
+      prepared = SeekEnd();
     else if (!(Flags & FILE_FLAG_NO_PREFIX))
-      (void)WritePrefix();
+      prepared = WritePrefix();
     break;
   }
-  return true;
+  if (!prepared)
+    (void)Close(false, true);
+  return prepared;
 }
 
 // One open attempt; false with errno set on failure. Anything but a regular file is refused:
@@ -306,7 +311,7 @@ bool TFile::OpenHandle(const std::string& Path, TFileMode Mode) {
     flags |= O_NOFOLLOW;
   // A copy that replaces a file starts private and then takes the file's permissions and,
   // where allowed, its owner.
-  const int fd = ::open(Path.c_str(), flags, replacing ? 0600 : 0666);
+  const int fd = sysio::Open(Path.c_str(), flags, replacing ? 0600 : 0666);
   if (fd < 0)
     return false;
   struct stat st {};
@@ -336,42 +341,47 @@ bool TFile::Close(bool ChangeDate, bool Forced) {
 
   bool result = FreeBuffer();
   bool contentComplete = result;
+  // A time stamp that could not be set is reported; the content is in place all the same.
   if (ChangeDate && FMode != fmReadOnly) {
     const struct timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
-    if (!Retry([&] { return ::futimens(FHandle, times) == 0; }))
-      result = false;
+    (void)Retry([&] { return sysio::Futimens(FHandle, times) == 0; });
   }
   const bool commit = ProtectedRewrite() && !Forced;
-  if (commit && contentComplete && !Retry([&] { return ::fsync(FHandle) == 0; }))
+  if (commit && contentComplete && !Retry([&] { return sysio::Fsync(FHandle) == 0; }))
     contentComplete = result = false;
 
   // Linux releases the descriptor even when close reports an error, so it is never closed
   // twice: the error is reported and the rewrite counts as incomplete.
-  if (::close(FHandle) != 0 && errno != EINTR) {
+  if (sysio::Close(FHandle) != 0 && errno != EINTR) {
     IOError(NameText(), static_cast<std::uint32_t>(errno));
     contentComplete = result = false;
   }
   FHandle = -1;
 
   if (commit)
-    Commit(contentComplete);
+    result = Commit(contentComplete) && result;
   else if (FDeleteAfterClose && !ProtectedRewrite())
     (void)DeleteFileLogged(FRealFileName);
   return result;
 }
 
 // Puts a finished protected rewrite in place of the real file and removes the copy. An
-// incomplete copy, or a DeleteAfterClose file, never replaces the real file.
-void TFile::Commit(bool ContentComplete) {
+// incomplete copy, or a DeleteAfterClose file, never replaces the real file. False when a
+// complete copy could not be put in place: the real file then still holds its old content.
+bool TFile::Commit(bool ContentComplete) {
   const std::string folder = ExtractFilePath(FRealFileName);
+  bool committed = true;
   if (!FolderExists(folder)) {
     IOError(PathToText(FFileName), ENOENT);
+    committed = false;
   } else if (!FDeleteAfterClose && ContentComplete) {
-    if (RenameFileLogged(FTempFileName, FRealFileName))
+    committed = RenameFileLogged(FTempFileName, FRealFileName);
+    if (committed)
       SyncFolder(folder);
   }
   if (Exists(FTempFileName))
     (void)DeleteFileLogged(FTempFileName);
+  return committed;
 }
 
 bool TFile::Seek(std::int64_t Pos) {
@@ -668,7 +678,7 @@ bool TFile::Writeln(const QByteArray& Line) {
 
 bool TFile::Truncate() {
   const std::int64_t end = FFileBegin + FFilePos;
-  if (!Retry([&] { return ::ftruncate(FHandle, end) == 0; }))
+  if (!Retry([&] { return sysio::Ftruncate(FHandle, end) == 0; }))
     return false;
   FFileSize = FFilePos;
   FBufEnd = std::min(FBufEnd, FFileSize - 1); // the window holds no bytes past the end
@@ -677,7 +687,7 @@ bool TFile::Truncate() {
 
 bool TFile::FlushFileBuffers() {
   const bool flushed = FlushBuffer();
-  return Retry([&] { return ::fsync(FHandle) == 0; }) && flushed;
+  return Retry([&] { return sysio::Fsync(FHandle) == 0; }) && flushed;
 }
 
 namespace {

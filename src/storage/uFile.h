@@ -90,11 +90,14 @@ public:
 
   // Opens FileName (ExpandPath of it) in Mode. A file already open is closed normally first.
   // Read modes detect and skip a prefix; fmRewrite empties the file and writes the prefix of
-  // Charset; fmAppend goes to the end, or writes the prefix into an empty file.
+  // Charset; fmAppend goes to the end, or writes the prefix into an empty file. When one of
+  // these steps fails the file is closed (a rewrite not committed) and Open gives false.
   [[nodiscard]] bool Open(const std::string& FileName, TFileMode Mode,
                           std::uint32_t Flags = FILE_FLAG_SEQUENTIAL_SCAN);
   // Writes pending bytes, optionally stamps the last-write time, closes, and commits a
-  // protected rewrite unless Forced. Closing a closed file warns and gives false.
+  // protected rewrite unless Forced (the unfinished copy then stays until the next rewrite
+  // of the file). True when the content is in place: a time stamp that could not be set is
+  // reported but does not count. Closing a closed file warns and gives false.
   [[nodiscard]] bool Close(bool ChangeDate = true, bool Forced = false);
 
   [[nodiscard]] bool Seek(std::int64_t Pos);
@@ -161,7 +164,7 @@ private:
   [[nodiscard]] QString NameText() const;
   [[nodiscard]] bool ProtectedRewrite() const;
   [[nodiscard]] bool OpenHandle(const std::string& Path, TFileMode Mode);
-  void Commit(bool ContentComplete);
+  [[nodiscard]] bool Commit(bool ContentComplete);
 
   void InitBuffer();
   void AllocBuffer();

@@ -4,6 +4,7 @@
 #include "app/uProjectInfo.h"
 #include "log/uLog.h"
 #include "log/uMsg.h"
+#include "storage/uSysIO.h"
 #include "text/uOutputFormat.h"
 
 #include <QCollator>
@@ -319,7 +320,7 @@ int CopyContent(int In, int Out) {
   constexpr std::size_t blockSize = 131072;
   const std::unique_ptr<char[]> block(new char[blockSize]);
   for (;;) {
-    const ssize_t n = ::read(In, block.get(), blockSize);
+    const ssize_t n = sysio::Read(In, block.get(), blockSize);
     if (n < 0 && errno == EINTR)
       continue;
     if (n < 0)
@@ -327,7 +328,7 @@ int CopyContent(int In, int Out) {
     if (n == 0)
       return 0;
     for (ssize_t done = 0; done < n;) {
-      const ssize_t written = ::write(Out, block.get() + done, static_cast<std::size_t>(n - done));
+      const ssize_t written = sysio::Write(Out, block.get() + done, static_cast<std::size_t>(n - done));
       if (written < 0 && errno == EINTR)
         continue;
       if (written <= 0)
@@ -339,7 +340,7 @@ int CopyContent(int In, int Out) {
 
 // One copy attempt; the error code, or 0.
 int CopyOnce(const std::string& Source, const std::string& Dest, bool FailIfExists) {
-  const int in = ::open(Source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int in = sysio::Open(Source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (in < 0)
     return errno;
   struct stat src {};
@@ -359,7 +360,7 @@ int CopyOnce(const std::string& Source, const std::string& Dest, bool FailIfExis
     if (!FailIfExists && S_ISREG(dst.st_mode) && !(dst.st_mode & S_IWUSR))
       (void)::chmod(Dest.c_str(), dst.st_mode | S_IWUSR);
   }
-  const int out = ::open(
+  const int out = sysio::Open(
       Dest.c_str(),
       O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | (FailIfExists ? O_EXCL : 0), 0600);
   if (out < 0) {
@@ -396,15 +397,15 @@ bool SameFileOtherCase(const std::string& Source, const std::string& Dest) {
 // link and an unlink, which fail just as surely when Dest exists.
 int RenameNoReplace(const std::string& Source, const std::string& Dest) {
   if (SameFileOtherCase(Source, Dest))
-    return ::rename(Source.c_str(), Dest.c_str()) == 0 ? 0 : errno;
-  if (::renameat2(AT_FDCWD, Source.c_str(), AT_FDCWD, Dest.c_str(), RENAME_NOREPLACE) == 0)
+    return sysio::Rename(Source.c_str(), Dest.c_str()) == 0 ? 0 : errno;
+  if (sysio::RenameNoReplace(Source.c_str(), Dest.c_str()) == 0)
     return 0;
   const int error = errno;
   if (error != EINVAL && error != ENOSYS)
     return error;
-  if (::link(Source.c_str(), Dest.c_str()) != 0)
+  if (sysio::Link(Source.c_str(), Dest.c_str()) != 0)
     return errno == EEXIST ? EEXIST : error;
-  if (::unlink(Source.c_str()) != 0) {
+  if (sysio::Unlink(Source.c_str()) != 0) {
     const int unlinkError = errno;
     (void)::unlink(Dest.c_str());
     return unlinkError;
@@ -791,7 +792,7 @@ bool RenameFileLogged(const std::string& Source, const std::string& Dest, bool R
   for (;;) {
     int error = 0;
     if (ReplaceExisting)
-      error = ::rename(Source.c_str(), Dest.c_str()) == 0 ? 0 : errno;
+      error = sysio::Rename(Source.c_str(), Dest.c_str()) == 0 ? 0 : errno;
     else
       error = RenameNoReplace(Source, Dest);
     if (error == 0)
@@ -805,7 +806,7 @@ bool RenameFileLogged(const std::string& Source, const std::string& Dest, bool R
 bool DeleteFileLogged(const std::string& FileName) {
   if (MainLogEnabled(mlDebug))
     MainLogAdd(QStringLiteral("Delete file ") + Quoted(FileName), mlDebug);
-  if (::unlink(FileName.c_str()) == 0)
+  if (sysio::Unlink(FileName.c_str()) == 0)
     return true;
   IOError(PathToText(FileName), static_cast<std::uint32_t>(errno));
   return false;
@@ -816,7 +817,7 @@ bool CreateFolder(const std::string& Folder) {
     return false;
   if (IsFolder(Folder))
     return true;
-  if (::mkdir(Folder.c_str(), 0777) == 0)
+  if (sysio::Mkdir(Folder.c_str(), 0777) == 0)
     return true;
   IOError(PathToText(Folder), static_cast<std::uint32_t>(errno));
   return false;

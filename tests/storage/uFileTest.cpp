@@ -608,7 +608,7 @@ TEST(TFileProtection, AVanishedFolderIsReportedAndNothingIsCommitted) {
   ASSERT_EQ(::unlink(file.TempFileName().c_str()), 0);
   ASSERT_EQ(::unlink(path.c_str()), 0);
   ASSERT_EQ(::rmdir(tree.Path("gone").c_str()), 0);
-  EXPECT_TRUE(file.Close());
+  EXPECT_FALSE(file.Close()) << "nothing was committed";
   ASSERT_EQ(dialog.Requests.size(), 1u);
   EXPECT_TRUE(dialog.Requests[0].Text.startsWith(ErrorCodeToStr(ENOENT)));
   EXPECT_EQ(dialog.Requests[0].Params, QStringList{PathToText(path)});
