@@ -2,6 +2,7 @@
 
 #include "storage/uFiles.h"
 #include "support/FakeScanView.h"
+#include "support/FaultWalk.h"
 #include "support/QtPrinters.h"
 #include "support/Reporting.h"
 #include "support/TempTree.h"
@@ -618,6 +619,87 @@ TEST_F(GuidedRenameTest, NothingStartsUnlessIdle) {
   EXPECT_EQ(Engine.RunState, rsRunning);
   EXPECT_TRUE(ui.ButtonStates.empty());
   EXPECT_TRUE(ui.Shown.empty());
+}
+
+// --- Failures of the file layer, one system call at a time ---
+
+[[nodiscard]] bool Reported(const ScriptedResponder& Dialog) {
+  return !At(Dialog, mlWarning).empty() || !At(Dialog, mlError).empty();
+}
+
+TEST_F(ResultActionsTest, AFailingCallWhileDeletingCopiesKeepsEveryFileThatIsNotReportedDeleted) {
+  int scans = 0;
+  const std::int64_t calls = test::WalkFaults(
+      [&] { ScanGroup(3); ++scans; },
+      [&] {
+        ScriptedResponder dialog{YesToAll};
+        const TDeleteOutcome outcome = DeleteSameFiles(Engine, All());
+        std::int32_t gone = 0;
+        for (std::int32_t row = 0; row < 3; ++row) {
+          EXPECT_EQ(Exists(RowName(row)), !Engine.SameRows[row].Deleted) << row;
+          gone += Exists(RowName(row)) ? 0 : 1;
+        }
+        EXPECT_EQ(outcome.Deleted, gone);
+        EXPECT_LE(gone, 2) << "the last copy stays";
+        // The copy that could not be deleted stays, and the last row is then taken.
+        if (sysio::Fired()) {
+          EXPECT_TRUE(Reported(dialog));
+        }
+      });
+  EXPECT_EQ(calls, 2) << "one unlink per deleted copy";
+  EXPECT_EQ(scans, 3);
+}
+
+TEST_F(ResultActionsTest, AFailingCallWhileDeletingAnEmptyFileOrFolderKeepsItAndReports) {
+  Tree.WriteFile("e/empty", "");
+  Tree.MakeFolder("e/hollow");
+  for (const bool files : {true, false}) {
+    SCOPED_TRACE(files ? "empty file" : "empty folder");
+    const std::string path = files ? P("e/empty") : P("e/hollow/");
+    const std::int64_t calls = test::WalkFaults(
+        [&] {
+          if (!Exists(P("e/empty")))
+            Tree.WriteFile("e/empty", "");
+          if (!Exists(P("e/hollow")))
+            Tree.MakeFolder("e/hollow");
+          Scan({P("e")});
+        },
+        [&] {
+          ScriptedResponder dialog{YesToAll};
+          const TDeleteOutcome outcome =
+              files ? DeleteEmptyFiles(Engine, All()) : DeleteEmptyDirs(Engine, All());
+          EXPECT_EQ(outcome.Deleted, Exists(path) ? 0 : 1);
+          if (sysio::Fired()) {
+            EXPECT_TRUE(Exists(path));
+            EXPECT_TRUE(Reported(dialog));
+          }
+        });
+    EXPECT_EQ(calls, 1);
+  }
+}
+
+TEST_F(ResultActionsTest, AFailingCallWhileRenamingLeavesTheFileUnderTheOldOrTheNewName) {
+  const auto prepare = [&] {
+    for (const std::string& name : EntriesOf(Tree.MakeFolder("r")))
+      ASSERT_EQ(::unlink(P("r/" + name).c_str()), 0);
+    Tree.WriteFile("r/abc", "content");
+  };
+  for (const bool throughTemporary : {false, true}) {
+    SCOPED_TRACE(throughTemporary ? "through a temporary name" : "directly");
+    const std::int64_t calls = test::WalkFaults(prepare, [&] {
+      ScriptedResponder dialog;
+      const bool renamed = throughTemporary ? RenameThroughTemporary(P("r/abc"), P("r/ABC"))
+                                            : RenameBadName(P("r/abc"), QStringLiteral("ABC"));
+      const std::set<std::string> names = EntriesOf(P("r"));
+      EXPECT_EQ(names, std::set<std::string>{renamed ? "ABC" : "abc"});
+      EXPECT_EQ(Tree.ReadFile(renamed ? "r/ABC" : "r/abc"), "content");
+      if (sysio::Fired()) {
+        EXPECT_FALSE(renamed);
+        EXPECT_TRUE(Reported(dialog));
+      }
+    });
+    EXPECT_EQ(calls, throughTemporary ? 2 : 1);
+  }
 }
 
 } // namespace
