@@ -331,8 +331,9 @@ enum class TAttempt : std::uint8_t { Done, NameTaken, Failed };
   return TAttempt::Failed;
 }
 
+// Without its trailing "/": a path ending in "/" follows a last link despite O_NOFOLLOW.
 [[nodiscard]] int OpenFolder(const std::string& Folder) {
-  return ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  return ::open(WithoutSlash(Folder).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
 // The Path value: absolute for the home trash, relative to the top folder otherwise.
