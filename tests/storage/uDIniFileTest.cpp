@@ -6,12 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -902,6 +908,70 @@ TEST_F(IniTest, MainIniExistsOnlyBetweenStartAndEnd) {
   FinalizeMainIni();
   EXPECT_EQ(MainIni, nullptr);
   EXPECT_EQ(Saved(), Bom + "\r\n[S]\r\nA=1\r\n");
+}
+
+// A process killed at any moment while it saves the options file leaves a file that reads
+// as one whole version: every key holds the same version number. Each round a child saves
+// version after version, telling after each save; the parent lets it finish a random number
+// of saves and kills it a random while later, mostly inside the next save (the seed is
+// printed, so a failing round can be repeated).
+TEST(OptionsFileCrash, AKillAtAnyMomentOfASaveLeavesOneWholeVersion) {
+  TempTree tree;
+  const std::string path = tree.Path("Tallyra.ini");
+  constexpr int Keys = 150;
+  const auto save = [&](std::int32_t Version) {
+    TDIniFile ini(path);
+    for (int k = 0; k < Keys; ++k)
+      ini.WriteNum(QStringLiteral("Section%1").arg(k % 7), QStringLiteral("Key%1").arg(k),
+                   Version);
+    ini.SaveToFile(path);
+    return ini.FileSaved();
+  };
+  ASSERT_TRUE(save(0));
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE(::testing::Message() << "seed " << seed);
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> saves(1, 3);
+  std::uniform_int_distribution<int> delay(0, 3000); // microseconds
+  for (int round = 0; round < 25; ++round) {
+    const std::int32_t first = (round + 1) * 100'000;
+    int saved[2];
+    ASSERT_EQ(::pipe(saved), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(saved[0]);
+      ScriptedResponder quiet; // a failure must not wait for an answer
+      for (std::int32_t version = first;; ++version) {
+        if (!save(version))
+          ::_exit(3);
+        const char done = 1;
+        if (::write(saved[1], &done, 1) != 1)
+          ::_exit(4);
+      }
+    }
+    ::close(saved[1]);
+    for (int n = saves(random); n > 0; --n) {
+      char done = 0;
+      ASSERT_EQ(::read(saved[0], &done, 1), 1) << "the child stopped saving by itself";
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    ::close(saved[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped saving by itself";
+
+    TDIniFile ini(path);
+    const std::int32_t version = ini.ReadNum(QStringLiteral("Section0"), QStringLiteral("Key0"),
+                                             std::int32_t{-1});
+    ASSERT_GE(version, first) << "round " << round << ": a finished save was lost";
+    for (int k = 0; k < Keys; ++k)
+      ASSERT_EQ(ini.ReadNum(QStringLiteral("Section%1").arg(k % 7), QStringLiteral("Key%1").arg(k),
+                            std::int32_t{-1}),
+                version)
+          << "round " << round << ", key " << k;
+  }
 }
 
 } // namespace
