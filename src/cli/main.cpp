@@ -3,6 +3,7 @@
 // are answered "no" and echoed on standard error.
 
 #include "ProjectVersion.h"
+#include "cli/uScanActions.h"
 #include "cli/uScanOptions.h"
 #include "cli/uScanReport.h"
 #include "cli/uTerminalView.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
   view.SetModel(&engine);
   engine.TraceKnownMismatches = options.Trace;
   engine.OneFileSystem = options.OneFileSystem;
+  engine.Filter = options.Filter;
   engine.RefreshDrives();
   try {
     engine.StartScan();
@@ -66,5 +68,27 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tallyra-scan: cannot write the report: %s\n", std::strerror(errno));
     return 3;
   }
-  return unreadable > 0 ? 1 : 0;
+  if (!options.ActionGiven)
+    return unreadable > 0 ? 1 : 0;
+
+  // The action log is opened before anything is done, so that no action goes unrecorded.
+  std::FILE* log = nullptr;
+  if (!options.ActionLog.empty()) {
+    log = std::fopen(options.ActionLog.c_str(), "w");
+    if (log == nullptr) {
+      std::fprintf(stderr, "tallyra-scan: cannot write the action log %s: %s\n",
+                   qUtf8Printable(EscapePathText(options.ActionLog)), std::strerror(errno));
+      return 3;
+    }
+  }
+  bool logFailed = false;
+  const TReclaimSummary summary = RunReclaim(engine, options, stderr, log, logFailed);
+  if (log != nullptr && (std::fclose(log) != 0 || logFailed)) {
+    std::fprintf(stderr, "tallyra-scan: the action log %s is incomplete: %s\n",
+                 qUtf8Printable(EscapePathText(options.ActionLog)), std::strerror(errno));
+    std::fprintf(stderr, "tallyra-scan: %s\n", qUtf8Printable(ReclaimSummaryLine(summary)));
+    return 3;
+  }
+  std::fprintf(stderr, "tallyra-scan: %s\n", qUtf8Printable(ReclaimSummaryLine(summary)));
+  return unreadable > 0 || summary.LeftAlone > 0 ? 1 : 0;
 }

@@ -114,7 +114,54 @@ bool ParseScanOptions(const std::vector<std::string>& Args, TScanOptions& Option
       Options.Trace = arg == "--trace";
       continue;
     }
+    if (arg == "--no-hidden") {
+      Options.Filter.SkipHidden = true;
+      continue;
+    }
+    if (arg == "--yes" || arg == "--dry-run") {
+      (arg == "--yes" ? Options.Yes : Options.DryRun) = true;
+      continue;
+    }
     std::string value;
+    if (TakeValue(Args, i, arg, "action", value)) {
+      Options.ActionGiven = true;
+      if (!ParseReclaimAction(value, Options.Action)) {
+        Error = QStringLiteral("unknown action '%1' (trash, delete, hardlink or reflink)")
+                    .arg(QString::fromStdString(value));
+        return false;
+      }
+      continue;
+    }
+    if (TakeValue(Args, i, arg, "keep", value)) {
+      TKeepRule rule;
+      if (!ParseKeepRule(value, rule, Error))
+        return false;
+      Options.Keep.push_back(rule);
+      continue;
+    }
+    if (TakeValue(Args, i, arg, "action-log", value)) {
+      if (value.empty()) {
+        Error = QStringLiteral("--action-log needs a file name");
+        return false;
+      }
+      Options.ActionLog = value;
+      continue;
+    }
+    if (TakeValue(Args, i, arg, "min-size", value) || TakeValue(Args, i, arg, "max-size", value)) {
+      std::int64_t size = 0;
+      if (!ParseSizeText(value, size, Error))
+        return false;
+      (arg.rfind("--min-size", 0) == 0 ? Options.Filter.MinSize : Options.Filter.MaxSize) = size;
+      continue;
+    }
+    if (TakeValue(Args, i, arg, "exclude", value)) {
+      if (value.empty()) {
+        Error = QStringLiteral("--exclude needs a pattern");
+        return false;
+      }
+      Options.Filter.Exclude.push_back(value);
+      continue;
+    }
     if (TakeValue(Args, i, arg, "format", value)) {
       if (value == "text")
         Options.Output = TOutputKind::Text;
@@ -152,7 +199,9 @@ bool ParseScanOptions(const std::vector<std::string>& Args, TScanOptions& Option
       continue;
     if (arg.rfind("--", 0) == 0 && SetToggle(arg.substr(2), true, Options.Flags))
       continue;
-    if (arg == "--format" || arg == "--mask" || arg == "--static-cluster")
+    if (arg == "--format" || arg == "--mask" || arg == "--static-cluster" || arg == "--action" ||
+        arg == "--keep" || arg == "--action-log" || arg == "--min-size" || arg == "--max-size" ||
+        arg == "--exclude")
       Error = QStringLiteral("%1 needs a value").arg(QString::fromStdString(arg));
     else
       Error = QStringLiteral("unknown option '%1'").arg(QString::fromStdString(arg));
@@ -160,6 +209,20 @@ bool ParseScanOptions(const std::vector<std::string>& Args, TScanOptions& Option
   }
   if (Options.Help || Options.Version)
     return true;
+  if (!Options.ActionGiven &&
+      (!Options.Keep.empty() || Options.Yes || Options.DryRun || !Options.ActionLog.empty())) {
+    Error = QStringLiteral("--keep, --yes, --dry-run and --action-log need --action");
+    return false;
+  }
+  if (Options.ActionGiven && !Options.Flags.SameFiles) {
+    Error = QStringLiteral("--action acts on the copies the same-files check finds; it cannot "
+                           "be used with --no-samefiles");
+    return false;
+  }
+  if (Options.Filter.MaxSize >= 0 && Options.Filter.MinSize > Options.Filter.MaxSize) {
+    Error = QStringLiteral("--min-size is larger than --max-size");
+    return false;
+  }
   if (Options.Paths.empty()) {
     Error = QStringLiteral("no search path given");
     return false;
@@ -209,6 +272,28 @@ QString ScanUsage() {
       "                        (default: off)\n"
       "  --help, --version\n"
       "\n"
+      "Filters (left-out entries are counted in the statistics; a left-out folder is not\n"
+      "entered):\n"
+      "  --min-size SIZE       leave out files shorter than SIZE (bytes, or with a unit:\n"
+      "  --max-size SIZE       K, M, G, T = 1024^n; KB, MB, GB, TB = 1000^n) or longer\n"
+      "  --exclude GLOB        leave out files and folders whose name matches GLOB (a GLOB\n"
+      "                        with \"/\" is matched against the whole path); repeatable\n"
+      "  --no-hidden           leave out files and folders whose name starts with \".\"\n"
+      "\n"
+      "Reclaiming the space of the copies (after the report):\n"
+      "  --action ACTION       trash (to the desktop's trash, restorable), delete,\n"
+      "                        hardlink or reflink (replace the copy by a link or a\n"
+      "                        copy-on-write clone of the kept file)\n"
+      "  --keep RULE           which file of each group stays: first (in the order of the\n"
+      "                        PATHs; the default), oldest, newest, shortest, longest,\n"
+      "                        inside:DIR, outside:DIR; repeatable, applied in order\n"
+      "  --yes                 act; without it --action only shows what it would do\n"
+      "  --dry-run             show what would be done, change nothing (even with --yes)\n"
+      "  --action-log FILE     one JSON line per copy: action, path, kept, bytes, result\n"
+      "Before acting on a copy, the copy and the kept file must still be what the scan\n"
+      "saw (and, for links, hold equal bytes); otherwise the copy is left alone and the\n"
+      "reason printed. The last file of a group is never touched.\n"
+      "\n"
       "Each PATH is taken as it is (a \";\" is part of the name). Kernel file systems\n"
       "(proc, sysfs, devtmpfs ...) are never entered, and a PATH inside another PATH is\n"
       "walked once; Logs says so.\n"
@@ -218,9 +303,10 @@ QString ScanUsage() {
       "UTF-8 as \\xHH, so every name can be turned back into its bytes. The fdupes form\n"
       "writes raw bytes and lists the entries that could not be read on standard error.\n"
       "\n"
-      "Exit status: 0 done, 1 done but some files or folders could not be read,\n"
-      "2 bad usage (including a refused static cluster size or mask), 3 the report\n"
-      "could not be written (a full disk, a closed pipe).\n");
+      "Exit status: 0 done, 1 done but some files or folders could not be read or some\n"
+      "copies were left alone, 2 bad usage (including a refused static cluster size or\n"
+      "mask), 3 the report or the action log could not be written (a full disk, a\n"
+      "closed pipe).\n");
   return text;
 }
 

@@ -4,6 +4,9 @@
 // static cluster size, the output format and the search paths. Parsing is pure so that it
 // can be tested; main() turns the result into a run.
 
+#include "engine/uKeepRules.h"
+#include "engine/uReclaim.h"
+#include "engine/uScanFilter.h"
 #include "engine/uScanModel.h"
 
 #include <QString>
@@ -30,12 +33,25 @@ struct TScanOptions {
   // Logs every compared pair, also those whose known checksums differ (n equal-size files
   // give about n^2/2 lines).
   bool Trace = false;
+  TScanFilter Filter; // --min-size, --max-size, --exclude, --no-hidden
+
+  // Reclaiming the copies after the scan (--action): what to do with them, which member of
+  // each group stays (--keep, in order; "first" when none is given), whether to act at all
+  // (--yes, and no --dry-run) and where to write one JSON line per copy (--action-log).
+  bool ActionGiven = false;
+  TReclaimAction Action = TReclaimAction::Trash;
+  TKeepRules Keep;
+  bool Yes = false;
+  bool DryRun = false;
+  std::string ActionLog;
 };
 
 // Parses argv (without the program name). On a usage error returns false and sets Error:
 // an unknown option, a missing or refused value (a static cluster size with any message of
-// the expression reader, a mask that is a pattern rather than extensions), an empty or
-// missing search path.
+// the expression reader, a mask that is a pattern rather than extensions, a size, an action
+// or a keep rule that is not known, a minimum size above the maximum), --keep, --yes,
+// --dry-run or --action-log without --action, --action without the same-files check, an
+// empty or missing search path.
 [[nodiscard]] bool ParseScanOptions(const std::vector<std::string>& Args, TScanOptions& Options,
                                     QString& Error);
 

@@ -108,6 +108,8 @@ std::vector<TStatRow> StatRows(const TEngine& e) {
       {"EmptyFiles", e.EmptyFileCount},
       {"EmptyFolders", e.EmptyDirCount},
       {"Unreadable", e.UnreadableCount},
+      {"FilteredFiles", e.FilteredFiles},
+      {"FilteredFolders", e.FilteredFolders},
       {"LogLinesNotKept", e.DroppedLogCount},
   };
 }

@@ -273,6 +273,8 @@ void TEngine::ClearResults() {
   DroppedLogCount = 0;
   FDropNote = -1;
   UnreadableCount = 0;
+  FilteredFiles = 0;
+  FilteredFolders = 0;
   FFilesRead = 0;
   FBytesRead = 0;
   FByteComparisons = 0;
@@ -475,6 +477,11 @@ void TEngine::WalkEntry(int FolderHandle, const char* Name, TEntryKind Kind, boo
     }
     Kind = EntryKindOfMode(info.st_mode);
   }
+  if ((Kind == ekFolder || Kind == ekFile) && Filter.ExcludesEntry(FPath, Name)) {
+    Counted = true;
+    ++(Kind == ekFolder ? FilteredFolders : FilteredFiles);
+    return;
+  }
   switch (Kind) {
   case ekFolder: {
     Counted = true;
@@ -519,8 +526,12 @@ void TEngine::TakeFile(int FolderHandle, const char* Name, const struct stat& In
   if (!FMask.Takes(Name))
     return;
   Counted = true;
-  ++FileCount;
   const std::int64_t size = Info.st_size;
+  if (Filter.ExcludesSize(size)) {
+    ++FilteredFiles;
+    return;
+  }
+  ++FileCount;
   const TFileId id{Info.st_dev, Info.st_ino};
   TotalSize += size;
   bool readable = true;

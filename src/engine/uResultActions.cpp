@@ -46,19 +46,6 @@ TDeleteAnswer AskDelete(const std::string& Path, bool& NoMoreQuestions) {
   return std::int64_t{Time.tv_sec} * 1'000'000'000 + Time.tv_nsec;
 }
 
-// Whether the file of a row is still the regular file the scan saw: same identity, length
-// and last-write time. Error receives the errno of a failed lstat (0 when it succeeded).
-[[nodiscard]] bool AsScanned(const TSame& Row, int& Error) {
-  struct stat info {};
-  if (::lstat(Row.FileName.c_str(), &info) != 0) {
-    Error = errno;
-    return false;
-  }
-  Error = 0;
-  return S_ISREG(info.st_mode) && TFileId{info.st_dev, info.st_ino} == Row.Id &&
-         info.st_size == Row.ScanSize && Nanoseconds(info.st_mtim) == Row.ScanTime;
-}
-
 // Whether a not-deleted member of the row's group other than the row itself is still as
 // the scan saw it, so that the content survives the deletion of the row's file.
 [[nodiscard]] bool OtherCopyLeft(const TSameRows& Rows, std::int32_t Row) {
@@ -272,6 +259,28 @@ std::int32_t RenameSelected(TEngine& Engine, TRenameUi& Ui) {
 
 } // namespace
 
+bool AsScanned(const TSame& Row, int& Error) {
+  struct stat info {};
+  if (::lstat(Row.FileName.c_str(), &info) != 0) {
+    Error = errno;
+    return false;
+  }
+  Error = 0;
+  return S_ISREG(info.st_mode) && TFileId{info.st_dev, info.st_ino} == Row.Id &&
+         info.st_size == Row.ScanSize && Nanoseconds(info.st_mtim) == Row.ScanTime;
+}
+
+void CountCopyGone(TEngine& Engine, TSame& Row, bool NameRemoved) {
+  Row.Deleted = true;
+  --Engine.GroupSizes[static_cast<std::size_t>(Row.Group)];
+  if (NameRemoved)
+    ++Engine.SameFilesDeleted;
+  --Engine.SameFileTotal;
+  // The space the copies hold shrinks with them (every file of a group has one size).
+  if (Row.ScanSize > 0)
+    Engine.SameClusters -= (Row.ScanSize - 1) / Engine.ScanClusterSize + 1;
+}
+
 TDeleteOutcome DeleteSameFiles(TEngine& Engine, const TSelected& Selected) {
   TDeleteOutcome outcome;
   if (Engine.RunState != rsIdle)
@@ -291,13 +300,7 @@ TDeleteOutcome DeleteSameFiles(TEngine& Engine, const TSelected& Selected) {
     }
     if (answer == TDeleteAnswer::Skip || !DeleteCopy(rows, i))
       continue;
-    row.Deleted = true;
-    --Engine.GroupSizes[static_cast<std::size_t>(row.Group)];
-    ++Engine.SameFilesDeleted;
-    --Engine.SameFileTotal;
-    // The space the copies hold shrinks with them (every file of a group has one size).
-    if (row.ScanSize > 0)
-      Engine.SameClusters -= (row.ScanSize - 1) / Engine.ScanClusterSize + 1;
+    CountCopyGone(Engine, row, true);
     ++outcome.Deleted;
   }
   return outcome;

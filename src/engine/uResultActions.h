@@ -29,6 +29,15 @@ struct TDeleteOutcome {
   bool Cancelled = false;   // the user answered Cancel or closed the question
 };
 
+// Whether the file of a row is still the regular file the scan saw: same identity, length
+// and last-write time (a symbolic link never is). Error receives the errno of a failed lstat
+// (0 when it succeeded).
+[[nodiscard]] bool AsScanned(const TSame& Row, int& Error);
+// Counts the copy of Row as gone from its group: marks it deleted and lowers GroupSizes,
+// SameFileTotal and SameClusters; NameRemoved (deleted or trashed, not replaced by a link)
+// also counts it in SameFilesDeleted.
+void CountCopyGone(TEngine& Engine, TSame& Row, bool NameRemoved);
+
 // The Delete key on the Same Files list: one "Delete %1." question per selected, not yet
 // deleted row whose group still has two or more files (Yes / Yes to All / No / Cancel).
 // A file that is no longer the one the scan saw (identity, length, last-write time), or

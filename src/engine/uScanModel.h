@@ -11,6 +11,7 @@
 #include "common/uTypes.h"
 #include "engine/uDrives.h"
 #include "engine/uSameFiles.h"
+#include "engine/uScanFilter.h"
 
 #include <cstdint>
 #include <limits>
@@ -70,6 +71,8 @@ struct TScanModel {
   bool TraceKnownMismatches = false;
   // When on, the walk enters no folder on another file system than its search path's.
   bool OneFileSystem = false;
+  // Files and folders the walk leaves out by size, pattern or as hidden.
+  TScanFilter Filter;
   // Logs keeps at most this many comparison lines, and twice as many lines in all; one
   // more line counts those not kept.
   std::int32_t MaxLogCount = 100000;
@@ -88,6 +91,8 @@ struct TScanModel {
   std::int32_t LogCount = 0;        // lines kept, the count of those not kept included
   std::int64_t DroppedLogCount = 0; // lines past MaxLogCount, not kept
   std::int64_t UnreadableCount = 0; // files and folders that could not be listed, opened or read
+  std::int64_t FilteredFiles = 0;   // files left out by Filter
+  std::int64_t FilteredFolders = 0; // folders left out by Filter (not entered)
   TFileNames EmptyFiles;            // full paths, in the order found
   std::int32_t EmptyFileCount = 0;
   TFileNames EmptyDirs; // full paths with a trailing "/", in the order found

@@ -59,7 +59,21 @@ TEST(ParseScanOptions, UsageErrorsAreReported) {
                                                      {"--static-cluster", "4096 junk", "/a"},
                                                      {"--static-cluster", "x", "/a"},
                                                      {"--static-cluster", "0", "/a"},
-                                                     {"--static-cluster", "10MB", "/a"}};
+                                                     {"--static-cluster", "10MB", "/a"},
+                                                     {"--action", "shred", "/a"},
+                                                     {"--action"},
+                                                     {"--keep", "first", "/a"},
+                                                     {"--yes", "/a"},
+                                                     {"--dry-run", "/a"},
+                                                     {"--action-log", "f", "/a"},
+                                                     {"--action=trash", "--keep", "biggest", "/a"},
+                                                     {"--action=trash", "--keep", "inside:", "/a"},
+                                                     {"--action=delete", "--no-samefiles", "/a"},
+                                                     {"--action=trash", "--action-log=", "/a"},
+                                                     {"--min-size", "1.5K", "/a"},
+                                                     {"--max-size", "-1", "/a"},
+                                                     {"--min-size=2M", "--max-size=1M", "/a"},
+                                                     {"--exclude=", "/a"}};
   for (const auto& args : bad) {
     TScanOptions o;
     QString error;
@@ -81,6 +95,29 @@ TEST(ParseScanOptions, ARefusedStaticClusterSizeListsAtMostTheMessageLimit) {
   // 100 messages, the limit message and the line that names the option.
   EXPECT_LE(error.count(QLatin1Char('\n')), 102);
   EXPECT_TRUE(error.contains(QStringLiteral("Compilation terminated; too many errors")));
+}
+
+TEST(ParseScanOptions, FiltersAndTheReclaimOptions) {
+  TScanOptions o;
+  QString error;
+  ASSERT_TRUE(ParseScanOptions({"--min-size=1k", "--max-size", "2 MB", "--exclude", "*.tmp",
+                                "--exclude=*/cache/*", "--no-hidden", "--action", "hardlink",
+                                "--keep", "oldest", "--keep=inside:/data/", "--yes", "--dry-run",
+                                "--action-log", "log.jsonl", "/data"},
+                               o, error))
+      << error.toStdString();
+  EXPECT_EQ(o.Filter.MinSize, 1024);
+  EXPECT_EQ(o.Filter.MaxSize, 2'000'000);
+  EXPECT_EQ(o.Filter.Exclude, (std::vector<std::string>{"*.tmp", "*/cache/*"}));
+  EXPECT_TRUE(o.Filter.SkipHidden);
+  EXPECT_TRUE(o.ActionGiven);
+  EXPECT_EQ(o.Action, TReclaimAction::HardLink);
+  EXPECT_EQ(o.Keep, (TKeepRules{{TKeepRuleKind::Oldest, {}}, {TKeepRuleKind::Inside, "/data"}}));
+  EXPECT_TRUE(o.Yes);
+  EXPECT_TRUE(o.DryRun);
+  EXPECT_EQ(o.ActionLog, "log.jsonl");
+  EXPECT_EQ(o.Paths, std::vector<std::string>{"/data"});
+  EXPECT_TRUE(ScanUsage().contains(QStringLiteral("--action ACTION")));
 }
 
 } // namespace

@@ -630,7 +630,10 @@ TEST_F(GuidedRenameTest, NothingStartsUnlessIdle) {
 TEST_F(ResultActionsTest, AFailingCallWhileDeletingCopiesKeepsEveryFileThatIsNotReportedDeleted) {
   int scans = 0;
   const std::int64_t calls = test::WalkFaults(
-      [&] { ScanGroup(3); ++scans; },
+      [&] {
+        ScanGroup(3);
+        ++scans;
+      },
       [&] {
         ScriptedResponder dialog{YesToAll};
         const TDeleteOutcome outcome = DeleteSameFiles(Engine, All());

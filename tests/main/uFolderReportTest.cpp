@@ -30,26 +30,26 @@ TEST(FolderReport, AFailingCallLeavesTheOldOrTheWholeNewReportAndIsReported) {
   const std::string name = tree.Path("report.txt");
   const std::string oldText = "the report of last week\r\n";
   std::string newText;
-  const std::int64_t calls = test::WalkFaults(
-      [&] { tree.WriteFile("report.txt", oldText); },
-      [&] {
-        test::ScriptedResponder dialog;
-        const bool written =
-            WriteFolderReport(name, rows, order, static_cast<std::int32_t>(rows.size()));
-        const std::string text = tree.ReadFile("report.txt");
-        if (!sysio::Fired()) {
-          ASSERT_TRUE(written);
-          ASSERT_GT(text.size(), std::size_t{131072});
-          newText = text;
-          return;
-        }
-        EXPECT_TRUE(text == oldText || text == newText) << text.size() << " bytes";
-        EXPECT_EQ(written, text == newText);
-        bool reported = false;
-        for (const TDialogRequest& request : dialog.Requests)
-          reported = reported || request.MessageLevel >= mlWarning;
-        EXPECT_TRUE(reported);
-      });
+  const std::int64_t calls =
+      test::WalkFaults([&] { tree.WriteFile("report.txt", oldText); },
+                       [&] {
+                         test::ScriptedResponder dialog;
+                         const bool written = WriteFolderReport(
+                             name, rows, order, static_cast<std::int32_t>(rows.size()));
+                         const std::string text = tree.ReadFile("report.txt");
+                         if (!sysio::Fired()) {
+                           ASSERT_TRUE(written);
+                           ASSERT_GT(text.size(), std::size_t{131072});
+                           newText = text;
+                           return;
+                         }
+                         EXPECT_TRUE(text == oldText || text == newText) << text.size() << " bytes";
+                         EXPECT_EQ(written, text == newText);
+                         bool reported = false;
+                         for (const TDialogRequest& request : dialog.Requests)
+                           reported = reported || request.MessageLevel >= mlWarning;
+                         EXPECT_TRUE(reported);
+                       });
   EXPECT_GE(calls, 8);
 }
 

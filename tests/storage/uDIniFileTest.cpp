@@ -922,8 +922,7 @@ TEST(OptionsFileCrash, AKillAtAnyMomentOfASaveLeavesOneWholeVersion) {
   const auto save = [&](std::int32_t Version) {
     TDIniFile ini(path);
     for (int k = 0; k < Keys; ++k)
-      ini.WriteNum(QStringLiteral("Section%1").arg(k % 7), QStringLiteral("Key%1").arg(k),
-                   Version);
+      ini.WriteNum(QStringLiteral("Section%1").arg(k % 7), QStringLiteral("Key%1").arg(k), Version);
     ini.SaveToFile(path);
     return ini.FileSaved();
   };
@@ -963,8 +962,8 @@ TEST(OptionsFileCrash, AKillAtAnyMomentOfASaveLeavesOneWholeVersion) {
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped saving by itself";
 
     TDIniFile ini(path);
-    const std::int32_t version = ini.ReadNum(QStringLiteral("Section0"), QStringLiteral("Key0"),
-                                             std::int32_t{-1});
+    const std::int32_t version =
+        ini.ReadNum(QStringLiteral("Section0"), QStringLiteral("Key0"), std::int32_t{-1});
     ASSERT_GE(version, first) << "round " << round << ": a finished save was lost";
     for (int k = 0; k < Keys; ++k)
       ASSERT_EQ(ini.ReadNum(QStringLiteral("Section%1").arg(k % 7), QStringLiteral("Key%1").arg(k),

@@ -103,8 +103,7 @@ TEST_F(FaultWalk, SavingTheOptionsFileLeavesTheOldOrTheNewFileAndReportsTheFailu
               dialog.Push(RetryAnswer);
           TDIniFile ini(name);
           ini.WriteNum(QStringLiteral("Window"), QStringLiteral("Width"), std::int32_t{1024});
-          ini.WriteString(QStringLiteral("Window"), QStringLiteral("Title"),
-                          QString(300, u'n'));
+          ini.WriteString(QStringLiteral("Window"), QStringLiteral("Title"), QString(300, u'n'));
           ini.SaveToFile(name);
           const std::string text = Tree.ReadFile("options/Tallyra.ini");
           EXPECT_TRUE(text == oldText || text == newText) << text.size() << " bytes";

@@ -1,0 +1,155 @@
+#include "engine/uReclaim.h"
+
+#include "engine/uResultActions.h"
+#include "engine/uTrash.h"
+#include "i18n/uDictionary.h"
+#include "log/uMsg.h"
+#include "storage/uFiles.h"
+#include "storage/uSysIO.h"
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+namespace tallyra {
+
+namespace {
+
+struct TActionName {
+  TReclaimAction Action;
+  const char* Name;
+};
+
+constexpr std::array<TActionName, 4> ActionNames = {{{TReclaimAction::Trash, "trash"},
+                                                     {TReclaimAction::Delete, "delete"},
+                                                     {TReclaimAction::HardLink, "hardlink"},
+                                                     {TReclaimAction::Reflink, "reflink"}}};
+
+// A search path in the folder form of the keep rules: no trailing "/" except for "/".
+std::string FolderForm(std::string Path) {
+  while (Path.size() > 1 && Path.back() == '/')
+    Path.pop_back();
+  return Path;
+}
+
+// Why a row can no longer be acted on: the copy gone (with the system's reason) or changed,
+// or the kept file changed or gone.
+QString ChangedReason(int Error, bool Kept) {
+  if (Kept)
+    return Translate(QStringLiteral("The kept file changed after the scan."));
+  return Error != 0 ? ErrorCodeToStr(static_cast<std::uint32_t>(Error))
+                    : Translate(QStringLiteral("The copy changed after the scan."));
+}
+
+} // namespace
+
+const char* ReclaimActionName(TReclaimAction Action) {
+  for (const TActionName& name : ActionNames)
+    if (name.Action == Action)
+      return name.Name;
+  return "";
+}
+
+bool ParseReclaimAction(const std::string& Text, TReclaimAction& Action) {
+  for (const TActionName& name : ActionNames) {
+    if (Text == name.Name) {
+      Action = name.Action;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::int32_t SearchPathIndex(const std::string& Path, const std::vector<std::string>& SearchPaths) {
+  for (std::size_t i = 0; i < SearchPaths.size(); ++i)
+    if (PathInside(Path, FolderForm(SearchPaths[i])))
+      return static_cast<std::int32_t>(i);
+  return static_cast<std::int32_t>(SearchPaths.size());
+}
+
+TReclaimPlan PlanReclaim(const TEngine& Engine, const std::vector<std::string>& SearchPaths,
+                         const TKeepRules& Rules,
+                         const std::function<bool(std::int32_t)>& Selected) {
+  TReclaimPlan plan;
+  const TSameRows& rows = Engine.SameRows;
+  std::vector<TKeepMember> members;
+  std::vector<std::int32_t> memberRows;
+  for (std::int32_t group = 0; group < rows.GroupCount(); ++group) {
+    const std::int32_t first = rows.GroupFirstRow(group);
+    const std::int32_t end = first + rows.GroupRowCount(group);
+    members.clear();
+    memberRows.clear();
+    for (std::int32_t row = first; row < end; ++row) {
+      const TSame& same = rows[row];
+      if (same.Deleted)
+        continue;
+      members.push_back(
+          {same.FileName, SearchPathIndex(same.FileName, SearchPaths), same.ScanTime});
+      memberRows.push_back(row);
+    }
+    if (members.size() < 2)
+      continue;
+    const std::int32_t kept = memberRows[ChooseKept(members, Rules)];
+    bool any = false;
+    for (const std::int32_t row : memberRows) {
+      if (row == kept || (Selected && !Selected(row)))
+        continue;
+      const std::int64_t bytes = rows[row].ScanSize;
+      plan.Steps.push_back({row, kept, bytes});
+      plan.Bytes += bytes;
+      any = true;
+    }
+    if (any) {
+      ++plan.Groups;
+      ++plan.KeptFiles;
+    }
+  }
+  return plan;
+}
+
+TReclaimResult ReclaimStep(TEngine& Engine, const TReclaimStep& Step, TReclaimAction Action,
+                           const TReplaceOptions& Replace) {
+  TReclaimResult result;
+  TSame& copy = Engine.SameRows[Step.Row];
+  const TSame& kept = Engine.SameRows[Step.KeptRow];
+  if (copy.Deleted || kept.Deleted || Step.Row == Step.KeptRow) {
+    result.Reason = Translate(QStringLiteral("The file or its kept file was already dealt with."));
+    return result;
+  }
+  // The checks of a link or reflink, the byte comparison included, are the replacement's own.
+  if (Action == TReclaimAction::HardLink || Action == TReclaimAction::Reflink) {
+    TReplaceOptions options = Replace;
+    options.Kind =
+        Action == TReclaimAction::HardLink ? TReplaceKind::HardLink : TReplaceKind::Reflink;
+    const TReplaceResult replaced = ReplaceCopy(SeenFile(copy), SeenFile(kept), options);
+    result.Ok = replaced.Ok;
+    result.Reason = replaced.Reason;
+    if (result.Ok)
+      CountCopyGone(Engine, copy, false);
+    return result;
+  }
+  int error = 0;
+  if (!AsScanned(copy, error)) {
+    result.Reason = ChangedReason(error, false);
+    return result;
+  }
+  if (!AsScanned(kept, error)) {
+    result.Reason = ChangedReason(error, true);
+    return result;
+  }
+  if (Action == TReclaimAction::Trash) {
+    const TTrashResult trashed = MoveToTrash(copy.FileName);
+    result.Ok = trashed.Ok;
+    result.Reason = trashed.Reason;
+    result.TrashedAs = trashed.TrashedAs;
+  } else {
+    result.Ok = sysio::Unlink(copy.FileName.c_str()) == 0;
+    if (!result.Ok)
+      result.Reason = ErrorCodeToStr(static_cast<std::uint32_t>(errno));
+  }
+  if (result.Ok)
+    CountCopyGone(Engine, copy, true);
+  return result;
+}
+
+} // namespace tallyra

@@ -1,0 +1,78 @@
+#pragma once
+
+// Reclaiming the space of the copies in the Same Files list in one step. A plan keeps, in
+// every group, the one member the keep rules choose and lists every other member not yet
+// deleted as a copy to act on; carrying out a step moves the copy to the trash, deletes it,
+// or replaces it by a hard link or a reflink to the kept member.
+//
+// Callers may rely on:
+// - A plan never lists the member it keeps, a deleted member, or a group with fewer than
+//   two members left. The engine never lists one file twice (hard links and overlapping
+//   search paths reach it once), so every copy of a plan is a file of its own.
+// - A step acts only while the copy and its kept member are still the regular files the
+//   scan saw (identity, length, last-write time; never through a symbolic link); a link or
+//   a reflink also needs their bytes to be equal at that moment. Otherwise the step is
+//   refused with a Reason and nothing is changed, so the kept member always survives.
+// - A dry run (Plan alone) and the run that follows on an unchanged tree list the same
+//   copies, kept members and bytes in the same order.
+
+#include "engine/uEngine.h"
+#include "engine/uKeepRules.h"
+#include "engine/uReplaceCopy.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tallyra {
+
+enum class TReclaimAction : std::uint8_t { Trash, Delete, HardLink, Reflink };
+
+// "trash", "delete", "hardlink", "reflink".
+[[nodiscard]] const char* ReclaimActionName(TReclaimAction Action);
+// The action of one of those names; false for anything else.
+[[nodiscard]] bool ParseReclaimAction(const std::string& Text, TReclaimAction& Action);
+
+struct TReclaimStep {
+  std::int32_t Row = 0;     // the copy's Same Files row
+  std::int32_t KeptRow = 0; // the row of the member its group keeps
+  std::int64_t Bytes = 0;   // the copy's length
+};
+
+struct TReclaimPlan {
+  std::vector<TReclaimStep> Steps; // group by group, copies in row order
+  std::int32_t Groups = 0;         // groups with copies to act on
+  std::int32_t KeptFiles = 0;      // one per such group
+  std::int64_t Bytes = 0;          // of all copies
+};
+
+// The index of the first of SearchPaths (the path list in its order) that holds Path, or
+// the number of search paths when none does.
+[[nodiscard]] std::int32_t SearchPathIndex(const std::string& Path,
+                                           const std::vector<std::string>& SearchPaths);
+
+// The plan for the rows Selected allows (all rows when it is empty). A group takes part
+// when its kept member and at least one selected copy are not deleted; the kept member is
+// chosen among all its not-deleted members.
+[[nodiscard]] TReclaimPlan PlanReclaim(const TEngine& Engine,
+                                       const std::vector<std::string>& SearchPaths,
+                                       const TKeepRules& Rules,
+                                       const std::function<bool(std::int32_t)>& Selected = {});
+
+struct TReclaimResult {
+  bool Ok = false;
+  QString Reason;        // why the step was refused or failed (translated)
+  std::string TrashedAs; // for Trash: the copy's path in the trash
+};
+
+// Carries out one step. On success the copy's row counts as deleted (its group keeps one
+// member fewer; SameFileTotal and SameClusters shrink; SameFilesDeleted grows for Trash and
+// Delete, the two that remove the name). Reports nothing itself.
+[[nodiscard]] TReclaimResult ReclaimStep(TEngine& Engine, const TReclaimStep& Step,
+                                         TReclaimAction Action,
+                                         const TReplaceOptions& Replace = {});
+
+} // namespace tallyra

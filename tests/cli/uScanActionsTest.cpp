@@ -1,0 +1,153 @@
+#include "cli/uScanActions.h"
+
+#include "cli/uTerminalView.h"
+#include "support/EnvScope.h"
+#include "support/QtPrinters.h"
+#include "support/TempTree.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace tallyra {
+namespace {
+
+[[nodiscard]] bool Exists(const std::string& Path) {
+  struct stat info {};
+  return ::lstat(Path.c_str(), &info) == 0;
+}
+
+// The lines written to a temporary stream.
+[[nodiscard]] std::vector<std::string> LinesOf(std::FILE* File) {
+  std::vector<std::string> lines;
+  std::rewind(File);
+  std::string line;
+  for (int c; (c = std::fgetc(File)) != EOF;) {
+    if (c == '\n') {
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line.push_back(static_cast<char>(c));
+    }
+  }
+  return lines;
+}
+
+class ScanActionsTest : public ::testing::Test {
+protected:
+  ScanActionsTest() : FTrashHome("XDG_DATA_HOME", Tree.Path("data")) {}
+
+  // Scans the tree with Arguments and runs the action; the user's lines and the log's lines.
+  TReclaimSummary Run(const std::vector<std::string>& Arguments) {
+    TScanOptions options;
+    QString error;
+    EXPECT_TRUE(ParseScanOptions(Arguments, options, error)) << error.toStdString();
+    TTerminalView view(options, false);
+    TEngine engine(view);
+    engine.Filter = options.Filter;
+    engine.StartScan();
+    std::FILE* messages = std::tmpfile();
+    std::FILE* log = std::tmpfile();
+    bool logFailed = false;
+    const TReclaimSummary summary = RunReclaim(engine, options, messages, log, logFailed);
+    EXPECT_FALSE(logFailed);
+    Messages = LinesOf(messages);
+    Log = LinesOf(log);
+    std::fclose(messages);
+    std::fclose(log);
+    return summary;
+  }
+
+  test::TempTree Tree;
+  std::vector<std::string> Messages;
+  std::vector<std::string> Log;
+
+private:
+  test::EnvScope FTrashHome;
+};
+
+// The dry run shows exactly what the following run does: the same copies, kept files and
+// bytes in the same order; only the result differs.
+TEST_F(ScanActionsTest, ADryRunListsExactlyWhatTheRealRunThenDoes) {
+  for (const char* action : {"trash", "delete", "hardlink"}) {
+    SCOPED_TRACE(action);
+    const std::string root = Tree.MakeFolder(action);
+    for (int i = 0; i < 3; ++i) {
+      Tree.WriteFile(std::string(action) + "/a/f" + std::to_string(i),
+                     "content " + std::to_string(i));
+      Tree.WriteFile(std::string(action) + "/b/f" + std::to_string(i),
+                     "content " + std::to_string(i));
+      Tree.WriteFile(std::string(action) + "/b/.f" + std::to_string(i),
+                     "content " + std::to_string(i));
+    }
+    Tree.WriteFile(std::string(action) + "/b/tiny1", "t");
+    Tree.WriteFile(std::string(action) + "/b/tiny2", "t");
+    const std::vector<std::string> common = {
+        "--no-progress", "--action",   action, "--keep", "inside:" + root + "/a",
+        "--no-hidden",   "--min-size", "2",    root};
+    std::vector<std::string> dry = common;
+    dry.insert(dry.begin(), "--yes");
+    dry.insert(dry.begin(), "--dry-run");
+    const TReclaimSummary planned = Run(dry);
+    const std::vector<std::string> plannedLog = Log;
+    EXPECT_FALSE(planned.Acted);
+    EXPECT_EQ(planned.Copies, 3);
+    EXPECT_EQ(planned.Reclaimed, 0);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_TRUE(Exists(root + "/b/f" + std::to_string(i)) &&
+                  Exists(root + "/b/.f" + std::to_string(i)));
+
+    std::vector<std::string> real = common;
+    real.insert(real.begin(), "--yes");
+    const TReclaimSummary done = Run(real);
+    EXPECT_TRUE(done.Acted);
+    EXPECT_EQ(done.Copies, 3);
+    EXPECT_EQ(done.Reclaimed, done.Reclaimable);
+    EXPECT_EQ(done.LeftAlone, 0);
+    ASSERT_EQ(Log.size(), plannedLog.size());
+    for (std::size_t i = 0; i < Log.size(); ++i) {
+      QJsonObject before =
+          QJsonDocument::fromJson(QByteArray::fromStdString(plannedLog[i])).object();
+      QJsonObject after = QJsonDocument::fromJson(QByteArray::fromStdString(Log[i])).object();
+      EXPECT_EQ(before.take(QStringLiteral("result")).toString(), QStringLiteral("planned"));
+      EXPECT_EQ(after.take(QStringLiteral("result")).toString(), QStringLiteral("done"));
+      after.remove(QStringLiteral("trashed_as"));
+      EXPECT_EQ(before, after) << Log[i];
+      EXPECT_TRUE(after.value(QStringLiteral("kept")).toString().contains(QStringLiteral("/a/f")));
+    }
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_TRUE(Exists(root + "/a/f" + std::to_string(i)));
+      EXPECT_EQ(Exists(root + "/b/f" + std::to_string(i)), std::string(action) == "hardlink");
+      EXPECT_TRUE(Exists(root + "/b/.f" + std::to_string(i))) << "hidden files were left out";
+    }
+    EXPECT_TRUE(Exists(root + "/b/tiny1") && Exists(root + "/b/tiny2")) << "below --min-size";
+    EXPECT_TRUE(ReclaimSummaryLine(done).startsWith(QStringLiteral("3 groups, 3 copies")));
+  }
+}
+
+TEST_F(ScanActionsTest, ARefusedCopyIsLoggedWithItsReasonAndCounted) {
+  Tree.WriteFile("x/a", "equal");
+  Tree.WriteFile("x/b", "equal");
+  // A reflink between files of a file system that cannot clone is refused, and said so.
+  const TReclaimSummary summary =
+      Run({"--no-progress", "--action=reflink", "--yes", Tree.Path("x")});
+  if (summary.LeftAlone == 0)
+    GTEST_SKIP() << "this file system clones files";
+  ASSERT_EQ(Log.size(), 1u);
+  const QJsonObject entry = QJsonDocument::fromJson(QByteArray::fromStdString(Log[0])).object();
+  EXPECT_EQ(entry.value(QStringLiteral("result")).toString(), QStringLiteral("refused"));
+  EXPECT_FALSE(entry.value(QStringLiteral("reason")).toString().isEmpty());
+  EXPECT_EQ(summary.Reclaimed, 0);
+  EXPECT_TRUE(ReclaimSummaryLine(summary).contains(QStringLiteral("1 copies left alone")));
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_NE(Messages[0].find("left alone"), std::string::npos);
+}
+
+} // namespace
+} // namespace tallyra
