@@ -135,7 +135,18 @@ TEST(SingleInstance, TheNameIsThePathWithoutSlashes) {
   test::TempTree tree;
   const std::string program = tree.WriteFile("Tools/App", "");
   EXPECT_EQ(InstanceName(program), QString::fromStdString(program).remove(QLatin1Char('/')));
-  EXPECT_NE(InstanceSocketName(QStringLiteral("a")), InstanceSocketName(QStringLiteral("b")));
+  QString error;
+  EXPECT_NE(InstanceSocketName(QStringLiteral("a"), error),
+            InstanceSocketName(QStringLiteral("b"), error));
+}
+
+TEST(SingleInstance, TheSocketLivesInThePrivateRuntimeFolder) {
+  // The test entry point gives every run a private XDG_RUNTIME_DIR.
+  QString error;
+  const QString path = InstanceSocketName(QStringLiteral("a"), error);
+  EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+  EXPECT_EQ(path.left(path.lastIndexOf(QLatin1Char('/'))),
+            QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR")));
 }
 
 } // namespace
