@@ -2,6 +2,8 @@
 
 #include "support/TempTree.h"
 
+#include <QDataStream>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -116,6 +118,28 @@ TEST(SingleInstance, TheSocketOfACrashedInstanceDoesNotKeepTheProgramFromStartin
   ASSERT_TRUE(next.Ready());
   EXPECT_EQ(SecondStart({QString::fromStdString(tree.Root())}), 1);
   EXPECT_EQ(next.Finish(), 0);
+}
+
+TEST(SingleInstance, AMalformedMessageIsLoggedAndTheFirstGoesOnServing) {
+  test::TempTree tree;
+  FirstInstance first;
+  ASSERT_TRUE(first.Ready());
+  QString error;
+  const QString path = InstanceSocketName(InstanceName(Helper.toStdString()), error);
+  ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+  QLocalSocket socket;
+  socket.connectToServer(path);
+  ASSERT_TRUE(socket.waitForConnected(10'000));
+  QByteArray frame;
+  QDataStream(&frame, QIODevice::WriteOnly) << qint64{4} << quint32{0xffffffff};
+  socket.write(frame);
+  ASSERT_TRUE(socket.waitForBytesWritten(10'000));
+  EXPECT_TRUE(first.WaitForLine("LOG:Single instance channel: a malformed message is dropped"))
+      << first.Output().constData();
+  EXPECT_EQ(SecondStart({QString::fromStdString(tree.Root())}), 1);
+  EXPECT_EQ(first.Finish(), 0);
+  EXPECT_TRUE(first.Output().contains("FILE:" + QByteArray::fromStdString(tree.Root()) + "\n"))
+      << first.Output().constData();
 }
 
 TEST(SingleInstance, RelativeArgumentsBecomeAbsoluteOnlyWhenTheyExist) {

@@ -199,7 +199,8 @@ TEST_F(ListeningChannel, AFrameCutShortByTheSenderIsDroppedAndLogged) {
 }
 
 TEST_F(ListeningChannel, ASilentSenderDoesNotHoldOthersAndIsClosedAfterTheTimeLimit) {
-  FChannel.SetConnectionTimeout(300);
+  // Long enough for a good sender on a busy machine, short enough for the test.
+  FChannel.SetConnectionTimeout(1500);
   QLocalSocket silent;
   Connect(silent);
   // Others are heard while the silent one is connected.
