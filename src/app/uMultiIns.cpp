@@ -11,7 +11,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 
 #include <memory>
 #include <vector>
@@ -62,12 +61,11 @@ QString InstanceName(const std::string& ProgramFile) {
   return name;
 }
 
-QString InstanceSocketName(const QString& Name) {
-  QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  if (folder.isEmpty())
-    folder = PathToText(TempFolder);
-  if (!folder.endsWith(QLatin1Char('/')))
-    folder += QLatin1Char('/');
+QString InstanceSocketName(const QString& Name, QString& ErrorText) {
+  QString folder;
+  ErrorText.clear();
+  static_cast<void>(
+      TInstanceChannel::PrivateFolder(ProjectInfo(piInternalName).toLower(), folder, ErrorText));
   // A hash keeps the name short enough for a socket address and free of odd characters.
   const QByteArray hash =
       QCryptographicHash::hash(Name.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
@@ -95,14 +93,21 @@ QStringList AbsoluteArguments(const QStringList& Arguments, const QString& Folde
 bool InitInstance(const QStringList& Arguments) {
   if (ProgramFileName.empty())
     InitPaths();
-  const QString socketName = InstanceSocketName(InstanceName(ProgramFileName));
+  QString error;
+  const QString socketName = InstanceSocketName(InstanceName(ProgramFileName), error);
+  if (!error.isEmpty()) {
+    // Without a private folder the command line would go to, or come from, whoever made the
+    // socket: this copy runs alone.
+    Error(QStringLiteral("Single instance channel %1 cannot be opened: %2"), {socketName, error});
+    return true;
+  }
   QStringList arguments = Arguments;
   if (arguments.isEmpty())
     arguments = QCoreApplication::arguments();
   if (TInstanceChannel::Send(socketName, AbsoluteArguments(arguments, QDir::currentPath())))
     return false;
   Channel = std::make_unique<TInstanceChannel>();
-  QString error;
+  Channel->SetLog([](const QString& Line) { MainLogAdd(Line, mlWarning); });
   if (!Channel->Listen(socketName, CommandLineArrived, error)) {
     Channel.reset();
     Error(QStringLiteral("Single instance channel %1 cannot be opened: %2"), {socketName, error});

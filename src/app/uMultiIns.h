@@ -6,8 +6,10 @@
 // to it. Copies of the program in different folders do not see each other.
 //
 // The channel is a local socket (platform/uInstanceChannel) in the user's private runtime
-// folder ($XDG_RUNTIME_DIR, else the private TempFolder), named after a hash of the
-// instance name. A socket file left by a crash does not keep the program from starting.
+// folder ($XDG_RUNTIME_DIR, else a private "tallyra-<uid>" folder in the temporary folder),
+// named after a hash of the instance name. Only the user's own programs are heard; refused
+// connections and dropped messages are logged as warnings. A socket file left by a crash
+// does not keep the program from starting.
 
 #include <QString>
 #include <QStringList>
@@ -18,13 +20,14 @@ namespace tallyra {
 
 // The full path of the program file with symbolic links resolved and every "/" removed.
 [[nodiscard]] QString InstanceName(const std::string& ProgramFile);
-// The socket path for an instance name.
-[[nodiscard]] QString InstanceSocketName(const QString& Name);
+// The socket path for an instance name. When the user has no private folder for it,
+// ErrorText says why (the path is then only for messages); else ErrorText is empty.
+[[nodiscard]] QString InstanceSocketName(const QString& Name, QString& ErrorText);
 
 // True when this is the only instance (it then listens for later starts); false after the
 // command line (Arguments, the program first; the application's arguments when empty) was
-// handed to the running instance. When the channel cannot be set up the start goes on and
-// the failure is reported as an error.
+// handed to the running instance. When the channel cannot be set up (no private folder, or
+// listening fails) the start goes on alone and the failure is reported as an error.
 [[nodiscard]] bool InitInstance(const QStringList& Arguments = {});
 // Stops listening (the socket file is removed).
 void FinalizeInstance();

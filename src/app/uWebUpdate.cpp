@@ -12,11 +12,12 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTimer>
+#include <QUrl>
 
-#include <utility>
-
+#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace tallyra {
 
@@ -25,6 +26,10 @@ namespace {
 int TimeoutOverride = 0;
 
 const QString VersionFileName = QStringLiteral("version.txt");
+const QString NoVersionText = QStringLiteral("The version file %1 holds no valid version number.");
+
+// The longest version text taken; the numbers and a short note fit well within it.
+constexpr qsizetype MaxVersionTextLength = 64;
 
 bool PathExists(const std::string& FileName) {
   struct stat info {};
@@ -54,6 +59,36 @@ void DownloadFile(const QString& Url, const std::string& FileName, std::int64_t 
     throw EDownloadError(error);
   if (file.error() != QFileDevice::NoError)
     throw EDownloadError(file.errorString());
+}
+
+bool WellFormedWebVersion(const QString& Text) {
+  if (Text.isEmpty() || Text.size() > MaxVersionTextLength)
+    return false;
+  const qsizetype plus = Text.indexOf(QLatin1Char('+'));
+  const QString numbers = plus < 0 ? Text : Text.left(plus);
+  const QStringList pieces = numbers.split(QLatin1Char('.'));
+  if (pieces.size() > 4)
+    return false;
+  for (const QString& piece : pieces)
+    if (piece.isEmpty() || !std::all_of(piece.begin(), piece.end(), [](QChar C) {
+          return C >= QLatin1Char('0') && C <= QLatin1Char('9');
+        }))
+      return false;
+  // The note after "+" is shown to the user: printable ASCII only, so that no control
+  // character, line break, direction mark or undecodable byte (U+FFFD) gets into a message.
+  const QString note = plus < 0 ? QString() : Text.mid(plus + 1);
+  return std::all_of(note.begin(), note.end(),
+                     [](QChar C) { return C.unicode() >= 0x20 && C.unicode() < 0x7f; });
+}
+
+QString ArchiveAddress(const QString& WebAddress) {
+  const QString address = WebAddress + ProjectInfo(piInternalName) + QStringLiteral(".zip");
+  const QUrl url(address, QUrl::StrictMode);
+  const QString scheme = url.scheme().toLower();
+  if (!url.isValid() || url.host().isEmpty() ||
+      (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    return {};
+  return address;
 }
 
 QString ReadWebVersionFile(const std::string& FileName) {
@@ -94,11 +129,20 @@ namespace {
 
 void OfferNewVersion(const QString& WebAddress, const QString& WebVersion,
                      const QString& LocalVersion) {
+  // The address comes from the program, never from the answer; it is checked all the same,
+  // since the browser would open whatever it is given.
+  const QString archive = ArchiveAddress(WebAddress);
+  if (archive.isEmpty()) {
+    MainLogAdd(
+        QStringLiteral("The download address below %1 is no http or https address").arg(WebAddress),
+        mlWarning);
+    return;
+  }
   if (Confirmation(QStringLiteral("New version ") + WebVersion +
                        QStringLiteral(" is available. Your version is ") + LocalVersion +
                        QStringLiteral(". Do you want to download it?"),
                    DlgButtons({mbYes, mbNo})) == mbYes)
-    ShellOpen(WebAddress + ProjectInfo(piInternalName) + QStringLiteral(".zip"), QString());
+    ShellOpen(archive, QString());
 }
 
 QString NewerHereText(const QString& WebVersion, const QString& LocalVersion) {
@@ -110,9 +154,8 @@ QString NewerHereText(const QString& WebVersion, const QString& LocalVersion) {
 void OfferWhenFree(const QString& WebAddress, const QString& WebVersion,
                    const QString& LocalVersion, const std::function<bool()>& Busy) {
   if (Busy && Busy()) {
-    QTimer::singleShot(1000, QCoreApplication::instance(), [=] {
-      OfferWhenFree(WebAddress, WebVersion, LocalVersion, Busy);
-    });
+    QTimer::singleShot(1000, QCoreApplication::instance(),
+                       [=] { OfferWhenFree(WebAddress, WebVersion, LocalVersion, Busy); });
     return;
   }
   OfferNewVersion(WebAddress, WebVersion, LocalVersion);
@@ -121,9 +164,16 @@ void OfferWhenFree(const QString& WebAddress, const QString& WebVersion,
 } // namespace
 
 void CheckForUpdate(const QString& WebAddress, const QString& LocalVersion) {
-  const QString webVersion = GetWebVersion(WebAddress);
-  if (webVersion == QLatin1String("?"))
+  const QString fetched = GetWebVersion(WebAddress);
+  if (fetched == QLatin1String("?"))
     return;
+  // A line break after the number is usual; anything else that is no version is refused
+  // before it reaches a message.
+  const QString webVersion = TrimBlanksF(fetched);
+  if (!WellFormedWebVersion(webVersion)) {
+    Warning(NoVersionText, {WebAddress + VersionFileName});
+    return;
+  }
   switch (CompareVersion(webVersion, LocalVersion)) {
   case 1:
     OfferNewVersion(WebAddress, webVersion, LocalVersion);
@@ -153,6 +203,10 @@ void CheckForUpdateLater(const QString& WebAddress, const QString& LocalVersion,
           return;
         }
         const QString webVersion = TrimBlanksF(QString::fromUtf8(Body));
+        if (!WellFormedWebVersion(webVersion)) {
+          MainLogAdd(NoVersionText.arg(url), mlWarning);
+          return;
+        }
         switch (CompareVersion(webVersion, LocalVersion)) {
         case 1:
           OfferWhenFree(WebAddress, webVersion, LocalVersion, Busy);

@@ -5,6 +5,13 @@
 // open the address of the program archive (internal name + ".zip") in the web browser;
 // nothing fetched here is ever run, and the check itself only ever stores the small version
 // file, in TempFolder, and deletes it again.
+//
+// The server is not trusted: the fetch is bounded in time and size (platform/uHttpGet); a
+// version file that holds anything but a version number (WellFormedWebVersion) ends the
+// check with a warning, so no other text of the answer reaches a message; and the browser
+// is opened only for a newer version, with the archive address below the program's own web
+// address, and only when that is an http or https address. Messages are shown as plain
+// text, never as markup.
 
 #include <QString>
 
@@ -50,6 +57,15 @@ void CheckForUpdateLater(const QString& WebAddress, const QString& LocalVersion,
 // The text of WebAddress + "version.txt", or "?" when it cannot be fetched (the failure is
 // shown as a warning).
 [[nodiscard]] QString GetWebVersion(const QString& WebAddress);
+
+// Whether Text (trimmed of blanks and line breaks) is a version text: one to four whole
+// numbers separated by ".", optionally followed by "+" and a note of printable ASCII
+// characters, at most 64 characters in all.
+[[nodiscard]] bool WellFormedWebVersion(const QString& Text);
+
+// The address of the program archive below WebAddress (internal name + ".zip"), or an empty
+// text when that is no valid http or https address with a host.
+[[nodiscard]] QString ArchiveAddress(const QString& WebAddress);
 
 // The text of a downloaded version file, as GetWebVersion gives it: decoded by its prefix,
 // empty when the file cannot be opened.

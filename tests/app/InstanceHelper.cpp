@@ -2,10 +2,11 @@
 // start prints "READY" and waits (at most 20 s, exit code 3) for a later start's "--file"
 // argument (or, with TALLYRA_HELPER_LATE set, becomes ready for it only 1 s later), prints "FILE:"
 // + the path and ends with exit code 0; a later start hands its command line over and ends with
-// exit code 1.
+// exit code 1. Warnings of the log are printed as "LOG:" + the line.
 
 #include "app/uMultiIns.h"
 #include "cmdline/uParams.h"
+#include "log/uLog.h"
 #include "storage/uFiles.h"
 
 #include <QCoreApplication>
@@ -20,12 +21,26 @@ void Say(const QString& Text) {
   std::fflush(stdout);
 }
 
+class TPrintedLog final : public tallyra::TLogger {
+public:
+  TPrintedLog() { FLoggingLevel = tallyra::mlWarning; }
+  void Add(const QString& Line, tallyra::TMessageLevel MessageLevel) override {
+    Add(0, Line, MessageLevel);
+  }
+  void Add(tallyra::TDateTime, const QString& Line, tallyra::TMessageLevel MessageLevel) override {
+    if (MessageLevel >= FLoggingLevel)
+      Say(QStringLiteral("LOG:") + Line);
+  }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   using namespace tallyra;
   InitPaths();
+  TPrintedLog log;
+  MainLog = &log;
   // With TALLYRA_HELPER_LATE set, the parameter and the activation come 1 s after READY, as
   // in the program, where the main window registers "--file" after the start-up steps.
   const auto becomeReady = [] {
@@ -46,5 +61,6 @@ int main(int argc, char** argv) {
   QTimer::singleShot(20'000, [] { QCoreApplication::exit(3); });
   const int result = QCoreApplication::exec();
   FinalizeInstance();
+  MainLog = nullptr;
   return result;
 }

@@ -2,6 +2,8 @@
 
 #include "support/TempTree.h"
 
+#include <QDataStream>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -118,6 +120,28 @@ TEST(SingleInstance, TheSocketOfACrashedInstanceDoesNotKeepTheProgramFromStartin
   EXPECT_EQ(next.Finish(), 0);
 }
 
+TEST(SingleInstance, AMalformedMessageIsLoggedAndTheFirstGoesOnServing) {
+  test::TempTree tree;
+  FirstInstance first;
+  ASSERT_TRUE(first.Ready());
+  QString error;
+  const QString path = InstanceSocketName(InstanceName(Helper.toStdString()), error);
+  ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+  QLocalSocket socket;
+  socket.connectToServer(path);
+  ASSERT_TRUE(socket.waitForConnected(10'000));
+  QByteArray frame;
+  QDataStream(&frame, QIODevice::WriteOnly) << qint64{4} << quint32{0xffffffff};
+  socket.write(frame);
+  ASSERT_TRUE(socket.waitForBytesWritten(10'000));
+  EXPECT_TRUE(first.WaitForLine("LOG:Single instance channel: a malformed message is dropped"))
+      << first.Output().constData();
+  EXPECT_EQ(SecondStart({QString::fromStdString(tree.Root())}), 1);
+  EXPECT_EQ(first.Finish(), 0);
+  EXPECT_TRUE(first.Output().contains("FILE:" + QByteArray::fromStdString(tree.Root()) + "\n"))
+      << first.Output().constData();
+}
+
 TEST(SingleInstance, RelativeArgumentsBecomeAbsoluteOnlyWhenTheyExist) {
   test::TempTree tree;
   tree.WriteFile("file.txt", "x");
@@ -135,7 +159,18 @@ TEST(SingleInstance, TheNameIsThePathWithoutSlashes) {
   test::TempTree tree;
   const std::string program = tree.WriteFile("Tools/App", "");
   EXPECT_EQ(InstanceName(program), QString::fromStdString(program).remove(QLatin1Char('/')));
-  EXPECT_NE(InstanceSocketName(QStringLiteral("a")), InstanceSocketName(QStringLiteral("b")));
+  QString error;
+  EXPECT_NE(InstanceSocketName(QStringLiteral("a"), error),
+            InstanceSocketName(QStringLiteral("b"), error));
+}
+
+TEST(SingleInstance, TheSocketLivesInThePrivateRuntimeFolder) {
+  // The test entry point gives every run a private XDG_RUNTIME_DIR.
+  QString error;
+  const QString path = InstanceSocketName(QStringLiteral("a"), error);
+  EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+  EXPECT_EQ(path.left(path.lastIndexOf(QLatin1Char('/'))),
+            QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR")));
 }
 
 } // namespace

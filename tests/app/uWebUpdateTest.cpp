@@ -20,6 +20,8 @@ namespace {
 
 const QString Local = QStringLiteral("2.2.47.90");
 const QString FetchWarning = QStringLiteral("%1, can not receive project version from %2!");
+const QString NoVersionWarning =
+    QStringLiteral("The version file %1 holds no valid version number.");
 
 bool Exists(const std::string& Path) {
   struct stat info {};
@@ -205,6 +207,170 @@ TEST_F(UpdateCheck, TheStartCheckNeverAsksOnFailureAndOffersANewVersionOnlyWhenF
   EXPECT_TRUE(serveUntil([&] { return !responder.Requests.empty(); }));
   ASSERT_EQ(responder.Requests.size(), 1u);
   EXPECT_TRUE(responder.Requests[0].Text.startsWith(QStringLiteral("New version 2.2.48.0")));
+}
+
+// The server below is hostile: each answer ends in one warning, within the time bound, and
+// the browser is never opened, although the user would say yes.
+struct HostileCase {
+  const char* Name;
+  int Kind; // 0 trickle, 1 endless, 2 endless chunked, 3 ten megabytes
+  const char* Reason;
+};
+
+class HostileServer : public UpdateCheck, public ::testing::WithParamInterface<HostileCase> {};
+
+TEST_P(HostileServer, WarnsOnceAndOpensNothing) {
+  const QByteArray path = "/v/version.txt";
+  const QByteArray piece(16 * 1024, '9');
+  switch (GetParam().Kind) {
+  case 0:
+    // A byte every 20 ms never finishes within the bound, and resets no time limit.
+    Server.Stream(path, test::HttpTestServer::LengthHead(1000) + "9", "9", 20);
+    SetDownloadTimeout(400);
+    break;
+  case 1:
+    Server.Stream(path, test::HttpTestServer::UntilCloseHead(), piece, 0);
+    break;
+  case 2:
+    Server.Stream(path, test::HttpTestServer::ChunkedHead(), test::HttpTestServer::Chunk(piece), 0);
+    break;
+  default:
+    Publish(QByteArray(10 * 1024 * 1024, '9'));
+  }
+  test::ScriptedResponder responder({QStringLiteral("&Yes")});
+  CheckForUpdate(Server.Address(QStringLiteral("/v/")), Local);
+  ASSERT_EQ(responder.Requests.size(), 1u);
+  EXPECT_EQ(responder.Requests[0].Text, FetchWarning);
+  EXPECT_EQ(responder.Requests[0].MessageLevel, mlWarning);
+  ASSERT_EQ(responder.Requests[0].Params.size(), 2);
+  EXPECT_TRUE(responder.Requests[0].Params[0].contains(QString::fromLatin1(GetParam().Reason)))
+      << responder.Requests[0].Params[0].toStdString();
+  WaitForOpeners();
+  EXPECT_TRUE(Opened.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostileServer,
+                         ::testing::Values(HostileCase{"SlowTrickle", 0, "within 0.4 seconds"},
+                                           HostileCase{"EndlessBody", 1, "larger than"},
+                                           HostileCase{"EndlessChunkedBody", 2, "larger than"},
+                                           HostileCase{"TenMegabytes", 3, "larger than"}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+struct HostileVersion {
+  const char* Name;
+  QByteArray Text;
+};
+
+class HostileVersionText : public UpdateCheck,
+                           public ::testing::WithParamInterface<HostileVersion> {};
+
+TEST_P(HostileVersionText, IsNotShownAndOpensNothing) {
+  Publish(GetParam().Text);
+  test::ScriptedResponder responder({QStringLiteral("&Yes")});
+  CheckForUpdate(Server.Address(QStringLiteral("/v/")), Local);
+  ASSERT_EQ(responder.Requests.size(), 1u);
+  EXPECT_EQ(responder.Requests[0].Text, NoVersionWarning);
+  EXPECT_EQ(responder.Requests[0].MessageLevel, mlWarning);
+  EXPECT_EQ(responder.Requests[0].Params,
+            QStringList{Server.Address(QStringLiteral("/v/version.txt"))});
+  WaitForOpeners();
+  EXPECT_TRUE(Opened.isEmpty());
+}
+
+// Texts that would have read as a newer version before: the reader stops at the first piece
+// it cannot read and keeps the pieces before it.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostileVersionText,
+    ::testing::Values(HostileVersion{"InvalidUtf8", QByteArray("9.9.9.9\xc3\x28")},
+                      HostileVersion{"InvalidUtf8InTheNote", QByteArray("9.9.9.9+\xff\xfe")},
+                      HostileVersion{"VeryLong", "9.9.9.9+" + QByteArray(4000, 'a')},
+                      HostileVersion{"VeryLongNumber", QByteArray(60'000, '9')},
+                      HostileVersion{"ControlCharacters", QByteArray("9.9.9.9+\x1b[2J\a")},
+                      HostileVersion{"Markup", QByteArray("<b>9.9.9.9</b>")},
+                      HostileVersion{"Url", QByteArray("https://elsewhere.example/9.9.9.9")},
+                      HostileVersion{"ShellCommand", QByteArray("9.2.3.4; rm -rf ~")},
+                      HostileVersion{"LineBreaks", QByteArray("9.9.9.9\nfile:///etc/passwd\n")},
+                      HostileVersion{"JavaScript", QByteArray("javascript:alert(9)")},
+                      HostileVersion{"FivePieces", QByteArray("9.9.9.9.9")},
+                      HostileVersion{"Empty", QByteArray("")}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(UpdateCheck, MarkupInTheNoteOfAVersionIsShownAsText) {
+  Publish("9.9.9.9+<a href=\"file:///etc/passwd\">beta</a>");
+  test::ScriptedResponder responder({QStringLiteral("&Yes")});
+  CheckForUpdate(Server.Address(QStringLiteral("/v/")), Local);
+  ASSERT_EQ(responder.Requests.size(), 1u);
+  EXPECT_EQ(responder.Requests[0].Text,
+            QStringLiteral("New version 9.9.9.9+<a href=\"file:///etc/passwd\">beta</a> is "
+                           "available. Your version is 2.2.47.90. Do you want to download it?"));
+  WaitForOpeners();
+  EXPECT_EQ(Opened,
+            QStringList{Server.Address(QStringLiteral("/v/")) + QStringLiteral("Tallyra.zip")});
+}
+
+TEST_F(UpdateCheck, ARedirectedVersionFileDoesNotMoveTheOpenedAddress) {
+  Server.Answer("/r/version.txt",
+                test::HttpTestServer::Redirect(
+                    Server.Address(QStringLiteral("/other/version.txt")).toLatin1()));
+  Server.Answer("/other/version.txt", test::HttpTestServer::Ok("9.9.9.9"));
+  test::ScriptedResponder responder({QStringLiteral("&Yes")});
+  CheckForUpdate(Server.Address(QStringLiteral("/r/")), Local);
+  ASSERT_EQ(responder.Requests.size(), 1u);
+  WaitForOpeners();
+  EXPECT_EQ(Opened,
+            QStringList{Server.Address(QStringLiteral("/r/")) + QStringLiteral("Tallyra.zip")});
+}
+
+TEST_F(UpdateCheck, ARedirectionAwayFromTheWebIsRefused) {
+  test::TempTree tree;
+  tree.WriteFile("version.txt", "9.9.9.9");
+  Server.Answer("/file/version.txt",
+                test::HttpTestServer::Redirect("file://" + QByteArray::fromStdString(tree.Root()) +
+                                               "/version.txt"));
+  test::ScriptedResponder responder({QStringLiteral("&Yes")});
+  CheckForUpdate(Server.Address(QStringLiteral("/file/")), Local);
+  ASSERT_EQ(responder.Requests.size(), 1u);
+  EXPECT_EQ(responder.Requests[0].Text, FetchWarning);
+  WaitForOpeners();
+  EXPECT_TRUE(Opened.isEmpty());
+}
+
+TEST_F(UpdateCheck, OnlyAnHttpArchiveAddressIsEverOpened) {
+  EXPECT_EQ(ArchiveAddress(QStringLiteral("https://example.org/dl/")),
+            QStringLiteral("https://example.org/dl/Tallyra.zip"));
+  EXPECT_EQ(ArchiveAddress(QStringLiteral("http://127.0.0.1:8080/")),
+            QStringLiteral("http://127.0.0.1:8080/Tallyra.zip"));
+  for (const QString& address :
+       {QStringLiteral("file:///tmp/"), QStringLiteral("javascript:alert(1)//"),
+        QStringLiteral("/home/user/"), QStringLiteral("~/"), QStringLiteral("ftp://example.org/"),
+        QStringLiteral("http:///"), QString()})
+    EXPECT_EQ(ArchiveAddress(address), QString()) << address.toStdString();
+}
+
+TEST_F(UpdateCheck, WellFormedVersionTexts) {
+  for (const QString& text : {QStringLiteral("2.2.47.90"), QStringLiteral("2.1"),
+                              QStringLiteral("3"), QStringLiteral("3.0.0.1+beta 2 <x>")})
+    EXPECT_TRUE(WellFormedWebVersion(text)) << text.toStdString();
+  for (const QString& text :
+       {QString(), QStringLiteral("2..1"), QStringLiteral(".2"), QStringLiteral("2.1 "),
+        QStringLiteral("-2.1"), QStringLiteral("N/A"), QStringLiteral("2.1+\u202e"),
+        QStringLiteral("2.1+\ufffd"), QStringLiteral("2.1+a\tb"), QStringLiteral("\u0661.2")})
+    EXPECT_FALSE(WellFormedWebVersion(text)) << text.toStdString();
+}
+
+TEST_F(UpdateCheck, TheStartCheckLogsAHostileVersionAndAsksNothing) {
+  Publish("9.9.9.9\n<script>");
+  test::ScriptedResponder responder({QStringLiteral("&Yes")});
+  CheckForUpdateLater(Server.Address(QStringLiteral("/v/")), Local, {});
+  const QDeadlineTimer deadline(10'000);
+  while (Log.At(mlWarning).isEmpty() && !deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_EQ(Log.At(mlWarning).size(), 1);
+  EXPECT_EQ(Log.At(mlWarning)[0],
+            NoVersionWarning.arg(Server.Address(QStringLiteral("/v/version.txt"))));
+  EXPECT_TRUE(responder.Requests.empty());
+  WaitForOpeners();
+  EXPECT_TRUE(Opened.isEmpty());
 }
 
 TEST_F(UpdateCheck, OnlyHttpAddressesAreFetched) {

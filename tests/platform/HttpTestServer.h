@@ -1,13 +1,15 @@
 #pragma once
 
 // A tiny HTTP server on 127.0.0.1 for the update-check tests: each path has one fixed raw
-// response; unknown paths get 404; with Silent set it accepts connections and never answers.
+// response, or a stream that does not end by itself; unknown paths get 404; with Silent set
+// it accepts connections and never answers.
 
 #include <QByteArray>
 #include <QHostAddress>
 #include <QMap>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace tallyra::test {
 
@@ -33,8 +35,32 @@ public:
 
   void Answer(const QByteArray& Path, const QByteArray& Response) { FResponses[Path] = Response; }
 
+  // Answers Path with Head and then Piece again and again, every IntervalMs (0: as fast as
+  // the client takes it), for as long as the client stays connected.
+  void Stream(const QByteArray& Path, const QByteArray& Head, const QByteArray& Piece,
+              int IntervalMs) {
+    FStreams[Path] = {Head, Piece, IntervalMs};
+  }
+  // A status line and headers for Stream: an answer of a length it never reaches, one whose
+  // end is the end of the connection, and a chunked one.
+  static QByteArray LengthHead(qint64 Length) {
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+           QByteArray::number(Length) + "\r\nConnection: close\r\n\r\n";
+  }
+  static QByteArray UntilCloseHead() {
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n";
+  }
+  static QByteArray ChunkedHead() {
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n";
+  }
+  static QByteArray Chunk(const QByteArray& Data) {
+    return QByteArray::number(Data.size(), 16) + "\r\n" + Data + "\r\n";
+  }
+
   bool Silent = false;
   int Requests = 0;
+  // The last request as it came, head and all.
+  QByteArray LastRequest;
 
 private:
   void Accept() {
@@ -46,8 +72,13 @@ private:
         if (!request.contains("\r\n\r\n") || Silent)
           return;
         ++Requests;
+        LastRequest = request;
         const QByteArray path = request.split(' ').value(1);
         FBuffers.remove(socket);
+        if (FStreams.contains(path)) {
+          StartStream(socket, FStreams.value(path));
+          return;
+        }
         socket->write(FResponses.value(
             path, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"));
         socket->disconnectFromHost();
@@ -55,8 +86,28 @@ private:
     }
   }
 
+  struct TStream {
+    QByteArray Head;
+    QByteArray Piece;
+    int IntervalMs = 0;
+  };
+
+  static void StartStream(QTcpSocket* Socket, const TStream& Stream) {
+    Socket->write(Stream.Head);
+    // The timer belongs to the socket and ends with it, when the client goes away.
+    auto* timer = new QTimer(Socket);
+    QObject::connect(timer, &QTimer::timeout, Socket, [Socket, Stream] {
+      // Only a little is kept waiting, so that the client sets the pace.
+      if (Socket->state() == QAbstractSocket::ConnectedState &&
+          Socket->bytesToWrite() < 4 * Stream.Piece.size() + 65536)
+        Socket->write(Stream.Piece);
+    });
+    timer->start(Stream.IntervalMs);
+  }
+
   QTcpServer FServer;
   QMap<QByteArray, QByteArray> FResponses;
+  QMap<QByteArray, TStream> FStreams;
   QMap<QTcpSocket*, QByteArray> FBuffers;
 };
 
