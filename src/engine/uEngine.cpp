@@ -646,13 +646,11 @@ void TEngine::DetectSame(int FolderHandle, std::int64_t Size, const TFileId& Id,
   if (FSeen.Find(idHash, isId) != TRowTable::NoRow)
     return;
   if (FListFolder == NoListFolder)
-    FListFolder =
-        SameFileList.AddFolder(FPath, static_cast<std::int32_t>(FRoots.size()) - 1);
+    FListFolder = SameFileList.AddFolder(FPath, static_cast<std::int32_t>(FRoots.size()) - 1);
   const std::uint32_t row = SameFileList.Add(
       FListFolder, std::string_view(FFilePath).substr(FPath.size()), Size, ScanTime, Id);
-  FSeen.Add(idHash, row, [this](std::uint32_t Row) {
-    return IdHash(SameFileList.Id(SameFileList[Row]));
-  });
+  FSeen.Add(idHash, row,
+            [this](std::uint32_t Row) { return IdHash(SameFileList.Id(SameFileList[Row])); });
   if (TraceKnownMismatches)
     TraceSame(FolderHandle, row);
   else
@@ -691,8 +689,8 @@ void TEngine::TraceSame(int FolderHandle, std::uint32_t Row) {
     }
   }
   ++SameFileCount;
-  FSizeIndex.Add(size, TCandidate{static_cast<std::int32_t>(Row), checksum1, time, false,
-                                  fingerprint1});
+  FSizeIndex.Add(size,
+                 TCandidate{static_cast<std::int32_t>(Row), checksum1, time, false, fingerprint1});
 }
 
 // The staged search finds the entry the linear pass would find: the list holds one entry
@@ -718,9 +716,8 @@ void TEngine::StagedSame(int FolderHandle, std::uint32_t Row) {
   const auto sameClass = [&](const TSameFile& Entry) {
     return Entry.Size == size && classTime(Entry) == time;
   };
-  const std::uint32_t first = FClasses.Find(ClassHash(size, time), [&](std::uint32_t Other) {
-    return sameClass(SameFileList[Other]);
-  });
+  const std::uint32_t first = FClasses.Find(
+      ClassHash(size, time), [&](std::uint32_t Other) { return sameClass(SameFileList[Other]); });
   if (first == TRowTable::NoRow) {
     // The first of its class: not read until a second one arrives.
     FClasses.Add(ClassHash(size, time), Row, [&](std::uint32_t Other) {
@@ -749,8 +746,8 @@ void TEngine::StagedSame(int FolderHandle, std::uint32_t Row) {
     FStagedMs += TickDifference(TickCount(), start);
   };
   FStopped = false;
-  TScanFile file1(FFilePath, FolderHandle, FFilePath.c_str() + FPath.size(),
-                  SameFileList.Id(file), size);
+  TScanFile file1(FFilePath, FolderHandle, FFilePath.c_str() + FPath.size(), SameFileList.Id(file),
+                  size);
   // Fails the file being examined; false when the run is to stop.
   const auto failed1 = [&] {
     if (!FStopped) {
@@ -894,8 +891,7 @@ bool TEngine::HashWhole(TScanFile& File, std::uint32_t Row, std::byte* Buffer) {
 // File1 is the file being examined, its head hashed and, when that is the whole file, still
 // in ScanBuffer1; File2 has the same size and head hash and, when longer than HeadLimit, the
 // same whole hash.
-TEngine::TOutcome TEngine::StagedCompare(TScanFile& File1, std::uint32_t Row1,
-                                         TScanFile& File2) {
+TEngine::TOutcome TEngine::StagedCompare(TScanFile& File1, std::uint32_t Row1, TScanFile& File2) {
   const std::int64_t size = SameFileList[Row1].Size;
   ++FByteComparisons;
   if (size <= static_cast<std::int64_t>(HeadLimit)) {
@@ -1195,6 +1191,8 @@ void TEngine::RatioCaption(TScanLabel Label, const std::optional<std::int64_t>& 
 void TEngine::Initi() {
   const TStatFigures f = StatFigures();
   Caption(TScanLabel::PanelAverageFileSize, SizeToText(f.Average, ofDisplay));
+  Caption(TScanLabel::PanelLeftOutFiles, Count(FilteredFiles));
+  Caption(TScanLabel::PanelLeftOutFolders, Count(FilteredFolders));
   CountCaption(TScanLabel::PanelNED, EmptyDirCount);
   CountCaption(TScanLabel::PanelNEF, EmptyFileCount);
   if (Flags.SameFiles) {

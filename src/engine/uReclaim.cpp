@@ -3,9 +3,11 @@
 #include "engine/uResultActions.h"
 #include "engine/uTrash.h"
 #include "i18n/uDictionary.h"
+#include "log/uLog.h"
 #include "log/uMsg.h"
 #include "storage/uFiles.h"
 #include "storage/uSysIO.h"
+#include "text/uOutputFormat.h"
 
 #include <array>
 #include <cerrno>
@@ -89,7 +91,20 @@ TReclaimPlan PlanReclaim(const TEngine& Engine, const std::vector<std::string>& 
     }
     if (members.size() < 2)
       continue;
-    const std::int32_t kept = memberRows[ChooseKept(members, Rules)];
+    // Under a selection the kept member comes from the members not selected, when there are
+    // any: the user marked the others to go.
+    std::vector<TKeepMember> candidates;
+    std::vector<std::int32_t> candidateRows;
+    if (Selected) {
+      for (std::size_t m = 0; m < members.size(); ++m) {
+        if (!Selected(memberRows[m])) {
+          candidates.push_back(members[m]);
+          candidateRows.push_back(memberRows[m]);
+        }
+      }
+    }
+    const std::int32_t kept = candidates.empty() ? memberRows[ChooseKept(members, Rules)]
+                                                 : candidateRows[ChooseKept(candidates, Rules)];
     bool any = false;
     for (const std::int32_t row : memberRows) {
       if (row == kept || (Selected && !Selected(row)))
@@ -150,6 +165,51 @@ TReclaimResult ReclaimStep(TEngine& Engine, const TReclaimStep& Step, TReclaimAc
   if (result.Ok)
     CountCopyGone(Engine, copy, true);
   return result;
+}
+
+TReclaimOutcome ReclaimSelection(TEngine& Engine, const std::vector<std::string>& SearchPaths,
+                                 const TKeepRules& Rules,
+                                 const std::function<bool(std::int32_t)>& Selected,
+                                 TReclaimAction Action) {
+  TReclaimOutcome outcome;
+  if (Engine.RunState != rsIdle)
+    return outcome;
+  const TReclaimPlan plan = PlanReclaim(Engine, SearchPaths, Rules, Selected);
+  if (plan.Steps.empty())
+    return outcome;
+  const bool trash = Action == TReclaimAction::Trash;
+  TDlgButton answer = mbNo;
+  if (plan.Steps.size() == 1) {
+    answer = Confirmation(
+        trash ? QStringLiteral("Move %1 to the trash.") : QStringLiteral("Delete %1."),
+        DlgButtons({mbYes, mbNo}), {PathToText(Engine.SameRows[plan.Steps[0].Row].FileName)});
+  } else {
+    answer = Confirmation(trash ? QStringLiteral("Move %1 copies (%2) to the trash; keep %3 files.")
+                                : QStringLiteral("Delete %1 copies (%2); keep %3 files."),
+                          DlgButtons({mbYes, mbNo}),
+                          {NumToText(static_cast<std::int64_t>(plan.Steps.size()), 0, ofDisplay),
+                           SizeToText(plan.Bytes, ofDisplay),
+                           NumToText(std::int64_t{plan.KeptFiles}, 0, ofDisplay)});
+  }
+  if (answer != mbYes) {
+    outcome.Cancelled = true;
+    return outcome;
+  }
+  for (const TReclaimStep& step : plan.Steps) {
+    const TReclaimResult result = ReclaimStep(Engine, step, Action);
+    if (result.Ok) {
+      ++outcome.Done;
+      continue;
+    }
+    ++outcome.LeftAlone;
+    MainLogAdd(PathToText(Engine.SameRows[step.Row].FileName) + QStringLiteral(": ") +
+                   result.Reason,
+               mlWarning);
+  }
+  if (outcome.LeftAlone > 0)
+    Warning(QStringLiteral("%1 copies were left alone; the log names each with the reason."),
+            {NumToText(std::int64_t{outcome.LeftAlone}, 0, ofDisplay)});
+  return outcome;
 }
 
 } // namespace tallyra

@@ -55,8 +55,9 @@ struct TReclaimPlan {
                                            const std::vector<std::string>& SearchPaths);
 
 // The plan for the rows Selected allows (all rows when it is empty). A group takes part
-// when its kept member and at least one selected copy are not deleted; the kept member is
-// chosen among all its not-deleted members.
+// when it has two or more members not deleted and a selected one besides the kept member;
+// the kept member is chosen among its members not selected, or among all when every member
+// is selected.
 [[nodiscard]] TReclaimPlan PlanReclaim(const TEngine& Engine,
                                        const std::vector<std::string>& SearchPaths,
                                        const TKeepRules& Rules,
@@ -74,5 +75,21 @@ struct TReclaimResult {
 [[nodiscard]] TReclaimResult ReclaimStep(TEngine& Engine, const TReclaimStep& Step,
                                          TReclaimAction Action,
                                          const TReplaceOptions& Replace = {});
+
+struct TReclaimOutcome {
+  std::int32_t Done = 0;      // copies acted on
+  std::int32_t LeftAlone = 0; // copies refused or failed (each logged with its reason)
+  bool Cancelled = false;     // the user did not confirm
+};
+
+// The window's way to reclaim the copies Selected marks: one question for one copy
+// ("Move %1 to the trash." or "Delete %1."), one confirmation for several ("Move %1 copies
+// (%2) to the trash; keep %3 files." or "Delete %1 copies (%2); keep %3 files."), then the
+// steps. Copies left alone are logged one by one with their reason, and one warning counts
+// them. Nothing runs unless RunState is rsIdle.
+TReclaimOutcome ReclaimSelection(TEngine& Engine, const std::vector<std::string>& SearchPaths,
+                                 const TKeepRules& Rules,
+                                 const std::function<bool(std::int32_t)>& Selected,
+                                 TReclaimAction Action);
 
 } // namespace tallyra

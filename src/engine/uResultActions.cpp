@@ -1,5 +1,6 @@
 #include "engine/uResultActions.h"
 
+#include "engine/uTrash.h"
 #include "log/uLog.h"
 #include "log/uMsg.h"
 #include "storage/uFiles.h"
@@ -25,11 +26,13 @@ static_assert(DeleteButtons == 1286);
 
 enum class TDeleteAnswer : std::uint8_t { Delete, Skip, Stop };
 
-// One "Delete %1." question, unless Yes to All was answered before.
-TDeleteAnswer AskDelete(const std::string& Path, bool& NoMoreQuestions) {
+// One "Delete %1." question (or another Question naming the path), unless Yes to All was
+// answered before.
+TDeleteAnswer AskDelete(const std::string& Path, bool& NoMoreQuestions,
+                        const QString& Question = QStringLiteral("Delete %1.")) {
   if (NoMoreQuestions)
     return TDeleteAnswer::Delete;
-  switch (Confirmation(QStringLiteral("Delete %1."), DeleteButtons, {PathToText(Path)})) {
+  switch (Confirmation(Question, DeleteButtons, {PathToText(Path)})) {
   case mbYesToAll:
     NoMoreQuestions = true;
     return TDeleteAnswer::Delete;
@@ -94,6 +97,25 @@ TDeleteAnswer AskDelete(const std::string& Path, bool& NoMoreQuestions) {
   return DeleteFileLogged(Path);
 }
 
+// Moves an empty file to the trash while it is still an empty regular file.
+[[nodiscard]] bool TrashEmptyFile(const std::string& Path) {
+  struct stat info {};
+  if (::lstat(Path.c_str(), &info) != 0) {
+    IOError(PathToText(Path), static_cast<std::uint32_t>(errno));
+    return false;
+  }
+  if (!S_ISREG(info.st_mode) || info.st_size != 0) {
+    Warning(QStringLiteral("%1 was not deleted: it is no longer an empty file."),
+            {PathToText(Path)});
+    return false;
+  }
+  const TTrashResult trashed = MoveToTrash(Path);
+  if (!trashed.Ok)
+    Warning(QStringLiteral("%1 was not moved to the trash: %2"),
+            {PathToText(Path), trashed.Reason});
+  return trashed.Ok;
+}
+
 // rmdir(2) removes only an empty folder and never follows a symbolic link given without a
 // trailing "/", so it makes the emptiness test itself.
 [[nodiscard]] bool DeleteEmptyFolder(const std::string& Path) {
@@ -116,7 +138,8 @@ TDeleteAnswer AskDelete(const std::string& Path, bool& NoMoreQuestions) {
 // The Delete key on one of the two lists of empty entries.
 TDeleteOutcome DeleteListed(TEngine& Engine, TFileNames& Entries, std::int32_t& Count,
                             std::uint32_t& DeletedCounter, const TSelected& Selected,
-                            bool (*DeleteOne)(const std::string&)) {
+                            bool (*DeleteOne)(const std::string&),
+                            const QString& Question = QStringLiteral("Delete %1.")) {
   TDeleteOutcome outcome;
   if (Engine.RunState != rsIdle)
     return outcome;
@@ -126,7 +149,7 @@ TDeleteOutcome DeleteListed(TEngine& Engine, TFileNames& Entries, std::int32_t& 
     if (!Selected(i))
       continue;
     const std::string& path = Entries[static_cast<std::size_t>(i)];
-    const TDeleteAnswer answer = AskDelete(path, noMoreQuestions);
+    const TDeleteAnswer answer = AskDelete(path, noMoreQuestions, Question);
     if (answer == TDeleteAnswer::Stop) {
       outcome.Cancelled = true;
       break;
@@ -309,6 +332,11 @@ TDeleteOutcome DeleteSameFiles(TEngine& Engine, const TSelected& Selected) {
 TDeleteOutcome DeleteEmptyFiles(TEngine& Engine, const TSelected& Selected) {
   return DeleteListed(Engine, Engine.EmptyFiles, Engine.EmptyFileCount, Engine.EmptyFilesDeleted,
                       Selected, DeleteEmptyFile);
+}
+
+TDeleteOutcome TrashEmptyFiles(TEngine& Engine, const TSelected& Selected) {
+  return DeleteListed(Engine, Engine.EmptyFiles, Engine.EmptyFileCount, Engine.EmptyFilesDeleted,
+                      Selected, TrashEmptyFile, QStringLiteral("Move %1 to the trash."));
 }
 
 TDeleteOutcome DeleteEmptyDirs(TEngine& Engine, const TSelected& Selected) {

@@ -53,6 +53,9 @@ TDeleteOutcome DeleteSameFiles(TEngine& Engine, const TSelected& Selected);
 // keeping the order of the others (the caller refills its list from the model), and adds
 // them to EmptyFilesDeleted.
 TDeleteOutcome DeleteEmptyFiles(TEngine& Engine, const TSelected& Selected);
+// The same, but each entry goes to the trash ("Move %1 to the trash."); a move the trash
+// refuses gets a warning with its reason.
+TDeleteOutcome TrashEmptyFiles(TEngine& Engine, const TSelected& Selected);
 // The same for the Empty Dirs list (EmptyDirs, EmptyDirsDeleted); a folder is removed by
 // rmdir, so only while it is still empty and never through a symbolic link.
 TDeleteOutcome DeleteEmptyDirs(TEngine& Engine, const TSelected& Selected);

@@ -69,9 +69,9 @@ struct TSameFile {
   std::int64_t ScanTime; // last-write time in nanoseconds since 1970, as the walk saw it
   std::uint64_t Head;    // see HeadKnown
   std::uint64_t Inode;
-  std::uint32_t Folder;     // in the list's folder table
-  std::uint32_t Name;       // in the list's name arena
-  std::int32_t Group;       // -1 while no copy was found, else the number of its group
+  std::uint32_t Folder;      // in the list's folder table
+  std::uint32_t Name;        // in the list's name arena
+  std::int32_t Group;        // -1 while no copy was found, else the number of its group
   std::uint32_t Device : 24; // in the list's device table
   std::uint32_t Flags : 8;
 

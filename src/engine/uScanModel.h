@@ -78,8 +78,8 @@ struct TScanModel {
   std::int32_t MaxLogCount = 100000;
 
   // Results. SameFileList and its index live only during a run.
-  TSameFileList SameFileList; // every file handed to detection, copies too
-  std::int32_t SameFileCount = 0; // of them the entries: the files not found to be copies
+  TSameFileList SameFileList;            // every file handed to detection, copies too
+  std::int32_t SameFileCount = 0;        // of them the entries: the files not found to be copies
   TSameRows SameRows;                    // SameRowCount is SameRows.Count()
   std::vector<std::uint32_t> GroupSizes; // files of each group not yet deleted
   std::int32_t GroupCount = 0;

@@ -65,11 +65,13 @@ enum class TScanLabel : std::uint8_t {
   PanelF3, // occupied bytes
   PanelD3,
   PanelA3,
-  PanelPF,  // share of the files' space that holds data (coloured)
-  PanelPD,  // files per folder (coloured)
-  PanelNFD, // share of all occupied space that holds data (coloured)
+  PanelPF,             // share of the files' space that holds data (coloured)
+  PanelPD,             // files per folder (coloured)
+  PanelNFD,            // share of all occupied space that holds data (coloured)
+  PanelLeftOutFiles,   // files the filter left out
+  PanelLeftOutFolders, // folders the filter left out
 };
-inline constexpr int ScanLabelCount = static_cast<int>(TScanLabel::PanelNFD) + 1;
+inline constexpr int ScanLabelCount = static_cast<int>(TScanLabel::PanelLeftOutFolders) + 1;
 
 // Edits the engine writes.
 enum class TScanEdit : std::uint8_t {

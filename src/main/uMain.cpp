@@ -9,10 +9,12 @@
 #include "controls/uDEdit.h"
 #include "controls/uDLabel.h"
 #include "controls/uDMemo.h"
+#include "engine/uReclaim.h"
 #include "i18n/uDictionary.h"
 #include "log/uMsg.h"
 #include "main/uFolderReport.h"
 #include "main/uMainViews.h"
+#include "main/uReclaimOptions.h"
 #include "sound/uSounds.h"
 #include "storage/uDIniFile.h"
 #include "storage/uFileDialog.h"
@@ -305,6 +307,9 @@ void TfMain::BuildSameFilesPage() {
   NewScanPanel(TabSheetSF, TScanLabel::PanelSSam, QStringLiteral("PanelSSam"), {284, 4, 96, 24});
   ButtonDT = NewButton(TabSheetSF, QStringLiteral("ButtonDT"), QStringLiteral("&DateTime"),
                        {392, 4, 96, 24}, true, true);
+  ButtonSelectByRule = NewButton(TabSheetSF, QStringLiteral("ButtonSelectByRule"),
+                                 QStringLiteral("Select by &Rule..."), {500, 4, 130, 24});
+  ButtonSelectByRule->SetOnClick([this](TDButton&) { ButtonSelectByRuleClick(); });
   DViewS = new TResultView(TabSheetSF);
   DViewS->setObjectName(QStringLiteral("DViewS"));
   DViewS->setGeometry(0, 32, 799, 298);
@@ -387,7 +392,7 @@ void TfMain::BuildStatPage() {
 
   GroupBoxF = new QGroupBox(QStringLiteral("Files and Folders"), page);
   GroupBoxF->setObjectName(QStringLiteral("GroupBoxF"));
-  GroupBoxF->setGeometry(4, 136, 791, 150);
+  GroupBoxF->setGeometry(4, 136, 791, 178);
   const auto row = [this](int Y, const QString& Caption, TScanLabel Label, const QString& Name,
                           TDEdit** Edit, const QString& EditName) {
     NewText(GroupBoxF, Caption, {8, Y, 96, 22});
@@ -413,6 +418,11 @@ void TfMain::BuildStatPage() {
   row(106, QStringLiteral("Folder Level"), TScanLabel::PanelFolderLevel,
       QStringLiteral("PanelFolderLevel"), &EditFolderLevelName,
       QStringLiteral("EditFolderLevelName"));
+  row(134, QStringLiteral("Files Left Out"), TScanLabel::PanelLeftOutFiles,
+      QStringLiteral("PanelLeftOutFiles"), nullptr, {});
+  NewText(GroupBoxF, QStringLiteral("Folders Left Out"), {236, 134, 96, 22});
+  NewScanPanel(GroupBoxF, TScanLabel::PanelLeftOutFolders, QStringLiteral("PanelLeftOutFolders"),
+               {336, 134, 90, 22});
 }
 
 void TfMain::BuildSortFoldersPage() {
@@ -526,8 +536,13 @@ void TfMain::BuildOptionsPage() {
   GroupBoxMask->setGeometry(470, 4, 90, 322);
   MemoFileTypes = new TDMemo(GroupBoxMask);
   MemoFileTypes->setObjectName(QStringLiteral("MemoFileTypes"));
-  MemoFileTypes->setGeometry(8, 22, 74, 292);
+  MemoFileTypes->setGeometry(8, 22, 74, 258);
   MemoFileTypes->setLineWrapMode(QPlainTextEdit::NoWrap);
+  ButtonMoreOptions = NewButton(GroupBoxMask, QStringLiteral("ButtonMoreOptions"),
+                                QStringLiteral("&More..."), {8, 288, 74, 26});
+  ButtonMoreOptions->setToolTip(
+      QStringLiteral("Files and folders a scan leaves out, and whether Delete moves to the trash"));
+  ButtonMoreOptions->SetOnClick([](TDButton&) { (void)ShowReclaimOptions(); });
 
   GroupBox1 = new QGroupBox(QStringLiteral("Statistics"), page);
   GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
@@ -924,6 +939,7 @@ void TfMain::ButtonStartClick() {
   // here; the user is told what stopped the scan.
   FEngine->TraceKnownMismatches = CheckBoxTrace->isChecked();
   FEngine->OneFileSystem = CheckBoxOneFileSystem->isChecked();
+  FEngine->Filter = ScanFilterOf(ReclaimParams);
   // A list with nothing to scan, or paths that are not there, would otherwise show only as
   // Logs lines: the user is told at once, or for missing paths among others, after the scan.
   const std::vector<std::string> paths = FEngine->SearchPaths();
@@ -1004,17 +1020,58 @@ void TfMain::DViewSKeyDown(int& Key, Qt::KeyboardModifiers) {
   if (std::find(selected.begin(), selected.end(), std::uint8_t{1}) == selected.end())
     return;
   Key = 0;
+  const auto marked = [&selected](std::int32_t Index) {
+    return Index >= 0 && static_cast<std::size_t>(Index) < selected.size() &&
+           selected[static_cast<std::size_t>(Index)] != 0;
+  };
   try {
-    const TDeleteOutcome outcome = DeleteSameFiles(*FEngine, [&selected](std::int32_t Index) {
-      return Index >= 0 && static_cast<std::size_t>(Index) < selected.size() &&
-             selected[static_cast<std::size_t>(Index)] != 0;
-    });
-    if (outcome.Deleted > 0) {
-      ShowStatistics();
-      DViewS->SetRowCount(FEngine->SameRows.Count());
-      DViewS->DataChanged();
-      Initi();
-    }
+    // To the trash: one confirmation for all marked copies. Deleted for good: one question
+    // per file, as ever.
+    const std::int32_t done = DeleteToTrash() ? ReclaimSelection(*FEngine, FEngine->SearchPaths(),
+                                                                 {{TKeepRuleKind::First, {}}},
+                                                                 marked, TReclaimAction::Trash)
+                                                    .Done
+                                              : DeleteSameFiles(*FEngine, marked).Deleted;
+    if (done > 0)
+      SameFilesChanged();
+  } catch (const std::exception& e) {
+    ReportException(e, this);
+  }
+}
+
+void TfMain::SameFilesChanged() {
+  ShowStatistics();
+  DViewS->SetRowCount(FEngine->SameRows.Count());
+  DViewS->DataChanged();
+  Initi();
+}
+
+void TfMain::ButtonSelectByRuleClick() {
+  if (FEngine->RunState != rsIdle || FEngine->SameRows.Count() == 0)
+    return;
+  TKeepRules rules;
+  if (!AskKeepRule(rules))
+    return;
+  try {
+    const std::vector<std::string> paths = FEngine->SearchPaths();
+    const TReclaimPlan plan = PlanReclaim(*FEngine, paths, rules);
+    // Every copy the rule lets go is marked, every kept file unmarked; the marks stay for a
+    // later Delete when the user does not confirm now.
+    std::vector<std::uint8_t>& marks = DViewS->SelectedRows();
+    std::fill(marks.begin(), marks.end(), std::uint8_t{0});
+    for (const TReclaimStep& step : plan.Steps)
+      if (static_cast<std::size_t>(step.Row) < marks.size())
+        marks[static_cast<std::size_t>(step.Row)] = 1;
+    DViewS->Invalidate();
+    const TReclaimOutcome outcome = ReclaimSelection(
+        *FEngine, paths, rules,
+        [&marks](std::int32_t Row) {
+          return static_cast<std::size_t>(Row) < marks.size() &&
+                 marks[static_cast<std::size_t>(Row)] != 0;
+        },
+        DeleteToTrash() ? TReclaimAction::Trash : TReclaimAction::Delete);
+    if (outcome.Done > 0)
+      SameFilesChanged();
   } catch (const std::exception& e) {
     ReportException(e, this);
   }
@@ -1042,9 +1099,10 @@ void TfMain::DeleteListLines(TDMemo& List, TScanMemo Memo) {
     return std::binary_search(lines.begin(), lines.end(), Index);
   };
   try {
-    const TDeleteOutcome outcome = Memo == TScanMemo::ListBoxEF
-                                       ? DeleteEmptyFiles(*FEngine, selected)
-                                       : DeleteEmptyDirs(*FEngine, selected);
+    const TDeleteOutcome outcome = Memo != TScanMemo::ListBoxEF
+                                       ? DeleteEmptyDirs(*FEngine, selected)
+                                   : DeleteToTrash() ? TrashEmptyFiles(*FEngine, selected)
+                                                     : DeleteEmptyFiles(*FEngine, selected);
     if (outcome.Deleted > 0) {
       RefillList(Memo);
       ShowStatistics();
@@ -1207,6 +1265,7 @@ void TfMain::RWOptions(bool Save) {
   };
   check("TraceAllPairs", CheckBoxTrace);
   check("OneFileSystem", CheckBoxOneFileSystem);
+  RWReclaimOptions(ini, Save);
   for (TResultView* view : {DViewS, DViewSortFolders, DViewCluster, DViewBadNames, DViewLogs})
     view->Serialize(ini, Save);
 }

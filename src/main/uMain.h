@@ -66,6 +66,11 @@ public:
   void ButtonSoundsClick();
   void MemoADChange();
   void DViewSKeyDown(int& Key, Qt::KeyboardModifiers Shift);
+  // "Select by Rule...": asks for a keep rule, marks every copy it lets go and offers to
+  // reclaim them all in one confirmation.
+  void ButtonSelectByRuleClick();
+  // The Same Files list and the statistics after copies were reclaimed.
+  void SameFilesChanged();
   void ListBoxEFKeyDown(int& Key, Qt::KeyboardModifiers Shift);
   void ListBoxEDKeyDown(int& Key, Qt::KeyboardModifiers Shift);
   void ButtonStartRenameClick();
@@ -129,8 +134,9 @@ public:
            *ButtonSort = nullptr, *ButtonAccess = nullptr, *ButtonRead = nullptr,
            *ButtonDOSNames = nullptr, *ButtonIllegal = nullptr, *ButtonStartRename = nullptr,
            *ButtonSkipAll = nullptr, *ButtonRenameAll = nullptr, *ButtonSkip = nullptr,
-           *ButtonRename = nullptr, *ButtonSC = nullptr, *ButtonFileExt = nullptr, *ButtonGlobalOptions = nullptr,
-           *ButtonSounds = nullptr, *ButtonAbout = nullptr, *ButtonSubfolders = nullptr,
+           *ButtonRename = nullptr, *ButtonSC = nullptr, *ButtonFileExt = nullptr,
+           *ButtonGlobalOptions = nullptr, *ButtonSounds = nullptr, *ButtonAbout = nullptr,
+           *ButtonSelectByRule = nullptr, *ButtonMoreOptions = nullptr, *ButtonSubfolders = nullptr,
            *ButtonStart = nullptr, *ButtonPause = nullptr, *ButtonStop = nullptr,
            *ButtonClear = nullptr, *ButtonClose = nullptr;
   TDLabel *PanelSP = nullptr, *PanelNSFD = nullptr, *PanelNEFD = nullptr, *PanelNEDD = nullptr,
@@ -198,7 +204,7 @@ private:
   // by TScanList.
   std::array<std::int32_t, 5> FPendingRowCounts{-1, -1, -1, -1, -1};
   static constexpr qint64 RowCountIntervalMs = 500;
-  QElapsedTimer FRowCountsApplied; // since the grids last took the pending counts
+  QElapsedTimer FRowCountsApplied;          // since the grids last took the pending counts
   std::array<QStringList, 2> FPendingLines; // lines for the two lists, by TScanMemo
   // The grids take the pending row counts and the lists their pending lines.
   void ApplyRowCounts();

@@ -25,6 +25,7 @@
 #include "log/uMsgDlg.h"
 #include "main/uMain.h"
 #include "main/uMainViews.h"
+#include "main/uReclaimOptions.h"
 #include "storage/uDIniFile.h"
 #include "storage/uFiles.h"
 #include "support/TempTree.h"
@@ -252,6 +253,33 @@ int main(int argc, char** argv) {
       Warning(QStringLiteral("Reading only %1/%2 from %3"),
               {SizeToText(1536, ofIO), SizeToText(4096, ofIO), options});
     });
+    // More Options, then Select by Rule: the rule dialog, the marked copies and the one
+    // confirmation for all of them (closed unanswered: nothing is moved).
+    SetOptionsDialogRunner([&out](TfOptions& Options) {
+      Options.show();
+      QApplication::processEvents();
+      Save(Options, out + QStringLiteral("/MoreOptions.png"));
+      return false;
+    });
+    (void)ShowReclaimOptions();
+    SetOptionsDialogRunner([&out](TfOptions& Options) {
+      Options.show();
+      if (auto* rule = qobject_cast<QComboBox*>(Options.Row(0).Editor)) {
+        rule->setCurrentIndex(1);
+        emit rule->activated(1);
+      }
+      QApplication::processEvents();
+      Save(Options, out + QStringLiteral("/SelectByRule.png"));
+      Options.ButtonOk->Click();
+      return true;
+    });
+    window.PageControl1->setCurrentIndex(0);
+    QApplication::processEvents();
+    MessagePicture(out + QStringLiteral("/ReclaimConfirm.png"),
+                   [&] { window.ButtonSelectByRule->Click(); });
+    SetOptionsDialogRunner({});
+    QApplication::processEvents();
+    Save(window, out + QStringLiteral("/SelectedByRule.png"));
     window.close();
   }
   FinalizeMessageDialog();

@@ -4,6 +4,7 @@
 #include "main/uMain.h"
 
 #include "app/fAbout.h"
+#include "app/fOptions.h"
 #include "cmdline/uParams.h"
 #include "controls/uDButton.h"
 #include "controls/uDEdit.h"
@@ -13,9 +14,11 @@
 #include "i18n/uFormTranslation.h"
 #include "main/uFolderReport.h"
 #include "main/uMainViews.h"
+#include "main/uReclaimOptions.h"
 #include "storage/uDIniFile.h"
 #include "storage/uFileDialog.h"
 #include "storage/uFiles.h"
+#include "support/EnvScope.h"
 #include "support/LocaleScope.h"
 #include "support/Reporting.h"
 #include "support/TempTree.h"
@@ -633,6 +636,7 @@ TEST_F(MainWindowTest, DeleteKeyDeletesOnlyCopiesThatAreAsScannedAndNeverTheLast
   const std::string p = tree.WriteFile("p.txt", "other pair");
   const std::string q = tree.WriteFile("q.txt", "other pair");
   TfMain& w = Start();
+  ReclaimParams[roDeleteToTrash].Bool = 0; // deleted for good: one question per file
   Scan(w, tree.Root());
   ASSERT_EQ(w.Engine().SameRows.Count(), 5);
 
@@ -710,6 +714,7 @@ TEST_F(MainWindowTest, SelectAllAndYesToAllUnderAFilterTouchOnlyTheShownRows) {
   const std::string b2 = tree.WriteFile("b2.txt", "three texts");
   const std::string b3 = tree.WriteFile("b3.txt", "three texts");
   TfMain& w = Start();
+  ReclaimParams[roDeleteToTrash].Bool = 0; // deleted for good: one question per file
   Scan(w, tree.Root());
   ASSERT_EQ(w.Engine().SameRows.Count(), 5);
   w.PageControl1->setCurrentIndex(0);
@@ -1079,6 +1084,75 @@ TEST(DialogNameFiltersTest, PairsBecomeQtFilters) {
   EXPECT_EQ(DialogNameFilters(QStringLiteral("Any (wav, mp3)|*.wav;*.mp3|Sound (*.wav)|*.wav")),
             (QStringList{QStringLiteral("Any (*.wav *.mp3)"), QStringLiteral("Sound (*.wav)")}));
   EXPECT_EQ(DialogNameFilters(QString()), QStringList());
+}
+
+// With Delete to the trash (the default) the marked copies go in one confirmation, and the
+// kept file of each group stays even when it is marked too.
+TEST_F(MainWindowTest, DeleteToTheTrashAsksOnceForAllMarkedCopiesAndKeepsOnePerGroup) {
+  TempTree tree;
+  const test::EnvScope trash("XDG_DATA_HOME", tree.Path("data"));
+  for (const char* name : {"a.bin", "b.bin", "c.bin"})
+    tree.WriteFile(std::string("files/") + name, "same bytes");
+  tree.WriteFile("files/p.txt", "other pair");
+  tree.WriteFile("files/q.txt", "other pair");
+  TfMain& w = Start();
+  ASSERT_TRUE(DeleteToTrash());
+  Scan(w, tree.Path("files"));
+  ASSERT_EQ(w.Engine().SameRows.Count(), 5);
+  std::fill(w.DViewS->SelectedRows().begin(), w.DViewS->SelectedRows().end(), 1);
+  test::ScriptedResponder responder{"&Yes"};
+  PressDelete(*w.DViewS);
+  ASSERT_EQ(responder.Requests.size(), 1u);
+  EXPECT_EQ(responder.Requests[0].Text,
+            QStringLiteral("Move %1 copies (%2) to the trash; keep %3 files."));
+  EXPECT_EQ(responder.Requests[0].Params.value(0), Count(3));
+  EXPECT_EQ(responder.Requests[0].Params.value(2), Count(2));
+  int left = 0;
+  for (const char* name : {"a.bin", "b.bin", "c.bin", "p.txt", "q.txt"})
+    left += Exists(tree.Path(std::string("files/") + name)) ? 1 : 0;
+  EXPECT_EQ(left, 2);
+  EXPECT_EQ(
+      QDir(QString::fromStdString(tree.Path("data/Trash/files"))).entryList(QDir::Files).size(), 3);
+  EXPECT_EQ(
+      QDir(QString::fromStdString(tree.Path("data/Trash/info"))).entryList(QDir::Files).size(), 3);
+  EXPECT_EQ(w.Engine().SameFileTotal, 0);
+}
+
+// Select by Rule marks every copy the rule lets go; No leaves the marks for a later Delete,
+// Yes reclaims them.
+TEST_F(MainWindowTest, SelectByRuleMarksTheCopiesAndReclaimsThemAfterOneConfirmation) {
+  TempTree tree;
+  const test::EnvScope trash("XDG_DATA_HOME", tree.Path("data"));
+  const std::string older = tree.WriteFile("r/older", "rule content");
+  const std::string newer = tree.WriteFile("r/newer", "rule content");
+  const struct timespec times[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, older.c_str(), times, 0), 0);
+  TfMain& w = Start();
+  Scan(w, tree.Path("r"));
+  ASSERT_EQ(w.Engine().SameRows.Count(), 2);
+  SetOptionsDialogRunner([](TfOptions& Dialog) {
+    auto* rule = qobject_cast<QComboBox*>(Dialog.Row(0).Editor);
+    if (rule == nullptr)
+      return false;
+    rule->setCurrentIndex(1); // Oldest
+    emit rule->activated(1);
+    Dialog.ButtonOk->Click();
+    return true;
+  });
+  for (const QString& answer : {QStringLiteral("&No"), QStringLiteral("&Yes")}) {
+    test::ScriptedResponder responder{answer};
+    w.ButtonSelectByRule->Click();
+    ASSERT_EQ(responder.Requests.size(), 1u);
+    EXPECT_EQ(responder.Requests[0].Text, QStringLiteral("Move %1 to the trash."));
+    EXPECT_EQ(responder.Requests[0].Params, QStringList{PathToText(newer)});
+    const std::vector<std::uint8_t> marks = w.DViewS->ShownSelection();
+    for (std::int32_t row = 0; row < 2; ++row)
+      EXPECT_EQ(marks[static_cast<std::size_t>(row)] != 0,
+                w.Engine().SameRows[row].FileName == newer);
+    EXPECT_EQ(Exists(newer), answer == QStringLiteral("&No"));
+    EXPECT_TRUE(Exists(older));
+  }
+  SetOptionsDialogRunner({});
 }
 
 } // namespace

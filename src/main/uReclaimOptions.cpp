@@ -1,0 +1,137 @@
+#include "main/uReclaimOptions.h"
+
+#include "app/fOptions.h"
+#include "log/uMsg.h"
+#include "storage/uDIniFile.h"
+
+#include <QStringList>
+
+namespace tallyra {
+
+namespace {
+
+constexpr const char* ReclaimOptionNames[ReclaimOptionCount] = {
+    "roMinFileSize", "roMaxFileSize", "roExcludePatterns", "roSkipHidden", "roDeleteToTrash"};
+
+TOption Row(TVisualStyle Typ, std::int32_t Default, const QString& DefaultText = {}) {
+  TOption option;
+  option.Typ = Typ;
+  option.Default = Default;
+  option.DefaultStr = DefaultText;
+  return option;
+}
+
+std::array<TOption, ReclaimOptionCount> MakeReclaimOptions() {
+  std::array<TOption, ReclaimOptionCount> options = {
+      Row(vsString, 0, QStringLiteral("0")), // roMinFileSize
+      Row(vsString, 0),                      // roMaxFileSize
+      Row(vsStrings, 0),                     // roExcludePatterns
+      Row(vsCheck, 0),                       // roSkipHidden
+      Row(vsCheck, 1)};                      // roDeleteToTrash
+  InitOptionNames(ReclaimOptionNames, options);
+  return options;
+}
+
+std::array<TParam, ReclaimOptionCount> MakeReclaimParams() {
+  std::array<TParam, ReclaimOptionCount> params;
+  SetDefaults(ReclaimOptions, params);
+  return params;
+}
+
+// The size a text gives, or Empty for an empty text; false when it does not read.
+bool ReadSize(const QString& Text, std::int64_t Empty, std::int64_t& Size, QString& Message) {
+  if (Text.trimmed().isEmpty()) {
+    Size = Empty;
+    return true;
+  }
+  return ParseSizeText(Text.trimmed().toStdString(), Size, Message);
+}
+
+enum TKeepOption : std::uint8_t { koRule, koFolder, KeepOptionCount };
+constexpr const char* KeepOptionNames[KeepOptionCount] = {"koRule", "koFolder"};
+
+} // namespace
+
+std::array<TOption, ReclaimOptionCount> ReclaimOptions = MakeReclaimOptions();
+std::array<TParam, ReclaimOptionCount> ReclaimParams = MakeReclaimParams();
+
+void RWReclaimOptions(TDIniFile& Ini, bool Save) {
+  RWOptionsTable(ReclaimOptions, ReclaimParams, Save, QStringLiteral("Reclaim"), Ini);
+}
+
+TScanFilter ScanFilterOf(const std::array<TParam, ReclaimOptionCount>& Params) {
+  TScanFilter filter;
+  QString ignored;
+  if (!ReadSize(Params[roMinFileSize].Str, 0, filter.MinSize, ignored))
+    filter.MinSize = 0;
+  if (!ReadSize(Params[roMaxFileSize].Str, -1, filter.MaxSize, ignored))
+    filter.MaxSize = -1;
+  for (const QString& line : Params[roExcludePatterns].Str.split(QLatin1Char('\n'))) {
+    const QString pattern = line.trimmed();
+    if (!pattern.isEmpty())
+      filter.Exclude.push_back(pattern.toStdString());
+  }
+  filter.SkipHidden = Params[roSkipHidden].Bool != 0;
+  return filter;
+}
+
+bool DeleteToTrash() {
+  return ReclaimParams[roDeleteToTrash].Bool != 0;
+}
+
+bool ShowReclaimOptions() {
+  return OptionsDialog(QStringLiteral("More Options"), ReclaimOptions, ReclaimParams,
+                       [](int Index) {
+                         if (Index != roMinFileSize && Index != roMaxFileSize)
+                           return;
+                         TParam& param = ReclaimParams[static_cast<std::size_t>(Index)];
+                         std::int64_t size = 0;
+                         QString message;
+                         if (!ReadSize(param.Str, 0, size, message)) {
+                           Warning(message);
+                           SetDefault(ReclaimOptions[static_cast<std::size_t>(Index)], param);
+                         }
+                       });
+}
+
+bool AskKeepRule(TKeepRules& Rules) {
+  static std::array<TOption, KeepOptionCount> options = [] {
+    std::array<TOption, KeepOptionCount> table;
+    table[koRule].Typ = vsCombo;
+    table[koRule].DefaultStr =
+        QStringLiteral("First\tOldest\tNewest\tShortest\tLongest\tInside\tOutside");
+    table[koRule].Maximum = 6;
+    table[koFolder].Typ = vsDirectory;
+    InitOptionNames(KeepOptionNames, table);
+    return table;
+  }();
+  static std::array<TParam, KeepOptionCount> params = [] {
+    std::array<TParam, KeepOptionCount> values;
+    SetDefaults(options, values);
+    return values;
+  }();
+  if (!OptionsDialog(QStringLiteral("Select by Rule"), options, params, {}))
+    return false;
+  static const char* const words[] = {"first",   "oldest",  "newest",  "shortest",
+                                      "longest", "inside:", "outside:"};
+  const int index = std::clamp(params[koRule].Num, 0, 6);
+  std::string text = words[index];
+  if (index >= 5) {
+    const std::string folder = params[koFolder].Str.trimmed().toStdString();
+    if (folder.empty()) {
+      Warning(QStringLiteral("The rules Inside and Outside need a folder."));
+      return false;
+    }
+    text += folder;
+  }
+  TKeepRule rule;
+  QString message;
+  if (!ParseKeepRule(text, rule, message)) {
+    Warning(message);
+    return false;
+  }
+  Rules = {rule};
+  return true;
+}
+
+} // namespace tallyra

@@ -1,0 +1,49 @@
+#pragma once
+
+// The main window's settings for reclaiming space and for leaving entries out of a scan
+// ("More Options": sizes, exclude patterns, hidden entries, whether Delete moves to the
+// trash), and the one-rule table of "Select by Rule". Both are options tables, edited in the
+// options dialog; the first is stored in the "Reclaim" section of the options file.
+//
+// Callers may rely on: ScanFilterOf never fails (a size that does not read, which the
+// dialog does not let through, counts as no limit); the tables' defaults are no filter and
+// Delete to the trash.
+
+#include "app/uOptions.h"
+#include "engine/uKeepRules.h"
+#include "engine/uScanFilter.h"
+
+#include <array>
+
+class QWidget;
+
+namespace tallyra {
+
+class TDIniFile;
+
+enum TReclaimOption : std::uint8_t {
+  roMinFileSize,     // vsString: a size text, "0" for none
+  roMaxFileSize,     // vsString: a size text, empty for none
+  roExcludePatterns, // vsStrings: one pattern per line
+  roSkipHidden,      // vsCheck
+  roDeleteToTrash,   // vsCheck: Delete moves copies and empty files to the trash
+  ReclaimOptionCount
+};
+
+extern std::array<TOption, ReclaimOptionCount> ReclaimOptions;
+extern std::array<TParam, ReclaimOptionCount> ReclaimParams;
+
+void RWReclaimOptions(TDIniFile& Ini, bool Save);
+[[nodiscard]] TScanFilter ScanFilterOf(const std::array<TParam, ReclaimOptionCount>& Params);
+[[nodiscard]] bool DeleteToTrash();
+
+// Shows the "More Options" dialog; a size that does not read is refused with a warning and
+// the value goes back to what it was.
+bool ShowReclaimOptions();
+
+// "Select by Rule": asks for one keep rule (first, oldest, newest, shortest, longest,
+// inside or outside a folder). False when the user cancelled or the rule is incomplete
+// (inside or outside without a folder; a warning says so).
+[[nodiscard]] bool AskKeepRule(TKeepRules& Rules);
+
+} // namespace tallyra
