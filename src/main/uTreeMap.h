@@ -1,0 +1,150 @@
+#pragma once
+
+// TTreeMap, the map of a folder tree: every folder a rectangle with an area by its occupied
+// bytes, laid out squarified (engine/uSquarify), its own files one block per extension
+// class in the class's colour, shaded as cushions (van Wijk and van de Wetering, 1999: one
+// parabolic ridge per nesting level, so that the nesting shows as bumps; light from the top
+// left). A strip above tells where the map stands (the breadcrumb) and a legend below the
+// colours and overlays. Overlays, switched by flags: the bytes held by copies, hatched;
+// cluster waste (occupied minus size), a pale band; marks with the count of empty files and
+// empty subfolders. Click selects a folder, double-click zooms into it, Backspace or the
+// right button zooms out by one level.
+//
+// Callers may rely on: the map keeps no copy of the tree and reads it only while painting,
+// hit testing and exporting; the picture is rendered into a cached image, again only when
+// the size, the zoom, the overlays or the data change (RenderCount tells how often); hit
+// testing uses the tiles of the picture shown.
+
+#include "controls/uDWinControl.h"
+#include "engine/uFolderTree.h"
+#include "engine/uSquarify.h"
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace tallyra {
+
+enum TMapOverlay : unsigned {
+  moNone = 0,
+  moCopies = 1, // hatched: the bytes of copies among a folder's files
+  moWaste = 2,  // pale band: cluster waste
+  moEmpty = 4   // marks: empty files and empty subfolders
+};
+
+// The colour of an extension class on the map and in the legend.
+[[nodiscard]] QColor ExtClassColor(TExtClass Class);
+// Its name in the legend (translated).
+[[nodiscard]] QString ExtClassName(TExtClass Class);
+
+class TTreeMap : public TDWinControl {
+  Q_OBJECT
+public:
+  explicit TTreeMap(QWidget* Parent = nullptr);
+
+  // The finished tree to show (not owned; nullptr shows nothing). Call again after the tree
+  // changed. The map starts at the top: the root, or all roots when there are several.
+  void SetTree(const TFolderTree* Tree);
+  [[nodiscard]] const TFolderTree* Tree() const { return FTree; }
+  // Bytes held by copies among each folder's own files, by folder index.
+  void SetCopies(std::unordered_map<std::uint32_t, std::int64_t> Copies);
+  // A combination of TMapOverlay flags.
+  void SetOverlays(unsigned Flags);
+  [[nodiscard]] unsigned Overlays() const { return FOverlays; }
+
+  // The folder the map shows (NoFolder: all roots).
+  [[nodiscard]] std::uint32_t RootFolder() const { return FRoot; }
+  // Shows Folder alone; emits RootChanged. A folder not in the tree is ignored.
+  void ZoomInto(std::uint32_t Folder);
+  // Shows the parent of the folder shown; false at the top.
+  bool ZoomOut();
+  // "usr › share › doc": the folders from the top to the one shown.
+  [[nodiscard]] QString Breadcrumb() const;
+
+  [[nodiscard]] std::uint32_t Selected() const { return FSelected; }
+  // Selects and outlines a folder (NoFolder: none); emits FolderSelected when it changes.
+  void Select(std::uint32_t Folder);
+
+  // The deepest tile under a point of the widget (an index into Tiles), NoTile when none.
+  [[nodiscard]] std::uint32_t TileAt(QPoint Point);
+  // The folder of that tile (for a files block the folder holding the files).
+  [[nodiscard]] std::uint32_t FolderAt(QPoint Point);
+  // The tip for a point: path, size, occupied bytes, files, and what the overlays show.
+  [[nodiscard]] QString ToolTipText(QPoint Point);
+
+  // The picture as shown without the selection, rendered first when it is out of date.
+  [[nodiscard]] const QImage& MapImage();
+  // Saves MapImage as PNG; false when the file could not be written.
+  [[nodiscard]] bool ExportPng(const QString& FileName);
+  // The tiles of the picture, in layout order (parents first), in widget pixels.
+  [[nodiscard]] const std::vector<TMapTile>& Tiles();
+  // The part of the widget the tiles fill.
+  [[nodiscard]] QRect MapRect();
+  [[nodiscard]] int RenderCount() const { return FRenderCount; }
+
+signals:
+  void FolderSelected(std::uint32_t Folder);
+  void RootChanged(std::uint32_t Folder);
+
+protected:
+  void Fill() override;
+  void mousePressEvent(QMouseEvent* Event) override;
+  void mouseDoubleClickEvent(QMouseEvent* Event) override;
+  void keyPressEvent(QKeyEvent* Event) override;
+  bool event(QEvent* Event) override;
+
+private:
+  struct TRenderKey {
+    QSize Size;
+    std::uint32_t Root = NoFolder;
+    unsigned Overlays = 0;
+    std::uint64_t Data = 0;
+    bool operator==(const TRenderKey&) const = default;
+  };
+  // One entry of the legend.
+  struct TLegendItem {
+    QString Text;
+    QColor Color;
+    int Kind = 0; // 0 colour, 1 copies hatch, 2 waste band, 3 empty mark
+  };
+
+  [[nodiscard]] TRenderKey CurrentKey() const;
+  void Render();
+  void PaintCushions(const std::vector<std::uint32_t>& Leaves);
+  void PaintCopies(QPainter& Painter, const std::vector<std::uint32_t>& Leaves);
+  void PaintNamesAndMarks(QPainter& Painter);
+  void PaintHeader(QPainter& Painter, const QRect& Strip);
+  [[nodiscard]] std::vector<TLegendItem> LegendItems() const;
+  // Lays the legend out from Top (or only measures it when Painter is null); its height.
+  int PaintLegend(QPainter* Painter, int Top, int Width);
+  void SumCopies();
+  // The share of a tile's area that copies or waste take (0 .. 1).
+  [[nodiscard]] double CopiesShare(const TMapTile& Tile) const;
+  [[nodiscard]] double WasteShare(const TMapTile& Tile) const;
+  [[nodiscard]] std::uint32_t TopRoot() const;
+  // The tile that shows Folder, or that of its nearest ancestor on the map.
+  [[nodiscard]] std::uint32_t TileOfFolder(std::uint32_t Folder) const;
+
+  const TFolderTree* FTree = nullptr;
+  std::unordered_map<std::uint32_t, std::int64_t> FCopies;
+  std::vector<std::int64_t> FSubtreeCopies; // by folder; empty until needed
+  bool FCopiesSummed = false;
+  unsigned FOverlays = moNone;
+  std::uint32_t FRoot = NoFolder;
+  std::uint32_t FSelected = NoFolder;
+  std::uint64_t FDataVersion = 0;
+
+  QImage FImage;
+  TRenderKey FKey;
+  bool FRendered = false;
+  int FRenderCount = 0;
+  QRect FMapRect;
+  std::vector<TMapTile> FTiles;
+};
+
+} // namespace tallyra
