@@ -36,6 +36,11 @@ for name in "${HARNESSES[@]}"; do
 done
 nice cmake --build "$BUILD" --parallel 2 --target "${targets[@]}"
 
+# AddressSanitizer keeps freed memory in a quarantine of 256 MiB by default, which alone
+# fills half of the 512 MiB limit after a few deep inputs; a smaller one still catches a use
+# after free of recent memory, and the limit then measures the readers.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-quarantine_size_mb=64}"
+
 found=0
 for name in "${HARNESSES[@]}"; do
   corpus="$BUILD/corpus/$name"

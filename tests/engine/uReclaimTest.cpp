@@ -110,12 +110,18 @@ TEST_F(ReclaimTest, SelectedRowsAndDeletedMembersShapeThePlanButNeverTheKeptFile
     Tree.WriteFile("g/copy" + std::to_string(i), "the same content");
   Scan({P("g")});
   ASSERT_EQ(Engine.SameRows.Count(), 4);
-  // Only the kept row selected: nothing to do.
+  // A selection takes its kept file from the rows not marked: one marked row is the one copy
+  // acted on, whichever the rule would have kept.
   const TKeepRules first = Rules({"shortest"});
   const std::int32_t kept = PlanReclaim(Engine, SearchPaths, first).Steps.at(0).KeptRow;
-  EXPECT_TRUE(PlanReclaim(Engine, SearchPaths, first, [&](std::int32_t Row) {
-                return Row == kept;
-              }).Steps.empty());
+  const TReclaimPlan one =
+      PlanReclaim(Engine, SearchPaths, first, [&](std::int32_t Row) { return Row == kept; });
+  ASSERT_EQ(one.Steps.size(), 1u);
+  EXPECT_EQ(one.Steps[0].Row, kept);
+  EXPECT_NE(one.Steps[0].KeptRow, kept);
+  // Every row marked: the rule keeps one all the same.
+  EXPECT_EQ(PlanReclaim(Engine, SearchPaths, first, [](std::int32_t) { return true; }).Steps.size(),
+            3u);
   // Acting on every copy leaves exactly the kept file, and a second plan is empty.
   const TReclaimPlan plan = PlanReclaim(Engine, SearchPaths, first);
   ASSERT_EQ(plan.Steps.size(), 3u);
