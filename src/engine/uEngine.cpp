@@ -218,6 +218,7 @@ QString TEngine::OverlapReason(const std::vector<std::string>& Real, std::size_t
 }
 
 void TEngine::FinishRun(bool Completed) {
+  FolderTree.Finish();
   SameFileList.Clear();
   SameFileCount = 0;
   FSizeIndex.Clear();
@@ -275,6 +276,8 @@ void TEngine::ClearResults() {
   UnreadableCount = 0;
   FilteredFiles = 0;
   FilteredFolders = 0;
+  FolderTree.Clear();
+  FTreeFolder = NoFolder;
   FFilesRead = 0;
   FBytesRead = 0;
   FByteComparisons = 0;
@@ -372,6 +375,7 @@ void TEngine::ScanFolder(const std::string& Path) {
   FPath = Path;
   if (FPath.empty() || FPath.back() != '/')
     FPath += '/';
+  FTreeFolder = FolderTree.AddFolder(NoFolder, FPath);
   // The search path itself is opened as the user named it, through a symbolic link too;
   // below it no link is ever followed.
   int handle = open(FPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -490,6 +494,8 @@ void TEngine::WalkEntry(int FolderHandle, const char* Name, TEntryKind Kind, boo
       return;
     const std::size_t length = FPath.size();
     FPath.append(Name).push_back('/');
+    const std::uint32_t treeParent = FTreeFolder;
+    FTreeFolder = FolderTree.AddFolder(treeParent, Name);
     const int handle = openat(FolderHandle, Name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     const std::uint64_t device = FDevice;
     const std::uint32_t listFolder = FListFolder;
@@ -501,6 +507,7 @@ void TEngine::WalkEntry(int FolderHandle, const char* Name, TEntryKind Kind, boo
       close(handle);
     FDevice = device;
     FListFolder = listFolder;
+    FTreeFolder = treeParent;
     FPath.resize(length);
     return;
   }
@@ -532,6 +539,8 @@ void TEngine::TakeFile(int FolderHandle, const char* Name, const struct stat& In
     return;
   }
   ++FileCount;
+  if (FTreeFolder != NoFolder)
+    FolderTree.AddFile(FTreeFolder, Name, size, ScanClusterSize);
   const TFileId id{Info.st_dev, Info.st_ino};
   TotalSize += size;
   bool readable = true;

@@ -218,9 +218,10 @@ private:
   std::vector<TRoot> FRoots; // of this run's search paths, the one being walked last
   std::string FPath;         // the folder being listed, ending in "/"
   std::string FFilePath;
-  std::uint64_t FDevice = 0;     // of the folder being listed
-  std::uint64_t FRootDevice = 0; // of the search path being walked
-  std::uint32_t FLastServe = 0;  // tick of the last serving of the event queue
+  std::uint32_t FTreeFolder = NoFolder; // FolderTree's record of the folder being listed
+  std::uint64_t FDevice = 0;            // of the folder being listed
+  std::uint64_t FRootDevice = 0;        // of the search path being walked
+  std::uint32_t FLastServe = 0;         // tick of the last serving of the event queue
   static constexpr std::uint32_t ProgressIntervalMs = 200;
   std::uint32_t FLastProgress = 0;    // tick of the last ShowProgress
   bool FProgressShown = false;        // ShowProgress was called in this run

@@ -167,6 +167,34 @@ TReclaimResult ReclaimStep(TEngine& Engine, const TReclaimStep& Step, TReclaimAc
   return result;
 }
 
+std::unordered_map<std::uint32_t, std::int64_t> CopiesByFolder(const TEngine& Engine) {
+  std::unordered_map<std::uint32_t, std::int64_t> copies;
+  const TFolderTree& tree = Engine.FolderTree;
+  std::unordered_map<std::string, std::uint32_t> folders;
+  folders.reserve(tree.Count());
+  for (std::uint32_t i = 0; i < tree.Count(); ++i)
+    folders.emplace(tree.Path(i), i);
+  const TSameRows& rows = Engine.SameRows;
+  for (std::int32_t group = 0; group < rows.GroupCount(); ++group) {
+    const std::int32_t first = rows.GroupFirstRow(group);
+    const std::int32_t end = first + rows.GroupRowCount(group);
+    bool firstSeen = false;
+    for (std::int32_t row = first; row < end; ++row) {
+      const TSame& same = rows[row];
+      if (same.Deleted)
+        continue;
+      if (!firstSeen) {
+        firstSeen = true;
+        continue;
+      }
+      const auto folder = folders.find(ExtractFilePath(same.FileName));
+      if (folder != folders.end())
+        copies[folder->second] += AllocatedBytes(same.ScanSize, Engine.ScanClusterSize);
+    }
+  }
+  return copies;
+}
+
 TReclaimOutcome ReclaimSelection(TEngine& Engine, const std::vector<std::string>& SearchPaths,
                                  const TKeepRules& Rules,
                                  const std::function<bool(std::int32_t)>& Selected,

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tallyra {
@@ -75,6 +76,11 @@ struct TReclaimResult {
 [[nodiscard]] TReclaimResult ReclaimStep(TEngine& Engine, const TReclaimStep& Step,
                                          TReclaimAction Action,
                                          const TReplaceOptions& Replace = {});
+
+// The occupied bytes (whole clusters of ScanClusterSize) of the copies in each folder of
+// FolderTree: every member of a group that is not deleted, beyond the first such member.
+// Their sum is the Same Files page's Space, SameClusters x ScanClusterSize.
+[[nodiscard]] std::unordered_map<std::uint32_t, std::int64_t> CopiesByFolder(const TEngine& Engine);
 
 struct TReclaimOutcome {
   std::int32_t Done = 0;      // copies acted on

@@ -10,6 +10,7 @@
 
 #include "common/uTypes.h"
 #include "engine/uDrives.h"
+#include "engine/uFolderTree.h"
 #include "engine/uSameFiles.h"
 #include "engine/uScanFilter.h"
 
@@ -95,6 +96,9 @@ struct TScanModel {
   std::int64_t FilteredFolders = 0; // folders left out by Filter (not entered)
   TFileNames EmptyFiles;            // full paths, in the order found
   std::int32_t EmptyFileCount = 0;
+  // Every folder met, with what its files hold (no record per file), for the map. Finished
+  // (sums and child lists) when a run ends.
+  TFolderTree FolderTree;
   TFileNames EmptyDirs; // full paths with a trailing "/", in the order found
   std::int32_t EmptyDirCount = 0;
 
