@@ -4,6 +4,7 @@
 #include "app/uCommon.h"
 #include "app/uFileExt.h"
 #include "app/uGlobalOptions.h"
+#include "app/uShellOpen.h"
 #include "cmdline/uParams.h"
 #include "controls/uDButton.h"
 #include "controls/uDEdit.h"
@@ -15,6 +16,7 @@
 #include "main/uFolderReport.h"
 #include "main/uMainViews.h"
 #include "main/uReclaimOptions.h"
+#include "main/uTreeMap.h"
 #include "sound/uSounds.h"
 #include "storage/uDIniFile.h"
 #include "storage/uFileDialog.h"
@@ -25,12 +27,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -265,6 +269,7 @@ void TfMain::BuildPages() {
   page(TabSheetAccess, "TabSheetAccess", "Names", 7);
   page(TabSheetER, "TabSheetER", "Logs", 5);
   page(TabSheetOP, "TabSheetOP", "Options", 6);
+  page(TabSheetMap, "TabSheetMap", "Map", 4);
   for (int i = 0; i < PageControl1->count(); ++i)
     PageControl1->widget(i)->installEventFilter(this);
   BuildSameFilesPage();
@@ -277,6 +282,7 @@ void TfMain::BuildPages() {
   BuildNamesPage();
   BuildLogsPage();
   BuildOptionsPage();
+  BuildMapPage();
   // The Stat and Options pages keep their arrangement and grow with the window; below the
   // size they need they scroll, so every control stays reachable.
   for (QWidget* sheet : {TabSheetST, TabSheetOP}) {
@@ -596,6 +602,89 @@ void TfMain::BuildOptionsPage() {
   ButtonAbout->SetOnClick([this](TDButton&) { ShowAbout(this, false); });
 }
 
+void TfMain::BuildMapPage() {
+  const auto overlay = [this](QCheckBox*& Box, const char* Name, const QString& Caption, int X,
+                              int Width) {
+    Box = new QCheckBox(Caption, TabSheetMap);
+    Box->setObjectName(QString::fromLatin1(Name));
+    Box->setGeometry(X, 4, Width, 24);
+    connect(Box, &QCheckBox::toggled, this, [this] {
+      TreeMap->SetOverlays((CheckBoxMapCopies->isChecked() ? moCopies : moNone) |
+                           (CheckBoxMapWaste->isChecked() ? moWaste : moNone) |
+                           (CheckBoxMapEmpty->isChecked() ? moEmpty : moNone));
+    });
+  };
+  TreeMap = new TTreeMap(TabSheetMap);
+  TreeMap->setObjectName(QStringLiteral("TreeMap"));
+  TreeMap->setGeometry(0, 32, 799, 298);
+  overlay(CheckBoxMapCopies, "CheckBoxMapCopies", QStringLiteral("&Copies"), 8, 100);
+  overlay(CheckBoxMapWaste, "CheckBoxMapWaste", QStringLiteral("Cluster &Waste"), 116, 130);
+  overlay(CheckBoxMapEmpty, "CheckBoxMapEmpty", QStringLiteral("Em&pty"), 254, 100);
+  // A folder chosen on the map is the current row of the Sort Folders list when it has one.
+  connect(TreeMap, &TTreeMap::FolderSelected, this, [this](std::uint32_t Folder) {
+    if (Folder == NoFolder)
+      return;
+    const std::string path = FEngine->FolderTree.Path(Folder);
+    for (int p = 0; p < DViewSortFolders->FilteredRowCount(); ++p) {
+      const std::int32_t row = DViewSortFolders->RowOrder()[static_cast<std::size_t>(p)];
+      if (FEngine->FolderRows[static_cast<std::size_t>(row)].Folder == path) {
+        DViewSortFolders->SelectRow(p);
+        break;
+      }
+    }
+  });
+  PopupMenuMap = new QMenu(this);
+  PopupMenuMap->setObjectName(QStringLiteral("PopupMenuMap"));
+  // The right button zooms out; with Shift, or by the menu key, it opens the menu.
+  connect(TreeMap, &TTreeMap::MenuRequested, this,
+          [this](std::uint32_t Folder, const QPoint& At) { MapMenu(Folder, At); });
+}
+
+void TfMain::RefreshMap(bool Detach) {
+  if (!TreeMap)
+    return;
+  if (Detach || FEngine->FolderTree.Count() == 0) {
+    TreeMap->SetTree(nullptr);
+    return;
+  }
+  TreeMap->SetTree(&FEngine->FolderTree);
+  TreeMap->SetCopies(CopiesByFolder(*FEngine));
+}
+
+void TfMain::MapMenu(std::uint32_t Folder, const QPoint& At) {
+  if (Folder == NoFolder || FEngine->RunState != rsIdle)
+    return;
+  const std::string path = FEngine->FolderTree.Path(Folder);
+  PopupMenuMap->clear();
+  PopupMenuMap->addAction(Translate(QStringLiteral("Open Folder")), this, [path] {
+    // The desktop's opener, never a shell: the path is handed over as one argument.
+    ShellOpen(QString::fromStdString(path), QString());
+  });
+  PopupMenuMap->addAction(Translate(QStringLiteral("Copy Path")), this,
+                          [path] { QGuiApplication::clipboard()->setText(PathToText(path)); });
+  PopupMenuMap->addAction(Translate(QStringLiteral("Show Its Copies")), this, [this, path] {
+    DViewS->TextFilter().SetPattern(PathToText(path));
+    PageControl1->setCurrentIndex(PageControl1->indexOf(TabSheetSF));
+  });
+  PopupMenuMap->addAction(Translate(QStringLiteral("Scan This Folder")), this, [this, path] {
+    MemoAD->setPlainText(PathToEditText(path));
+    ButtonStartClick();
+  });
+  PopupMenuMap->addSeparator();
+  PopupMenuMap->addAction(Translate(QStringLiteral("Save Picture...")), this, [this] {
+    TFileDialog dialog;
+    dialog.Kind = fdSave;
+    dialog.Filter = FileFilter(QStringLiteral("PNG"), {QStringLiteral("png")}) + QLatin1Char('|') +
+                    AllFilesFilter();
+    dialog.Parent = this;
+    std::string name = "Map.png";
+    if (RunFileDialog(dialog, name) &&
+        !TreeMap->ExportPng(QString::fromStdString(ExpandPath(name))))
+      IOError(PathToText(ExpandPath(name)), EIO);
+  });
+  PopupMenuMap->popup(At);
+}
+
 void TfMain::BuildBottomPanel() {
   BottomPanel = new QWidget(this);
   BottomPanel->setObjectName(QStringLiteral("BottomPanel"));
@@ -884,7 +973,7 @@ void TfMain::FormResize() {
     return;
   const QSize page = PageControl1->currentWidget()->size();
   for (QWidget* control :
-       std::initializer_list<QWidget*>{DViewS, DViewSortFolders, ListBoxEF, ListBoxED}) {
+       std::initializer_list<QWidget*>{DViewS, DViewSortFolders, ListBoxEF, ListBoxED, TreeMap}) {
     control->resize(page.width() - control->x(), page.height() - control->y());
   }
   // The Names page: the rename rows stay at the bottom, the list takes the height left and
@@ -959,7 +1048,9 @@ void TfMain::ButtonStartClick() {
     return;
   }
   try {
+    RefreshMap(true);
     FEngine->StartScan();
+    RefreshMap();
     if (!missing.isEmpty())
       Warning(QStringLiteral("These search paths are not folders that can be reached and were "
                              "not scanned:\n%1"),
@@ -983,6 +1074,7 @@ void TfMain::ButtonStopClick() {
 }
 
 void TfMain::ButtonClearClick() {
+  RefreshMap(true);
   FEngine->ClearResults();
 }
 
@@ -1040,6 +1132,7 @@ void TfMain::DViewSKeyDown(int& Key, Qt::KeyboardModifiers) {
 }
 
 void TfMain::SameFilesChanged() {
+  RefreshMap();
   ShowStatistics();
   DViewS->SetRowCount(FEngine->SameRows.Count());
   DViewS->DataChanged();

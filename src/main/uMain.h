@@ -41,6 +41,7 @@ class TDEdit;
 class TDLabel;
 class TDMemo;
 class TResultView;
+class TTreeMap;
 
 class TfMain : public TDForm, public TScanView, public TRenameUi {
   Q_OBJECT
@@ -66,6 +67,11 @@ public:
   void ButtonSoundsClick();
   void MemoADChange();
   void DViewSKeyDown(int& Key, Qt::KeyboardModifiers Shift);
+  // The map shows the engine's folder tree (none while a scan changes it) and its copies.
+  void RefreshMap(bool Detach = false);
+  // The map's context menu on Folder: open it, copy its path, scan it, show its copies,
+  // export the picture.
+  void MapMenu(std::uint32_t Folder, const QPoint& At);
   // "Select by Rule...": asks for a keep rule, marks every copy it lets go and offers to
   // reclaim them all in one confirmation.
   void ButtonSelectByRuleClick();
@@ -128,7 +134,11 @@ public:
   QTabWidget* PageControl1 = nullptr;
   QWidget *TabSheetSF = nullptr, *TabSheetEF = nullptr, *TabSheetED = nullptr,
           *TabSheetST = nullptr, *TabSheet1 = nullptr, *TabSheetAccess = nullptr,
-          *TabSheetER = nullptr, *TabSheetOP = nullptr;
+          *TabSheetER = nullptr, *TabSheetOP = nullptr, *TabSheetMap = nullptr;
+  // The Map page: the treemap of the last scan and its overlay switches.
+  TTreeMap* TreeMap = nullptr;
+  QCheckBox *CheckBoxMapCopies = nullptr, *CheckBoxMapWaste = nullptr, *CheckBoxMapEmpty = nullptr;
+  QMenu* PopupMenuMap = nullptr;
   QWidget* BottomPanel = nullptr;
   TDButton *ButtonESF = nullptr, *ButtonDT = nullptr, *ButtonEEF = nullptr, *ButtonEED = nullptr,
            *ButtonSort = nullptr, *ButtonAccess = nullptr, *ButtonRead = nullptr,
@@ -178,6 +188,7 @@ private:
   void BuildNamesPage();
   void BuildLogsPage();
   void BuildOptionsPage();
+  void BuildMapPage();
   void BuildBottomPanel();
   void BuildMenus();
   void FillDriveMenu();

@@ -4,6 +4,7 @@
 #include "storage/uFiles.h"
 #include "text/uOutputFormat.h"
 
+#include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -577,9 +578,23 @@ void TTreeMap::mousePressEvent(QMouseEvent* Event) {
     const std::uint32_t folder = FolderAt(point);
     if (folder != NoFolder)
       Select(folder);
-  } else if (Event->button() == Qt::RightButton) {
+  } else if (Event->button() == Qt::RightButton && !(Event->modifiers() & Qt::ShiftModifier)) {
     ZoomOut();
   }
+  Event->accept();
+}
+
+// The right button alone zooms out; with Shift, or by the menu key, it asks for the menu of
+// the folder under the pointer (or of the one selected, from the keyboard).
+void TTreeMap::contextMenuEvent(QContextMenuEvent* Event) {
+  const bool keyboard = Event->reason() == QContextMenuEvent::Keyboard;
+  if (!keyboard && !(Event->modifiers() & Qt::ShiftModifier)) {
+    Event->accept();
+    return;
+  }
+  const std::uint32_t folder = keyboard ? FSelected : FolderAt(Event->pos());
+  if (folder != NoFolder)
+    emit MenuRequested(folder, Event->globalPos());
   Event->accept();
 }
 

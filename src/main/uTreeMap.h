@@ -90,11 +90,14 @@ public:
 signals:
   void FolderSelected(std::uint32_t Folder);
   void RootChanged(std::uint32_t Folder);
+  // Shift with the right button, or the menu key: the menu of Folder, at a screen point.
+  void MenuRequested(std::uint32_t Folder, const QPoint& At);
 
 protected:
   void Fill() override;
   void mousePressEvent(QMouseEvent* Event) override;
   void mouseDoubleClickEvent(QMouseEvent* Event) override;
+  void contextMenuEvent(QContextMenuEvent* Event) override;
   void keyPressEvent(QKeyEvent* Event) override;
   bool event(QEvent* Event) override;
 

@@ -1,20 +1,22 @@
-// tallyra_map_screens <folder> [tree]: walks a folder tree (default /usr/share) with lstat,
-// never following a symbolic link or leaving its file system, and writes pictures of its
-// map at 1280 x 800 into the folder: Map.png (plain), MapCopies.png (a made-up copies
-// overlay on the eight folders with most bytes of their own: half of those bytes),
-// MapWaste.png (cluster waste), MapZoom.png (zoomed into the largest subfolder, with the
-// empty marks and a selection). Runs on any Qt platform; with none given it uses the
-// offscreen one. Not part of the test suite: it is for looking at the map.
+// tallyra_map_screens <folder> [tree]: scans a folder tree (default /usr/share) with the
+// scan engine, same-file search and cluster sizes as the window's, and writes pictures of
+// its map at 1280 x 800 into the folder: Map.png (plain), MapCopies.png (the bytes of the
+// copies the scan found, hatched), MapWaste.png (cluster waste), MapEmpty.png (the marks of
+// empty files and folders), MapZoom.png (zoomed into the largest subfolder, every overlay, a
+// selection). Runs on any Qt platform; with none given it uses the offscreen one. Not part
+// of the test suite: it is for looking at the map.
 
+#include "engine/uEngine.h"
 #include "engine/uFolderTree.h"
+#include "engine/uReclaim.h"
 #include "main/uTreeMap.h"
+#include "support/FakeScanView.h"
 
 #include <QApplication>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -22,28 +24,6 @@
 namespace {
 
 using namespace tallyra;
-
-void Walk(TFolderTree& Tree, std::uint32_t Folder, const std::string& Path, dev_t Device) {
-  DIR* dir = opendir(Path.c_str());
-  if (dir == nullptr)
-    return;
-  std::vector<std::string> folders;
-  while (const dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..")
-      continue;
-    struct stat info {};
-    if (lstat((Path + name).c_str(), &info) != 0)
-      continue;
-    if (S_ISDIR(info.st_mode) && info.st_dev == Device)
-      folders.push_back(name);
-    else if (S_ISREG(info.st_mode))
-      Tree.AddFile(Folder, name, info.st_size, 4096);
-  }
-  closedir(dir);
-  for (const std::string& name : folders)
-    Walk(Tree, Tree.AddFolder(Folder, name), Path + name + "/", Device);
-}
 
 void Save(TTreeMap& Map, const QString& File) {
   if (!Map.ExportPng(File))
@@ -69,37 +49,29 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  TFolderTree tree;
-  Walk(tree, tree.AddFolder(NoFolder, top.substr(0, top.size() > 1 ? top.size() - 1 : 1)), top,
-       info.st_dev);
-  tree.Finish();
-  std::printf("%u folders, %u files, %lld bytes, structure %zu bytes\n", tree.Count(),
-              tree.Top().TotalFiles, static_cast<long long>(tree.Top().TotalBytes),
-              tree.MemoryBytes());
+  test::FakeScanView view;
+  view.Paths = {top};
+  TEngine engine(view);
+  engine.OneFileSystem = true;
+  engine.StartScan();
+  const TFolderTree& tree = engine.FolderTree;
+  std::printf("%u folders, %u files, %lld bytes, structure %zu bytes; %lld copies (%lld bytes)\n",
+              tree.Count(), tree.Top().TotalFiles, static_cast<long long>(tree.Top().TotalBytes),
+              tree.MemoryBytes(), static_cast<long long>(engine.SameFileTotal),
+              static_cast<long long>(engine.SameClusters * engine.ScanClusterSize));
 
   TTreeMap map;
   map.resize(1280, 800);
   map.SetTree(&tree);
   Save(map, out + QStringLiteral("/Map.png"));
 
-  std::vector<std::uint32_t> byOwn(tree.Count());
-  for (std::uint32_t f = 0; f < tree.Count(); ++f)
-    byOwn[f] = f;
-  const std::size_t marked = std::min<std::size_t>(8, byOwn.size());
-  std::partial_sort(byOwn.begin(), byOwn.begin() + static_cast<std::ptrdiff_t>(marked), byOwn.end(),
-                    [&tree](std::uint32_t A, std::uint32_t B) {
-                      return tree.Node(A).OwnBytes > tree.Node(B).OwnBytes;
-                    });
-  std::unordered_map<std::uint32_t, std::int64_t> copies;
-  for (std::size_t k = 0; k < marked; ++k) {
-    copies[byOwn[k]] = tree.Node(byOwn[k]).OwnBytes / 2;
-    std::printf("copies in %s\n", tree.Path(byOwn[k]).c_str());
-  }
-  map.SetCopies(copies);
+  map.SetCopies(CopiesByFolder(engine));
   map.SetOverlays(moCopies);
   Save(map, out + QStringLiteral("/MapCopies.png"));
   map.SetOverlays(moWaste);
   Save(map, out + QStringLiteral("/MapWaste.png"));
+  map.SetOverlays(moEmpty);
+  Save(map, out + QStringLiteral("/MapEmpty.png"));
 
   const auto children = tree.Children(map.RootFolder());
   if (!children.empty()) {
@@ -108,7 +80,7 @@ int main(int argc, char** argv) {
           return tree.Node(A).TotalAllocated < tree.Node(B).TotalAllocated;
         });
     map.ZoomInto(largest);
-    map.SetOverlays(moEmpty | moCopies);
+    map.SetOverlays(moEmpty | moCopies | moWaste);
     const auto inside = tree.Children(largest);
     if (!inside.empty())
       map.Select(inside[0]);

@@ -5,16 +5,19 @@
 
 #include "app/fAbout.h"
 #include "app/fOptions.h"
+#include "app/uShellOpen.h"
 #include "cmdline/uParams.h"
 #include "controls/uDButton.h"
 #include "controls/uDEdit.h"
 #include "controls/uDLabel.h"
 #include "controls/uDMemo.h"
+#include "engine/uReclaim.h"
 #include "i18n/uDictionary.h"
 #include "i18n/uFormTranslation.h"
 #include "main/uFolderReport.h"
 #include "main/uMainViews.h"
 #include "main/uReclaimOptions.h"
+#include "main/uTreeMap.h"
 #include "storage/uDIniFile.h"
 #include "storage/uFileDialog.h"
 #include "storage/uFiles.h"
@@ -31,11 +34,13 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QScrollArea>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QThread>
 #include <QTimer>
 
 #include <gmock/gmock.h>
@@ -1153,6 +1158,61 @@ TEST_F(MainWindowTest, SelectByRuleMarksTheCopiesAndReclaimsThemAfterOneConfirma
     EXPECT_TRUE(Exists(older));
   }
   SetOptionsDialogRunner({});
+}
+
+// The Map page shows the last scan's folder tree; its menu opens a folder through the
+// desktop's opener (the path as one argument, never a command line) and filters the Same
+// Files page to it.
+TEST_F(MainWindowTest, TheMapShowsTheScanAndItsMenuOpensAndFiltersAFolder) {
+  TempTree tree;
+  tree.WriteFile("m/photos/a.jpg", std::string(3000, 'a'));
+  tree.WriteFile("m/photos/b.jpg", std::string(3000, 'a'));
+  tree.WriteFile("m/odd $(name); x/c.txt", "text");
+  TfMain& w = Start();
+  Scan(w, tree.Path("m"));
+  ASSERT_NE(w.TreeMap->Tree(), nullptr);
+  const TFolderTree& folders = *w.TreeMap->Tree();
+  EXPECT_EQ(folders.Top().TotalBytes, w.Engine().TotalSize);
+  std::uint32_t odd = NoFolder;
+  for (std::uint32_t i = 0; i < folders.Count(); ++i)
+    if (folders.Name(i) == "odd $(name); x")
+      odd = i;
+  ASSERT_NE(odd, NoFolder);
+
+  QStringList opened;
+  SetDocumentOpener([&opened](const QString& FileName, const QString& Params, QString&) {
+    opened << FileName << Params;
+    return true;
+  });
+  const auto trigger = [&w](const QString& Caption) {
+    for (QAction* action : w.PopupMenuMap->actions())
+      if (action->text() == Caption) {
+        action->trigger();
+        return true;
+      }
+    return false;
+  };
+  w.MapMenu(odd, QPoint(10, 10));
+  ASSERT_TRUE(trigger(QStringLiteral("Open Folder")));
+  for (int i = 0; i < 200 && ShellOpenRunning() > 0; ++i)
+    QThread::msleep(10);
+  SetDocumentOpener({});
+  EXPECT_EQ(opened,
+            (QStringList{QString::fromStdString(tree.Path("m/odd $(name); x/")), QString()}));
+  w.PopupMenuMap->close();
+
+  w.MapMenu(odd, QPoint(10, 10));
+  ASSERT_TRUE(trigger(QStringLiteral("Show Its Copies")));
+  EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheetSF);
+  w.PopupMenuMap->close();
+
+  // The overlay switches reach the map.
+  w.CheckBoxMapCopies->setChecked(true);
+  w.CheckBoxMapEmpty->setChecked(true);
+  EXPECT_EQ(w.TreeMap->Overlays(), unsigned{moCopies | moEmpty});
+  // Clear leaves the map without a tree.
+  w.ButtonClear->Click();
+  EXPECT_EQ(w.TreeMap->Tree(), nullptr);
 }
 
 } // namespace
