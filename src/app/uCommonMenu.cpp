@@ -18,27 +18,17 @@ constexpr const char* GlobalOptionNames[GlobalOptionCount] = {
     "goAutomaticallyCheckForUpdate",
     "goCheckForUpdateDaysPeriod"};
 
-TOption Row(TVisualStyle Typ, std::int32_t Default, std::int32_t Minimum = 0,
-            std::int32_t Maximum = 0) {
-  TOption option;
-  option.Typ = Typ;
-  option.Default = Default;
-  option.Minimum = Minimum;
-  option.Maximum = Maximum;
-  return option;
-}
-
 std::array<TOption, GlobalOptionCount> MakeGlobalOptions() {
   std::array<TOption, GlobalOptionCount> options = {
-      Row(vsCheck, 1),               // goStartMenuIcon
-      Row(vsCheck, 1),               // goDesktopIcon
-      Row(vsCheck, 1),               // goQuickLaunchIcon
-      Row(vsCheck, 0),               // goRunAfterStartUp
-      Row(vsCheck, 1),               // goShowSplashScreenWhenApplicationStarts
-      Row(vsCheck, 1),               // goWindowBackgroundTexture
-      Row(vsColor, SysColorBtnFace), // goWindowBackgroundColor
-      Row(vsCheck, 1),               // goAutomaticallyCheckForUpdate
-      Row(vsSpin, 14, 0, 365)};      // goCheckForUpdateDaysPeriod
+      OptionRow(vsCheck, 1),               // goStartMenuIcon
+      OptionRow(vsCheck, 1),               // goDesktopIcon
+      OptionRow(vsCheck, 1),               // goQuickLaunchIcon
+      OptionRow(vsCheck, 0),               // goRunAfterStartUp
+      OptionRow(vsCheck, 1),               // goShowSplashScreenWhenApplicationStarts
+      OptionRow(vsCheck, 1),               // goWindowBackgroundTexture
+      OptionRow(vsColor, SysColorBtnFace), // goWindowBackgroundColor
+      OptionRow(vsCheck, 1),               // goAutomaticallyCheckForUpdate
+      OptionRow(vsSpin, 14, 0, 365)};      // goCheckForUpdateDaysPeriod
   InitOptionNames(GlobalOptionNames, options);
   return options;
 }

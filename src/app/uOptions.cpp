@@ -31,6 +31,17 @@ void CheckType(const TOption& Option) {
 
 } // namespace
 
+TOption OptionRow(TVisualStyle Typ, std::int32_t Default, std::int32_t Minimum,
+                  std::int32_t Maximum, const QString& DefaultStr) {
+  TOption option;
+  option.Typ = Typ;
+  option.Default = Default;
+  option.Minimum = Minimum;
+  option.Maximum = Maximum;
+  option.DefaultStr = DefaultStr;
+  return option;
+}
+
 void InitOptionNames(std::span<const char* const> EnumNames, std::span<TOption> Options) {
   const std::size_t count = std::min(EnumNames.size(), Options.size());
   for (std::size_t i = 0; i < count; ++i) {

@@ -75,6 +75,10 @@ public:
   explicit EOptionError(const char* Text) : std::runtime_error(Text) {}
 };
 
+// One row of a table as the tables are written: kind, default, limits and default text.
+[[nodiscard]] TOption OptionRow(TVisualStyle Typ, std::int32_t Default, std::int32_t Minimum = 0,
+                                std::int32_t Maximum = 0, const QString& DefaultStr = {});
+
 // Names each option after its enumeration value without the two-letter prefix
 // (EnumNames[i] names Options[i]); a vsColor option also gets the whole signed 32-bit range.
 void InitOptionNames(std::span<const char* const> EnumNames, std::span<TOption> Options);

@@ -83,7 +83,8 @@ TDeleteAnswer AskDelete(const std::string& Path, bool& NoMoreQuestions,
   return DeleteFileLogged(row.FileName);
 }
 
-[[nodiscard]] bool DeleteEmptyFile(const std::string& Path) {
+// Whether Path is still an empty regular file; a warning or the system's error says why not.
+[[nodiscard]] bool StillEmptyFile(const std::string& Path) {
   struct stat info {};
   if (::lstat(Path.c_str(), &info) != 0) {
     IOError(PathToText(Path), static_cast<std::uint32_t>(errno));
@@ -94,21 +95,17 @@ TDeleteAnswer AskDelete(const std::string& Path, bool& NoMoreQuestions,
             {PathToText(Path)});
     return false;
   }
-  return DeleteFileLogged(Path);
+  return true;
+}
+
+[[nodiscard]] bool DeleteEmptyFile(const std::string& Path) {
+  return StillEmptyFile(Path) && DeleteFileLogged(Path);
 }
 
 // Moves an empty file to the trash while it is still an empty regular file.
 [[nodiscard]] bool TrashEmptyFile(const std::string& Path) {
-  struct stat info {};
-  if (::lstat(Path.c_str(), &info) != 0) {
-    IOError(PathToText(Path), static_cast<std::uint32_t>(errno));
+  if (!StillEmptyFile(Path))
     return false;
-  }
-  if (!S_ISREG(info.st_mode) || info.st_size != 0) {
-    Warning(QStringLiteral("%1 was not deleted: it is no longer an empty file."),
-            {PathToText(Path)});
-    return false;
-  }
   const TTrashResult trashed = MoveToTrash(Path);
   if (!trashed.Ok)
     Warning(QStringLiteral("%1 was not moved to the trash: %2"),

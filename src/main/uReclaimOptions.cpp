@@ -13,21 +13,13 @@ namespace {
 constexpr const char* ReclaimOptionNames[ReclaimOptionCount] = {
     "roMinFileSize", "roMaxFileSize", "roExcludePatterns", "roSkipHidden", "roDeleteToTrash"};
 
-TOption Row(TVisualStyle Typ, std::int32_t Default, const QString& DefaultText = {}) {
-  TOption option;
-  option.Typ = Typ;
-  option.Default = Default;
-  option.DefaultStr = DefaultText;
-  return option;
-}
-
 std::array<TOption, ReclaimOptionCount> MakeReclaimOptions() {
   std::array<TOption, ReclaimOptionCount> options = {
-      Row(vsString, 0, QStringLiteral("0")), // roMinFileSize
-      Row(vsString, 0),                      // roMaxFileSize
-      Row(vsStrings, 0),                     // roExcludePatterns
-      Row(vsCheck, 0),                       // roSkipHidden
-      Row(vsCheck, 1)};                      // roDeleteToTrash
+      OptionRow(vsString, 0, 0, 0, QStringLiteral("0")), // roMinFileSize
+      OptionRow(vsString, 0),                            // roMaxFileSize
+      OptionRow(vsStrings, 0),                           // roExcludePatterns
+      OptionRow(vsCheck, 0),                             // roSkipHidden
+      OptionRow(vsCheck, 1)};                            // roDeleteToTrash
   InitOptionNames(ReclaimOptionNames, options);
   return options;
 }
