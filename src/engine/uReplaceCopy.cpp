@@ -109,6 +109,20 @@ constexpr int ReadFlags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBL
 
 constexpr int TemporaryAttempts = 1000;
 
+// Whether a failure to make a name in Path's folder means the folder takes no new names:
+// no write permission, a read-only mount, or a folder marked immutable (EPERM, which other
+// file systems also give for a link they cannot make, so the mark itself is asked).
+[[nodiscard]] bool FolderRefusesNames(int Error, const std::string& Path) {
+  if (Error == EACCES || Error == EROFS)
+    return true;
+  if (Error != EPERM)
+    return false;
+  const TFd folder(::open(ExtractFilePath(Path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  int flags = 0;
+  return folder.Get() >= 0 && ::ioctl(folder.Get(), FS_IOC_GETFLAGS, &flags) == 0 &&
+         (flags & FS_IMMUTABLE_FL) != 0;
+}
+
 // A second name for the kept file at a free temporary name.
 [[nodiscard]] TReplaceResult LinkAtTemporary(const TSeenFile& Copy, const TSeenFile& Kept,
                                              std::string& Temporary) {
@@ -126,8 +140,10 @@ constexpr int TemporaryAttempts = 1000;
     }
     if (errno == EEXIST)
       continue;
-    if (errno == EACCES || errno == EROFS)
+    const int error = errno;
+    if (FolderRefusesNames(error, Copy.Path))
       return ReadOnlyFolder();
+    errno = error;
     if (errno == EXDEV)
       return Refuse(
           TReplaceRefusal::CrossDevice,
@@ -160,9 +176,10 @@ constexpr int TemporaryAttempts = 1000;
     if (fd.Get() < 0) {
       if (errno == EEXIST)
         continue;
-      if (errno == EACCES || errno == EROFS)
+      const int error = errno;
+      if (FolderRefusesNames(error, Copy.Path))
         return ReadOnlyFolder();
-      return Refuse(TReplaceRefusal::SystemError, SystemReason(errno));
+      return Refuse(TReplaceRefusal::SystemError, SystemReason(error));
     }
     TReplaceResult result{true, TReplaceRefusal::None, {}};
     int error = 0;

@@ -1,5 +1,6 @@
 #include "engine/uReplaceCopy.h"
 
+#include "support/Immutable.h"
 #include "support/QtPrinters.h"
 #include "support/TempTree.h"
 
@@ -262,15 +263,18 @@ TEST_F(ReflinkTest, AReflinkCanTakeTheKeptFilesAttributes) {
   EXPECT_EQ(info.st_mtim.tv_sec, 1'600'000'000);
 }
 
+// A folder without write permission, or, for root, whom permissions do not stop, one
+// marked immutable.
 TEST_F(ReplaceCopyTest, AReadOnlyFolderIsReportedAsSuch) {
-  if (::geteuid() == 0)
-    GTEST_SKIP() << "root may write into a read-only folder";
   const TSeenFile copy = Seen(Copy);
-  Tree.SetMode("copies", 0555);
-  const TReplaceResult result = ReplaceCopy(copy, Seen(Kept));
-  Tree.SetMode("copies", 0755);
-  EXPECT_EQ(result.Refusal, TReplaceRefusal::ReadOnlyFolder);
-  ExpectCopyUntouched(copy);
+  for (const TReplaceKind kind : {TReplaceKind::HardLink, TReplaceKind::Reflink}) {
+    if (!test::LockFolder(Tree.Path("copies"), true))
+      GTEST_SKIP() << "root ignores permissions and this file system keeps no immutable mark";
+    const TReplaceResult result = ReplaceCopy(copy, Seen(Kept), {kind, false});
+    ASSERT_TRUE(test::LockFolder(Tree.Path("copies"), false));
+    EXPECT_EQ(result.Refusal, TReplaceRefusal::ReadOnlyFolder) << result.Reason.toStdString();
+    ExpectCopyUntouched(copy);
+  }
 }
 
 TEST_F(ReplaceCopyTest, SameBytesComparesWholeFiles) {

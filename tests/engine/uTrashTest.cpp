@@ -1,6 +1,7 @@
 #include "engine/uTrash.h"
 
 #include "support/EnvScope.h"
+#include "support/Immutable.h"
 #include "support/QtPrinters.h"
 #include "support/TempTree.h"
 
@@ -176,12 +177,11 @@ TEST_F(HomeTrashTest, ADryRunNamesTheHomeTrashAndMakesNothing) {
 }
 
 TEST_F(HomeTrashTest, AFailedMoveTakesItsInfoFileBack) {
-  if (::geteuid() == 0)
-    GTEST_SKIP() << "root may rename out of a read-only folder";
   const std::string file = Tree.WriteFile("locked/f", "x");
-  Tree.SetMode("locked", 0555);
+  if (!test::LockFolder(Tree.Path("locked"), true))
+    GTEST_SKIP() << "root ignores permissions and this file system keeps no immutable mark";
   const TTrashResult result = MoveToTrash(file);
-  Tree.SetMode("locked", 0755);
+  ASSERT_TRUE(test::LockFolder(Tree.Path("locked"), false));
   EXPECT_FALSE(result.Ok);
   EXPECT_TRUE(Exists(file));
   EXPECT_FALSE(Exists(Trash() + "info/f.trashinfo"));
