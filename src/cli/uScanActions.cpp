@@ -65,7 +65,7 @@ TReclaimSummary RunReclaim(TEngine& Engine, const TScanOptions& Options, std::FI
       line =
           QStringLiteral("%1: %2 (keeping %3)").arg(path, QString::fromLatin1(words.Planned), kept);
     } else {
-      const TReclaimResult result = ReclaimStep(Engine, step, Options.Action);
+      const TReclaimResult result = ReclaimStep(Engine, step, Options.Action, Options.Replace);
       if (result.Ok) {
         summary.Reclaimed += step.Bytes;
         entry.insert(QStringLiteral("result"), QStringLiteral("done"));

@@ -139,6 +139,15 @@ bool ParseScanOptions(const std::vector<std::string>& Args, TScanOptions& Option
       Options.Keep.push_back(rule);
       continue;
     }
+    if (TakeValue(Args, i, arg, "reflink-attributes", value)) {
+      if (value != "copy" && value != "kept") {
+        Error = QStringLiteral("--reflink-attributes takes copy or kept, not '%1'")
+                    .arg(QString::fromStdString(value));
+        return false;
+      }
+      Options.Replace.KeptAttributes = value == "kept";
+      continue;
+    }
     if (TakeValue(Args, i, arg, "action-log", value)) {
       if (value.empty()) {
         Error = QStringLiteral("--action-log needs a file name");
@@ -201,7 +210,7 @@ bool ParseScanOptions(const std::vector<std::string>& Args, TScanOptions& Option
       continue;
     if (arg == "--format" || arg == "--mask" || arg == "--static-cluster" || arg == "--action" ||
         arg == "--keep" || arg == "--action-log" || arg == "--min-size" || arg == "--max-size" ||
-        arg == "--exclude")
+        arg == "--exclude" || arg == "--reflink-attributes")
       Error = QStringLiteral("%1 needs a value").arg(QString::fromStdString(arg));
     else
       Error = QStringLiteral("unknown option '%1'").arg(QString::fromStdString(arg));
@@ -290,6 +299,9 @@ QString ScanUsage() {
       "  --yes                 act; without it --action only shows what it would do\n"
       "  --dry-run             show what would be done, change nothing (even with --yes)\n"
       "  --action-log FILE     one JSON line per copy: action, path, kept, bytes, result\n"
+      "  --reflink-attributes copy|kept\n"
+      "                        whose permissions, owner and times a reflink gets (default:\n"
+      "                        the copy's own; a hard link always shows the kept file's)\n"
       "Before acting on a copy, the copy and the kept file must still be what the scan\n"
       "saw (and, for links, hold equal bytes); otherwise the copy is left alone and the\n"
       "reason printed. The last file of a group is never touched.\n"

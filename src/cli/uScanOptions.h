@@ -44,6 +44,7 @@ struct TScanOptions {
   bool Yes = false;
   bool DryRun = false;
   std::string ActionLog;
+  TReplaceOptions Replace; // --reflink-attributes kept: a reflink takes the kept file's
 };
 
 // Parses argv (without the program name). On a usage error returns false and sets Error:

@@ -198,33 +198,47 @@ std::unordered_map<std::uint32_t, std::int64_t> CopiesByFolder(const TEngine& En
 TReclaimOutcome ReclaimSelection(TEngine& Engine, const std::vector<std::string>& SearchPaths,
                                  const TKeepRules& Rules,
                                  const std::function<bool(std::int32_t)>& Selected,
-                                 TReclaimAction Action) {
+                                 TReclaimAction Action, const TReplaceOptions& Replace) {
   TReclaimOutcome outcome;
   if (Engine.RunState != rsIdle)
     return outcome;
   const TReclaimPlan plan = PlanReclaim(Engine, SearchPaths, Rules, Selected);
   if (plan.Steps.empty())
     return outcome;
-  const bool trash = Action == TReclaimAction::Trash;
-  TDlgButton answer = mbNo;
-  if (plan.Steps.size() == 1) {
-    answer = Confirmation(
-        trash ? QStringLiteral("Move %1 to the trash.") : QStringLiteral("Delete %1."),
-        DlgButtons({mbYes, mbNo}), {PathToText(Engine.SameRows[plan.Steps[0].Row].FileName)});
-  } else {
-    answer = Confirmation(trash ? QStringLiteral("Move %1 copies (%2) to the trash; keep %3 files.")
-                                : QStringLiteral("Delete %1 copies (%2); keep %3 files."),
-                          DlgButtons({mbYes, mbNo}),
-                          {NumToText(static_cast<std::int64_t>(plan.Steps.size()), 0, ofDisplay),
-                           SizeToText(plan.Bytes, ofDisplay),
-                           NumToText(std::int64_t{plan.KeptFiles}, 0, ofDisplay)});
+  QString one;
+  QString several;
+  switch (Action) {
+  case TReclaimAction::Trash:
+    one = QStringLiteral("Move %1 to the trash.");
+    several = QStringLiteral("Move %1 copies (%2) to the trash; keep %3 files.");
+    break;
+  case TReclaimAction::Delete:
+    one = QStringLiteral("Delete %1.");
+    several = QStringLiteral("Delete %1 copies (%2); keep %3 files.");
+    break;
+  case TReclaimAction::HardLink:
+    one = QStringLiteral("Replace %1 by a hard link.");
+    several = QStringLiteral("Replace %1 copies (%2) by hard links; keep %3 files.");
+    break;
+  case TReclaimAction::Reflink:
+    one = QStringLiteral("Replace %1 by a reflink.");
+    several = QStringLiteral("Replace %1 copies (%2) by reflinks; keep %3 files.");
+    break;
   }
+  const TDlgButton answer =
+      plan.Steps.size() == 1
+          ? Confirmation(one, DlgButtons({mbYes, mbNo}),
+                         {PathToText(Engine.SameRows[plan.Steps[0].Row].FileName)})
+          : Confirmation(several, DlgButtons({mbYes, mbNo}),
+                         {NumToText(static_cast<std::int64_t>(plan.Steps.size()), 0, ofDisplay),
+                          SizeToText(plan.Bytes, ofDisplay),
+                          NumToText(std::int64_t{plan.KeptFiles}, 0, ofDisplay)});
   if (answer != mbYes) {
     outcome.Cancelled = true;
     return outcome;
   }
   for (const TReclaimStep& step : plan.Steps) {
-    const TReclaimResult result = ReclaimStep(Engine, step, Action);
+    const TReclaimResult result = ReclaimStep(Engine, step, Action, Replace);
     if (result.Ok) {
       ++outcome.Done;
       continue;

@@ -89,13 +89,15 @@ struct TReclaimOutcome {
 };
 
 // The window's way to reclaim the copies Selected marks: one question for one copy
-// ("Move %1 to the trash." or "Delete %1."), one confirmation for several ("Move %1 copies
-// (%2) to the trash; keep %3 files." or "Delete %1 copies (%2); keep %3 files."), then the
-// steps. Copies left alone are logged one by one with their reason, and one warning counts
-// them. Nothing runs unless RunState is rsIdle.
+// ("Move %1 to the trash.", "Delete %1.", "Replace %1 by a hard link." or "Replace %1 by a
+// reflink."), one confirmation for several ("Move %1 copies (%2) to the trash; keep %3
+// files.", "Delete %1 copies (%2); keep %3 files.", "Replace %1 copies (%2) by hard links;
+// keep %3 files." or "... by reflinks; ..."), then the steps. Copies left alone are logged
+// one by one with their reason, and one warning counts them. Nothing runs unless RunState
+// is rsIdle.
 TReclaimOutcome ReclaimSelection(TEngine& Engine, const std::vector<std::string>& SearchPaths,
                                  const TKeepRules& Rules,
                                  const std::function<bool(std::int32_t)>& Selected,
-                                 TReclaimAction Action);
+                                 TReclaimAction Action, const TReplaceOptions& Replace = {});
 
 } // namespace tallyra

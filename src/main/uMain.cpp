@@ -1117,13 +1117,15 @@ void TfMain::DViewSKeyDown(int& Key, Qt::KeyboardModifiers) {
            selected[static_cast<std::size_t>(Index)] != 0;
   };
   try {
-    // To the trash: one confirmation for all marked copies. Deleted for good: one question
-    // per file, as ever.
-    const std::int32_t done = DeleteToTrash() ? ReclaimSelection(*FEngine, FEngine->SearchPaths(),
-                                                                 {{TKeepRuleKind::First, {}}},
-                                                                 marked, TReclaimAction::Trash)
-                                                    .Done
-                                              : DeleteSameFiles(*FEngine, marked).Deleted;
+    // Deleted for good: one question per file, as ever. Otherwise one confirmation for all
+    // marked copies.
+    const TReclaimAction action = ReclaimBy();
+    const std::int32_t done =
+        action == TReclaimAction::Delete
+            ? DeleteSameFiles(*FEngine, marked).Deleted
+            : ReclaimSelection(*FEngine, FEngine->SearchPaths(), {{TKeepRuleKind::First, {}}},
+                               marked, action, ReplaceOptionsOf())
+                  .Done;
     if (done > 0)
       SameFilesChanged();
   } catch (const std::exception& e) {
@@ -1162,7 +1164,7 @@ void TfMain::ButtonSelectByRuleClick() {
           return static_cast<std::size_t>(Row) < marks.size() &&
                  marks[static_cast<std::size_t>(Row)] != 0;
         },
-        DeleteToTrash() ? TReclaimAction::Trash : TReclaimAction::Delete);
+        ReclaimBy(), ReplaceOptionsOf());
     if (outcome.Done > 0)
       SameFilesChanged();
   } catch (const std::exception& e) {
@@ -1192,10 +1194,10 @@ void TfMain::DeleteListLines(TDMemo& List, TScanMemo Memo) {
     return std::binary_search(lines.begin(), lines.end(), Index);
   };
   try {
-    const TDeleteOutcome outcome = Memo != TScanMemo::ListBoxEF
-                                       ? DeleteEmptyDirs(*FEngine, selected)
-                                   : DeleteToTrash() ? TrashEmptyFiles(*FEngine, selected)
-                                                     : DeleteEmptyFiles(*FEngine, selected);
+    const TDeleteOutcome outcome =
+        Memo != TScanMemo::ListBoxEF           ? DeleteEmptyDirs(*FEngine, selected)
+        : ReclaimBy() == TReclaimAction::Trash ? TrashEmptyFiles(*FEngine, selected)
+                                               : DeleteEmptyFiles(*FEngine, selected);
     if (outcome.Deleted > 0) {
       RefillList(Memo);
       ShowStatistics();

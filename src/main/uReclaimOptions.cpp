@@ -11,7 +11,8 @@ namespace tallyra {
 namespace {
 
 constexpr const char* ReclaimOptionNames[ReclaimOptionCount] = {
-    "roMinFileSize", "roMaxFileSize", "roExcludePatterns", "roSkipHidden", "roDeleteToTrash"};
+    "roMinFileSize", "roMaxFileSize", "roExcludePatterns",
+    "roSkipHidden",  "roReclaimBy",   "roReflinkTakesKeptAttributes"};
 
 std::array<TOption, ReclaimOptionCount> MakeReclaimOptions() {
   std::array<TOption, ReclaimOptionCount> options = {
@@ -19,7 +20,9 @@ std::array<TOption, ReclaimOptionCount> MakeReclaimOptions() {
       OptionRow(vsString, 0),                            // roMaxFileSize
       OptionRow(vsStrings, 0),                           // roExcludePatterns
       OptionRow(vsCheck, 0),                             // roSkipHidden
-      OptionRow(vsCheck, 1)};                            // roDeleteToTrash
+      OptionRow(vsCombo, 0, 0, 3,
+                QStringLiteral("Trash\tDelete\tHard Link\tReflink")), // roReclaimBy
+      OptionRow(vsCheck, 0)}; // roReflinkTakesKeptAttributes
   InitOptionNames(ReclaimOptionNames, options);
   return options;
 }
@@ -67,8 +70,23 @@ TScanFilter ScanFilterOf(const std::array<TParam, ReclaimOptionCount>& Params) {
   return filter;
 }
 
-bool DeleteToTrash() {
-  return ReclaimParams[roDeleteToTrash].Bool != 0;
+TReclaimAction ReclaimBy() {
+  switch (ReclaimParams[roReclaimBy].Num) {
+  case 1:
+    return TReclaimAction::Delete;
+  case 2:
+    return TReclaimAction::HardLink;
+  case 3:
+    return TReclaimAction::Reflink;
+  default:
+    return TReclaimAction::Trash;
+  }
+}
+
+TReplaceOptions ReplaceOptionsOf() {
+  TReplaceOptions options;
+  options.KeptAttributes = ReclaimParams[roReflinkTakesKeptAttributes].Bool != 0;
+  return options;
 }
 
 bool ShowReclaimOptions() {

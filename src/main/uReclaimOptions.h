@@ -1,16 +1,17 @@
 #pragma once
 
 // The main window's settings for reclaiming space and for leaving entries out of a scan
-// ("More Options": sizes, exclude patterns, hidden entries, whether Delete moves to the
-// trash), and the one-rule table of "Select by Rule". Both are options tables, edited in the
+// ("More Options": sizes, exclude patterns, hidden entries, what Delete does with copies),
+// and the one-rule table of "Select by Rule". Both are options tables, edited in the
 // options dialog; the first is stored in the "Reclaim" section of the options file.
 //
 // Callers may rely on: ScanFilterOf never fails (a size that does not read, which the
 // dialog does not let through, counts as no limit); the tables' defaults are no filter and
-// Delete to the trash.
+// Delete moving to the trash.
 
 #include "app/uOptions.h"
 #include "engine/uKeepRules.h"
+#include "engine/uReclaim.h"
 #include "engine/uScanFilter.h"
 
 #include <array>
@@ -26,7 +27,8 @@ enum TReclaimOption : std::uint8_t {
   roMaxFileSize,     // vsString: a size text, empty for none
   roExcludePatterns, // vsStrings: one pattern per line
   roSkipHidden,      // vsCheck
-  roDeleteToTrash,   // vsCheck: Delete moves copies and empty files to the trash
+  roReclaimBy,       // vsCombo: what Delete does: Trash, Delete (for good), Hard Link, Reflink
+  roReflinkTakesKeptAttributes, // vsCheck: a reflink gets the kept file's permissions and times
   ReclaimOptionCount
 };
 
@@ -35,7 +37,10 @@ extern std::array<TParam, ReclaimOptionCount> ReclaimParams;
 
 void RWReclaimOptions(TDIniFile& Ini, bool Save);
 [[nodiscard]] TScanFilter ScanFilterOf(const std::array<TParam, ReclaimOptionCount>& Params);
-[[nodiscard]] bool DeleteToTrash();
+// What Delete does with the marked copies (TReclaimAction::Delete: one question per file, as
+// ever); empty files go to the trash for Trash, else they are deleted.
+[[nodiscard]] TReclaimAction ReclaimBy();
+[[nodiscard]] TReplaceOptions ReplaceOptionsOf();
 
 // Shows the "More Options" dialog; a size that does not read is refused with a warning and
 // the value goes back to what it was.

@@ -46,34 +46,36 @@ TEST(ParseScanOptions, ValuesMaskFormatAndRawPaths) {
 }
 
 TEST(ParseScanOptions, UsageErrorsAreReported) {
-  const std::vector<std::vector<std::string>> bad = {{},
-                                                     {"--format", "xml", "/a"},
-                                                     {"--format"},
-                                                     {"--nope", "/a"},
-                                                     {"--no-help", "/a"},
-                                                     {""},
-                                                     {"/a", ""},
-                                                     {"--mask", "a*b", "/a"},
-                                                     {"--mask", "*", "/a"},
-                                                     {"--mask=[ch]", "/a"},
-                                                     {"--static-cluster", "4096 junk", "/a"},
-                                                     {"--static-cluster", "x", "/a"},
-                                                     {"--static-cluster", "0", "/a"},
-                                                     {"--static-cluster", "10MB", "/a"},
-                                                     {"--action", "shred", "/a"},
-                                                     {"--action"},
-                                                     {"--keep", "first", "/a"},
-                                                     {"--yes", "/a"},
-                                                     {"--dry-run", "/a"},
-                                                     {"--action-log", "f", "/a"},
-                                                     {"--action=trash", "--keep", "biggest", "/a"},
-                                                     {"--action=trash", "--keep", "inside:", "/a"},
-                                                     {"--action=delete", "--no-samefiles", "/a"},
-                                                     {"--action=trash", "--action-log=", "/a"},
-                                                     {"--min-size", "1.5K", "/a"},
-                                                     {"--max-size", "-1", "/a"},
-                                                     {"--min-size=2M", "--max-size=1M", "/a"},
-                                                     {"--exclude=", "/a"}};
+  const std::vector<std::vector<std::string>> bad = {
+      {},
+      {"--format", "xml", "/a"},
+      {"--format"},
+      {"--nope", "/a"},
+      {"--no-help", "/a"},
+      {""},
+      {"/a", ""},
+      {"--mask", "a*b", "/a"},
+      {"--mask", "*", "/a"},
+      {"--mask=[ch]", "/a"},
+      {"--static-cluster", "4096 junk", "/a"},
+      {"--static-cluster", "x", "/a"},
+      {"--static-cluster", "0", "/a"},
+      {"--static-cluster", "10MB", "/a"},
+      {"--action", "shred", "/a"},
+      {"--action"},
+      {"--keep", "first", "/a"},
+      {"--yes", "/a"},
+      {"--dry-run", "/a"},
+      {"--action-log", "f", "/a"},
+      {"--action=trash", "--keep", "biggest", "/a"},
+      {"--action=trash", "--keep", "inside:", "/a"},
+      {"--action=delete", "--no-samefiles", "/a"},
+      {"--action=trash", "--action-log=", "/a"},
+      {"--min-size", "1.5K", "/a"},
+      {"--max-size", "-1", "/a"},
+      {"--min-size=2M", "--max-size=1M", "/a"},
+      {"--exclude=", "/a"},
+      {"--action=reflink", "--reflink-attributes=mine", "/a"}};
   for (const auto& args : bad) {
     TScanOptions o;
     QString error;
@@ -100,11 +102,11 @@ TEST(ParseScanOptions, ARefusedStaticClusterSizeListsAtMostTheMessageLimit) {
 TEST(ParseScanOptions, FiltersAndTheReclaimOptions) {
   TScanOptions o;
   QString error;
-  ASSERT_TRUE(ParseScanOptions({"--min-size=1k", "--max-size", "2 MB", "--exclude", "*.tmp",
-                                "--exclude=*/cache/*", "--no-hidden", "--action", "hardlink",
-                                "--keep", "oldest", "--keep=inside:/data/", "--yes", "--dry-run",
-                                "--action-log", "log.jsonl", "/data"},
-                               o, error))
+  ASSERT_TRUE(ParseScanOptions(
+      {"--min-size=1k", "--max-size", "2 MB", "--exclude", "*.tmp", "--exclude=*/cache/*",
+       "--no-hidden", "--action", "hardlink", "--keep", "oldest", "--keep=inside:/data/", "--yes",
+       "--dry-run", "--action-log", "log.jsonl", "--reflink-attributes", "kept", "/data"},
+      o, error))
       << error.toStdString();
   EXPECT_EQ(o.Filter.MinSize, 1024);
   EXPECT_EQ(o.Filter.MaxSize, 2'000'000);
@@ -116,6 +118,7 @@ TEST(ParseScanOptions, FiltersAndTheReclaimOptions) {
   EXPECT_TRUE(o.Yes);
   EXPECT_TRUE(o.DryRun);
   EXPECT_EQ(o.ActionLog, "log.jsonl");
+  EXPECT_TRUE(o.Replace.KeptAttributes);
   EXPECT_EQ(o.Paths, std::vector<std::string>{"/data"});
   EXPECT_TRUE(ScanUsage().contains(QStringLiteral("--action ACTION")));
 }

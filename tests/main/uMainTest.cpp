@@ -641,7 +641,7 @@ TEST_F(MainWindowTest, DeleteKeyDeletesOnlyCopiesThatAreAsScannedAndNeverTheLast
   const std::string p = tree.WriteFile("p.txt", "other pair");
   const std::string q = tree.WriteFile("q.txt", "other pair");
   TfMain& w = Start();
-  ReclaimParams[roDeleteToTrash].Bool = 0; // deleted for good: one question per file
+  ReclaimParams[roReclaimBy].Num = 1; // deleted for good: one question per file
   Scan(w, tree.Root());
   ASSERT_EQ(w.Engine().SameRows.Count(), 5);
 
@@ -719,7 +719,7 @@ TEST_F(MainWindowTest, SelectAllAndYesToAllUnderAFilterTouchOnlyTheShownRows) {
   const std::string b2 = tree.WriteFile("b2.txt", "three texts");
   const std::string b3 = tree.WriteFile("b3.txt", "three texts");
   TfMain& w = Start();
-  ReclaimParams[roDeleteToTrash].Bool = 0; // deleted for good: one question per file
+  ReclaimParams[roReclaimBy].Num = 1; // deleted for good: one question per file
   Scan(w, tree.Root());
   ASSERT_EQ(w.Engine().SameRows.Count(), 5);
   w.PageControl1->setCurrentIndex(0);
@@ -1101,7 +1101,7 @@ TEST_F(MainWindowTest, DeleteToTheTrashAsksOnceForAllMarkedCopiesAndKeepsOnePerG
   tree.WriteFile("files/p.txt", "other pair");
   tree.WriteFile("files/q.txt", "other pair");
   TfMain& w = Start();
-  ASSERT_TRUE(DeleteToTrash());
+  ASSERT_EQ(ReclaimBy(), TReclaimAction::Trash);
   Scan(w, tree.Path("files"));
   ASSERT_EQ(w.Engine().SameRows.Count(), 5);
   std::fill(w.DViewS->SelectedRows().begin(), w.DViewS->SelectedRows().end(), 1);
@@ -1213,6 +1213,34 @@ TEST_F(MainWindowTest, TheMapShowsTheScanAndItsMenuOpensAndFiltersAFolder) {
   // Clear leaves the map without a tree.
   w.ButtonClear->Click();
   EXPECT_EQ(w.TreeMap->Tree(), nullptr);
+}
+
+// Reclaim By Hard Link: the marked copies become links to the kept file after one
+// confirmation; the names stay.
+TEST_F(MainWindowTest, DeleteWithHardLinksReplacesTheMarkedCopiesAfterOneConfirmation) {
+  TempTree tree;
+  for (const char* name : {"a", "b", "c"})
+    tree.WriteFile(std::string("h/") + name, "linked bytes");
+  TfMain& w = Start();
+  ReclaimParams[roReclaimBy].Num = 2; // Hard Link
+  Scan(w, tree.Path("h"));
+  ASSERT_EQ(w.Engine().SameRows.Count(), 3);
+  std::fill(w.DViewS->SelectedRows().begin(), w.DViewS->SelectedRows().end(), 1);
+  test::ScriptedResponder responder{"&Yes"};
+  PressDelete(*w.DViewS);
+  ASSERT_EQ(responder.Requests.size(), 1u);
+  EXPECT_EQ(responder.Requests[0].Text,
+            QStringLiteral("Replace %1 copies (%2) by hard links; keep %3 files."));
+  struct stat a {};
+  struct stat b {};
+  struct stat c {};
+  ASSERT_EQ(::lstat(tree.Path("h/a").c_str(), &a), 0);
+  ASSERT_EQ(::lstat(tree.Path("h/b").c_str(), &b), 0);
+  ASSERT_EQ(::lstat(tree.Path("h/c").c_str(), &c), 0);
+  EXPECT_TRUE(a.st_ino == b.st_ino && b.st_ino == c.st_ino);
+  EXPECT_EQ(w.Engine().SameFileTotal, 0);
+  EXPECT_EQ(w.Engine().SameFilesDeleted, 0u) << "no name was removed";
+  ReclaimParams[roReclaimBy].Num = 0;
 }
 
 } // namespace
