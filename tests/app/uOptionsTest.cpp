@@ -12,13 +12,8 @@ namespace {
 
 TOption MakeOption(TVisualStyle Typ, std::int32_t Default, std::int32_t Minimum = 0,
                    std::int32_t Maximum = 0, const QString& DefaultStr = {}) {
-  TOption option;
+  TOption option = OptionRow(Typ, Default, Minimum, Maximum, DefaultStr);
   option.Name = QStringLiteral("Key");
-  option.Typ = Typ;
-  option.Default = Default;
-  option.Minimum = Minimum;
-  option.Maximum = Maximum;
-  option.DefaultStr = DefaultStr;
   return option;
 }
 
