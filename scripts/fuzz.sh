@@ -36,10 +36,13 @@ for name in "${HARNESSES[@]}"; do
 done
 nice cmake --build "$BUILD" --parallel 2 --target "${targets[@]}"
 
-# AddressSanitizer keeps freed memory in a quarantine of 256 MiB by default, which alone
-# fills half of the 512 MiB limit after a few deep inputs; a smaller one still catches a use
-# after free of recent memory, and the limit then measures the readers.
-export ASAN_OPTIONS="${ASAN_OPTIONS:-quarantine_size_mb=64}"
+# AddressSanitizer's own bookkeeping would otherwise fill the 512 MiB limit: its quarantine
+# of freed memory (256 MiB by default) and the allocation stack of every chunk, kept for good
+# in its stack depot (over 500 MiB within minutes for the command-line readers, whose Qt call
+# paths vary without end). A smaller quarantine still catches a use after free of recent
+# memory, two frames of an allocation stack still name the allocating function, and the limit
+# then measures the readers.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-quarantine_size_mb=64:malloc_context_size=2}"
 
 found=0
 for name in "${HARNESSES[@]}"; do
