@@ -56,9 +56,10 @@ int ShellOpenRunning() {
   return Running.load();
 }
 
-void ShellOpen(const QString& FileName, const QString& Params) {
+void ShellOpen(const QString& FileName, const QString& Params, bool ExpandNames) {
   MainLogAdd(QStringLiteral("ShellExecute ") + FileName + QLatin1Char(' ') + Params, mlDebug);
-  const QString target = QString::fromStdString(ExpandEnvNames(FileName.toStdString()));
+  const QString target =
+      ExpandNames ? QString::fromStdString(ExpandEnvNames(FileName.toStdString())) : FileName;
   ++Running;
   QThread* thread = QThread::create([FileName, target, Params] {
     bool again = true;

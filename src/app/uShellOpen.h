@@ -11,8 +11,9 @@
 namespace tallyra {
 
 // Logs "ShellExecute " + FileName + " " + Params at mlDebug and starts the opener thread.
-// %NAME% references in FileName are expanded first.
-void ShellOpen(const QString& FileName, const QString& Params);
+// %NAME% references in FileName are expanded first, unless ExpandNames is false (a path
+// from the file system, whose "%" is part of a name).
+void ShellOpen(const QString& FileName, const QString& Params, bool ExpandNames = true);
 
 // What the opener thread calls: true on success, else false with a reason. Replaceable for
 // tests; an empty function restores the desktop opener (platform/uOpenDocument).

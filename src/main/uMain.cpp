@@ -658,7 +658,7 @@ void TfMain::MapMenu(std::uint32_t Folder, const QPoint& At) {
   PopupMenuMap->clear();
   PopupMenuMap->addAction(Translate(QStringLiteral("Open Folder")), this, [path] {
     // The desktop's opener, never a shell: the path is handed over as one argument.
-    ShellOpen(QString::fromStdString(path), QString());
+    ShellOpen(QString::fromStdString(path), QString(), false);
   });
   PopupMenuMap->addAction(Translate(QStringLiteral("Copy Path")), this,
                           [path] { QGuiApplication::clipboard()->setText(PathToText(path)); });

@@ -1167,7 +1167,7 @@ TEST_F(MainWindowTest, TheMapShowsTheScanAndItsMenuOpensAndFiltersAFolder) {
   TempTree tree;
   tree.WriteFile("m/photos/a.jpg", std::string(3000, 'a'));
   tree.WriteFile("m/photos/b.jpg", std::string(3000, 'a'));
-  tree.WriteFile("m/odd $(name); x/c.txt", "text");
+  tree.WriteFile("m/odd $(name); %HOME% x/c.txt", "text");
   TfMain& w = Start();
   Scan(w, tree.Path("m"));
   ASSERT_NE(w.TreeMap->Tree(), nullptr);
@@ -1175,7 +1175,7 @@ TEST_F(MainWindowTest, TheMapShowsTheScanAndItsMenuOpensAndFiltersAFolder) {
   EXPECT_EQ(folders.Top().TotalBytes, w.Engine().TotalSize);
   std::uint32_t odd = NoFolder;
   for (std::uint32_t i = 0; i < folders.Count(); ++i)
-    if (folders.Name(i) == "odd $(name); x")
+    if (folders.Name(i) == "odd $(name); %HOME% x")
       odd = i;
   ASSERT_NE(odd, NoFolder);
 
@@ -1198,7 +1198,7 @@ TEST_F(MainWindowTest, TheMapShowsTheScanAndItsMenuOpensAndFiltersAFolder) {
     QThread::msleep(10);
   SetDocumentOpener({});
   EXPECT_EQ(opened,
-            (QStringList{QString::fromStdString(tree.Path("m/odd $(name); x/")), QString()}));
+            (QStringList{QString::fromStdString(tree.Path("m/odd $(name); %HOME% x/")), QString()}));
   w.PopupMenuMap->close();
 
   w.MapMenu(odd, QPoint(10, 10));
