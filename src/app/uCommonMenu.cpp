@@ -33,12 +33,6 @@ std::array<TOption, GlobalOptionCount> MakeGlobalOptions() {
   return options;
 }
 
-std::array<TParam, GlobalOptionCount> MakeGlobalParams() {
-  std::array<TParam, GlobalOptionCount> params;
-  SetDefaults(GlobalOptions, params);
-  return params;
-}
-
 const QString OptionsSection = QStringLiteral("Options");
 const QString OldSplashKey = QStringLiteral("ViewSplashScreen");
 const QString OldUpdateKey = QStringLiteral("AutomaticallyCheckForUpdate");
@@ -48,7 +42,7 @@ TCommonMenu TheCommonMenu;
 } // namespace
 
 std::array<TOption, GlobalOptionCount> GlobalOptions = MakeGlobalOptions();
-std::array<TParam, GlobalOptionCount> GlobalParams = MakeGlobalParams();
+std::array<TParam, GlobalOptionCount> GlobalParams = DefaultParams(GlobalOptions);
 TDateTime LastUpdate = 0;
 TCommonMenu* CommonMenu = &TheCommonMenu;
 

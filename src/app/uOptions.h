@@ -14,6 +14,7 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -87,6 +88,13 @@ void InitOptionNames(std::span<const char* const> EnumNames, std::span<TOption> 
 void SetDefault(const TOption& Option, TParam& Param);
 // Params[i] := the default of Options[i], for the shorter of the two.
 void SetDefaults(std::span<const TOption> Options, std::span<TParam> Params);
+// The values of a table, each at its default.
+template <std::size_t Count>
+[[nodiscard]] std::array<TParam, Count> DefaultParams(const std::array<TOption, Count>& Options) {
+  std::array<TParam, Count> params;
+  SetDefaults(Options, params);
+  return params;
+}
 
 // Reads (Save false) or writes (Save true) every value of the table in one section, each
 // under its option's Name.

@@ -27,12 +27,6 @@ std::array<TOption, ReclaimOptionCount> MakeReclaimOptions() {
   return options;
 }
 
-std::array<TParam, ReclaimOptionCount> MakeReclaimParams() {
-  std::array<TParam, ReclaimOptionCount> params;
-  SetDefaults(ReclaimOptions, params);
-  return params;
-}
-
 // The size a text gives, or Empty for an empty text; false when it does not read.
 bool ReadSize(const QString& Text, std::int64_t Empty, std::int64_t& Size, QString& Message) {
   if (Text.trimmed().isEmpty()) {
@@ -48,7 +42,7 @@ constexpr const char* KeepOptionNames[KeepOptionCount] = {"koRule", "koFolder"};
 } // namespace
 
 std::array<TOption, ReclaimOptionCount> ReclaimOptions = MakeReclaimOptions();
-std::array<TParam, ReclaimOptionCount> ReclaimParams = MakeReclaimParams();
+std::array<TParam, ReclaimOptionCount> ReclaimParams = DefaultParams(ReclaimOptions);
 
 void RWReclaimOptions(TDIniFile& Ini, bool Save) {
   RWOptionsTable(ReclaimOptions, ReclaimParams, Save, QStringLiteral("Reclaim"), Ini);
@@ -115,11 +109,7 @@ bool AskKeepRule(TKeepRules& Rules) {
     InitOptionNames(KeepOptionNames, table);
     return table;
   }();
-  static std::array<TParam, KeepOptionCount> params = [] {
-    std::array<TParam, KeepOptionCount> values;
-    SetDefaults(options, values);
-    return values;
-  }();
+  static std::array<TParam, KeepOptionCount> params = DefaultParams(options);
   if (!OptionsDialog(QStringLiteral("Select by Rule"), options, params, {}))
     return false;
   static const char* const words[] = {"first",   "oldest",  "newest",  "shortest",

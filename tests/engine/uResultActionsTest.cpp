@@ -3,6 +3,7 @@
 #include "storage/uFiles.h"
 #include "support/FakeScanView.h"
 #include "support/FaultWalk.h"
+#include "support/FolderEntries.h"
 #include "support/QtPrinters.h"
 #include "support/Reporting.h"
 #include "support/TempTree.h"
@@ -23,6 +24,7 @@
 namespace tallyra {
 namespace {
 
+using test::EntriesOf;
 using test::FakeScanView;
 using test::ScriptedResponder;
 using test::TempTree;
@@ -54,21 +56,6 @@ void RewriteKeepingTime(TempTree& Tree, const std::string& Relative, const std::
   const struct timespec time = ModificationTime(Tree.Path(Relative));
   Tree.WriteFile(Relative, Content);
   SetModificationTime(Tree.Path(Relative), time);
-}
-
-// The names in a folder, hidden ones too.
-[[nodiscard]] std::set<std::string> EntriesOf(const std::string& Folder) {
-  std::set<std::string> names;
-  DIR* dir = ::opendir(Folder.c_str());
-  EXPECT_NE(dir, nullptr) << Folder;
-  if (dir == nullptr)
-    return names;
-  while (const dirent* entry = ::readdir(dir))
-    names.insert(entry->d_name);
-  ::closedir(dir);
-  names.erase(".");
-  names.erase("..");
-  return names;
 }
 
 // Every request the scripted responder saw at one message level.

@@ -10,6 +10,7 @@
 #include "storage/uFile.h"
 #include "storage/uFiles.h"
 #include "support/FaultWalk.h"
+#include "support/FolderEntries.h"
 #include "support/Reporting.h"
 #include "support/TempTree.h"
 #include "text/uOutputFormat.h"
@@ -23,23 +24,12 @@
 namespace tallyra {
 namespace {
 
+using test::EntriesOf;
 using test::ScriptedResponder;
 using test::TempTree;
 using test::WalkFaults;
 
 const QString RetryAnswer = QStringLiteral("&Retry");
-
-[[nodiscard]] std::set<std::string> EntriesOf(const std::string& Folder) {
-  std::set<std::string> names;
-  if (DIR* dir = ::opendir(Folder.c_str())) {
-    while (const dirent* entry = ::readdir(dir))
-      names.insert(entry->d_name);
-    ::closedir(dir);
-  }
-  names.erase(".");
-  names.erase("..");
-  return names;
-}
 
 [[nodiscard]] bool Reported(const ScriptedResponder& Dialog) {
   for (const TDialogRequest& request : Dialog.Requests)
