@@ -6,7 +6,7 @@
 //   tallyra_map_bench [FILES [FOLDERS]]
 
 #include "SyntheticTree.h"
-#include "main/uTreeMap.h"
+#include "treemap/uTreeMap.h"
 
 #include <QApplication>
 

@@ -6,7 +6,7 @@
 //
 //   tallyra_pause_bench [--no-access] [--no-read] PATH...
 
-#include "engine/uEngine.h"
+#include "scan/uEngine.h"
 #include "log/uMsg.h"
 
 #include <QCoreApplication>

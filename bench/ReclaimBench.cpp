@@ -6,8 +6,8 @@
 //
 //   tallyra_reclaim_bench [WORK_PARENT] [GROUPS] [COPIES]
 
-#include "engine/uReplaceCopy.h"
-#include "engine/uTrash.h"
+#include "fileops/uReplaceCopy.h"
+#include "fileops/uTrash.h"
 
 #include <chrono>
 #include <cstdio>

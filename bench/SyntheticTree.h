@@ -5,7 +5,7 @@
 // exist; files go to folders at random (the folders of the first levels get more) with sizes
 // spread over eight decades, 2 % of them empty, and names with common extensions.
 
-#include "engine/uFolderTree.h"
+#include "model/uFolderTree.h"
 
 #include <cstdint>
 #include <string>

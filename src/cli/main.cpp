@@ -7,7 +7,7 @@
 #include "cli/uScanOptions.h"
 #include "cli/uScanReport.h"
 #include "cli/uTerminalView.h"
-#include "engine/uEngine.h"
+#include "scan/uEngine.h"
 #include "log/uMsg.h"
 
 #include <QCoreApplication>

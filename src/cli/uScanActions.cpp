@@ -1,7 +1,7 @@
 #include "cli/uScanActions.h"
 
 #include "cli/uScanReport.h"
-#include "engine/uReclaim.h"
+#include "fileops/uReclaim.h"
 #include "text/uOutputFormat.h"
 
 #include <QJsonDocument>

@@ -5,7 +5,7 @@
 // one JSON line per copy for scripts, and a summary line.
 
 #include "cli/uScanOptions.h"
-#include "engine/uEngine.h"
+#include "scan/uEngine.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "cli/uScanOptions.h"
 
-#include "engine/uEngine.h"
+#include "scan/uEngine.h"
 
 #include <array>
 

@@ -4,10 +4,10 @@
 // static cluster size, the output format and the search paths. Parsing is pure so that it
 // can be tested; main() turns the result into a run.
 
-#include "engine/uKeepRules.h"
-#include "engine/uReclaim.h"
-#include "engine/uScanFilter.h"
-#include "engine/uScanModel.h"
+#include "fileops/uKeepRules.h"
+#include "fileops/uReclaim.h"
+#include "model/uScanFilter.h"
+#include "model/uScanModel.h"
 
 #include <QString>
 #include <QStringList>

@@ -4,7 +4,7 @@
 // JSON, CSV, or the fdupes listing of duplicate groups. Printers only read the model.
 
 #include "cli/uScanOptions.h"
-#include "engine/uEngine.h"
+#include "scan/uEngine.h"
 
 #include <QString>
 #include <QStringList>

@@ -4,8 +4,8 @@
 // line and shows progress as one line on standard error when that is a terminal.
 
 #include "cli/uScanOptions.h"
-#include "engine/uScanModel.h"
-#include "engine/uScanView.h"
+#include "model/uScanModel.h"
+#include "model/uScanView.h"
 
 #include <QElapsedTimer>
 

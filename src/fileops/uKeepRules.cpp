@@ -1,4 +1,4 @@
-#include "engine/uKeepRules.h"
+#include "fileops/uKeepRules.h"
 
 #include "i18n/uDictionary.h"
 #include "log/uMsg.h"

@@ -1,7 +1,7 @@
-#include "engine/uReclaim.h"
+#include "fileops/uReclaim.h"
 
-#include "engine/uResultActions.h"
-#include "engine/uTrash.h"
+#include "fileops/uResultActions.h"
+#include "fileops/uTrash.h"
 #include "i18n/uDictionary.h"
 #include "log/uLog.h"
 #include "log/uMsg.h"

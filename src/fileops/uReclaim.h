@@ -1,5 +1,10 @@
 #pragma once
 
+// Folder fileops/: everything that changes the user's files: deleting, moving to the trash,
+// replacing a copy by a hard link or a reflink, renaming, the keep rules and the reclaim
+// plan. It may include scan/, model/ and the core units; never a widget header: the window
+// asks the user and hands the answers down.
+//
 // Reclaiming the space of the copies in the Same Files list in one step. A plan keeps, in
 // every group, the one member the keep rules choose and lists every other member not yet
 // deleted as a copy to act on; carrying out a step moves the copy to the trash, deletes it,
@@ -16,9 +21,9 @@
 // - A dry run (Plan alone) and the run that follows on an unchanged tree list the same
 //   copies, kept members and bytes in the same order.
 
-#include "engine/uEngine.h"
-#include "engine/uKeepRules.h"
-#include "engine/uReplaceCopy.h"
+#include "scan/uEngine.h"
+#include "fileops/uKeepRules.h"
+#include "fileops/uReplaceCopy.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "engine/uReplaceCopy.h"
+#include "fileops/uReplaceCopy.h"
 
-#include "engine/uFd.h"
+#include "fileops/uFd.h"
 #include "i18n/uDictionary.h"
 #include "log/uLog.h"
 #include "log/uMsg.h"

@@ -20,7 +20,7 @@
 // - Paths are byte strings; Reason texts are translated and meant for showing beside the
 //   copy's path.
 
-#include "engine/uSameFiles.h"
+#include "scan/uSameFiles.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "engine/uResultActions.h"
+#include "fileops/uResultActions.h"
 
-#include "engine/uTrash.h"
+#include "fileops/uTrash.h"
 #include "log/uLog.h"
 #include "log/uMsg.h"
 #include "storage/uFiles.h"

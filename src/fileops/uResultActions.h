@@ -11,7 +11,7 @@
 // another not-deleted member of its group still exists unchanged; an empty file or folder
 // is deleted only while it is still empty; a rename never replaces another existing file.
 
-#include "engine/uEngine.h"
+#include "scan/uEngine.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "engine/uTrash.h"
+#include "fileops/uTrash.h"
 
-#include "engine/uFd.h"
+#include "fileops/uFd.h"
 #include "i18n/uDictionary.h"
 #include "log/uLog.h"
 #include "log/uMsg.h"

@@ -4,7 +4,7 @@
 // folder path, a space and its occupied size in parentheses (display form), CR LF after
 // each line, UTF-8 with the byte-order mark, written through the buffered file.
 
-#include "engine/uScanModel.h"
+#include "model/uScanModel.h"
 
 #include <QString>
 

@@ -8,14 +8,18 @@
 // entries and the guided renaming, keeps its settings in MainIni (read at creation, written
 // when it is allowed to close) and writes the Sort Folders report.
 //
+// Units: uMain.cpp keeps the frame, the page list, the run control and the settings; each
+// page's construction and handlers live in main/uPage<Name>.cpp; uMainScanView.cpp is the
+// window as the engine's TScanView.
+//
 // Callers may rely on: the settings are written exactly once per allowed close; a close
 // asked for during a scan only marks rsClose, and the window closes itself when the scan has
 // ended; the command-line parameter "--file" appends one line to the path list per use.
 
 #include "controls/uDForm.h"
-#include "engine/uEngine.h"
-#include "engine/uResultActions.h"
-#include "engine/uScanView.h"
+#include "fileops/uResultActions.h"
+#include "model/uScanView.h"
+#include "scan/uEngine.h"
 
 #include <QElapsedTimer>
 #include <QString>

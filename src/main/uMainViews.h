@@ -11,13 +11,14 @@
 // order).
 
 #include "controls/uDView.h"
-#include "engine/uDrives.h"
-#include "engine/uScanModel.h"
+#include "model/uDrives.h"
+#include "model/uScanModel.h"
 
 #include <QKeyEvent>
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace tallyra {
@@ -54,5 +55,10 @@ void SortLogRows(std::vector<std::int32_t>& Order, std::int32_t Count, const TAr
 // The cluster view by a column's key (CompareDriveRows).
 void SortDriveRows(std::vector<std::int32_t>& Order, std::int32_t Count,
                    const std::vector<TDriveInfo>& Rows, int Column);
+
+// A path as one line of the empty-entry lists: control characters, line and paragraph
+// separators (all legal in Linux names) show as U+FFFD so that an entry never spans two
+// lines; tabs stay.
+[[nodiscard]] QString ListLineText(const std::string& Path);
 
 } // namespace tallyra

@@ -10,9 +10,9 @@
 // Delete moving to the trash.
 
 #include "app/uOptions.h"
-#include "engine/uKeepRules.h"
-#include "engine/uReclaim.h"
-#include "engine/uScanFilter.h"
+#include "fileops/uKeepRules.h"
+#include "fileops/uReclaim.h"
+#include "model/uScanFilter.h"
 
 #include <array>
 

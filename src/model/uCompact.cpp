@@ -1,4 +1,4 @@
-#include "engine/uCompact.h"
+#include "model/uCompact.h"
 
 #include <algorithm>
 #include <cstring>

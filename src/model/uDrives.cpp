@@ -1,4 +1,4 @@
-#include "engine/uDrives.h"
+#include "model/uDrives.h"
 
 #include "common/uMath.h"
 #include "storage/uFiles.h"

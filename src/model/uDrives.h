@@ -7,7 +7,7 @@
 // point. A search path takes the row with the longest mount point that contains it. The
 // mounts file and the sysfs block-device folder are parameters, so tests feed fixtures.
 
-#include "engine/uScanView.h"
+#include "model/uScanView.h"
 
 #include <QString>
 

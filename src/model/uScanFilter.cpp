@@ -1,4 +1,4 @@
-#include "engine/uScanFilter.h"
+#include "model/uScanFilter.h"
 
 #include "i18n/uDictionary.h"
 #include "log/uMsg.h"

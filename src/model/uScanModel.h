@@ -1,5 +1,10 @@
 #pragma once
 
+// Folder model/: what a scan is asked and what it found (this model, the Same Files rows,
+// the folder tree, the drive table, the filters) and TScanView, the interface through which
+// the scan talks to its window. It may include common, text, log, storage and the other
+// widget-free core units; never scan/, fileops/ or a widget header.
+//
 // The result model of a scan: the scan flags, RunState, the result arrays with their
 // counts, the counters of one run, the statistics kept across runs and the drive table.
 // There is one model, owned by the engine (TEngine derives from it); views and printers
@@ -9,10 +14,10 @@
 // only the first Count entries are results. Paths are file-system bytes, held in full.
 
 #include "common/uTypes.h"
-#include "engine/uDrives.h"
-#include "engine/uFolderTree.h"
-#include "engine/uSameFiles.h"
-#include "engine/uScanFilter.h"
+#include "model/uDrives.h"
+#include "model/uFolderTree.h"
+#include "model/uSameRows.h"
+#include "model/uScanFilter.h"
 
 #include <cstdint>
 #include <limits>

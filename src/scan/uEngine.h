@@ -1,5 +1,9 @@
 #pragma once
 
+// Folder scan/: the walk and same-file detection that fill the model (TEngine, in units by
+// role: the run, the walk, the staged and the traced search, the Stat page). It may include
+// model/ and the core units; never fileops/ or a widget header.
+//
 // TEngine: the scan. It owns the result model (it is a TScanModel) and the two read
 // buffers, and runs the scan on the calling thread: ScanRun walks every search path
 // (ScanFolder), hands every counted non-empty file to same-file detection (DetectSame,
@@ -18,9 +22,10 @@
 // UnreadableCount. The view's event queue is served at least every ServeIntervalMs of work,
 // inside long reads and big folders too.
 
-#include "engine/uScanModel.h"
-#include "engine/uScanView.h"
-#include "engine/uWalk.h"
+#include "model/uScanModel.h"
+#include "model/uScanView.h"
+#include "scan/uSameFiles.h"
+#include "scan/uWalk.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "engine/uWalk.h"
+#include "scan/uWalk.h"
 
-#include "engine/uSameFiles.h"
+#include "scan/uSameFiles.h"
 #include "text/uCharset.h"
 
 #include <cerrno>

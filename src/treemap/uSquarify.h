@@ -18,7 +18,7 @@
 // last row ends exactly on the bounds' edge and neighbours share their edge values. With no
 // positive size, or empty bounds, every rectangle is empty.
 
-#include "engine/uFolderTree.h"
+#include "model/uFolderTree.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "main/uTreeMap.h"
+#include "treemap/uTreeMap.h"
 
 #include "i18n/uDictionary.h"
 #include "storage/uFiles.h"

@@ -1,7 +1,10 @@
 #pragma once
 
+// Folder treemap/: the squarified layout of a folder tree (uSquarify, widget-free) and this
+// widget that draws it. It may include model/, the controls and the core units.
+//
 // TTreeMap, the map of a folder tree: every folder a rectangle with an area by its occupied
-// bytes, laid out squarified (engine/uSquarify), its own files one block per extension
+// bytes, laid out squarified (treemap/uSquarify), its own files one block per extension
 // class in the class's colour, shaded as cushions (van Wijk and van de Wetering, 1999: one
 // parabolic ridge per nesting level, so that the nesting shows as bumps; light from the top
 // left). A strip above tells where the map stands (the breadcrumb) and a legend below the
@@ -16,8 +19,8 @@
 // testing uses the tiles of the picture shown.
 
 #include "controls/uDWinControl.h"
-#include "engine/uFolderTree.h"
-#include "engine/uSquarify.h"
+#include "model/uFolderTree.h"
+#include "treemap/uSquarify.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "engine/uKeepRules.h"
+#include "fileops/uKeepRules.h"
 
 #include "support/QtPrinters.h"
 

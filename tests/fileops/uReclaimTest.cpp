@@ -1,6 +1,6 @@
-#include "engine/uReclaim.h"
+#include "fileops/uReclaim.h"
 
-#include "engine/uTrash.h"
+#include "fileops/uTrash.h"
 #include "support/EnvScope.h"
 #include "support/FakeScanView.h"
 #include "support/TempTree.h"

@@ -1,4 +1,4 @@
-#include "engine/uReplaceCopy.h"
+#include "fileops/uReplaceCopy.h"
 
 #include "support/Immutable.h"
 #include "support/QtPrinters.h"

@@ -1,4 +1,4 @@
-#include "engine/uResultActions.h"
+#include "fileops/uResultActions.h"
 
 #include "storage/uFiles.h"
 #include "support/FakeScanView.h"

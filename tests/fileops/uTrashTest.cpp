@@ -1,4 +1,4 @@
-#include "engine/uTrash.h"
+#include "fileops/uTrash.h"
 
 #include "support/EnvScope.h"
 #include "support/Immutable.h"

@@ -4,7 +4,7 @@
 // no mount point is listed twice, and a decoded field is never longer than the field.
 
 #include "FuzzSupport.h"
-#include "engine/uDrives.h"
+#include "model/uDrives.h"
 
 #include <set>
 #include <string_view>

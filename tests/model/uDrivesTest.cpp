@@ -1,4 +1,4 @@
-#include "engine/uDrives.h"
+#include "model/uDrives.h"
 
 #include "support/QtPrinters.h"
 #include "support/TempTree.h"

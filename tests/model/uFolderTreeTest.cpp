@@ -1,4 +1,4 @@
-#include "engine/uFolderTree.h"
+#include "model/uFolderTree.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "engine/uScanFilter.h"
+#include "model/uScanFilter.h"
 
-#include "engine/uEngine.h"
+#include "scan/uEngine.h"
 #include "support/FakeScanView.h"
 #include "support/TempTree.h"
 

@@ -1,4 +1,4 @@
-#include "engine/uScanView.h"
+#include "model/uScanView.h"
 
 #include "storage/uFiles.h"
 #include "support/QtPrinters.h"

@@ -1,4 +1,4 @@
-#include "engine/uEngine.h"
+#include "scan/uEngine.h"
 
 #include "support/FakeScanView.h"
 #include "support/LocaleScope.h"

@@ -1,8 +1,8 @@
 // The folder tree a scan keeps for the map, against the figures the other pages show.
 
-#include "engine/uEngine.h"
-#include "engine/uFolderTree.h"
-#include "engine/uReclaim.h"
+#include "scan/uEngine.h"
+#include "model/uFolderTree.h"
+#include "fileops/uReclaim.h"
 #include "support/FakeScanView.h"
 #include "support/TempTree.h"
 

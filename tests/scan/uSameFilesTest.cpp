@@ -1,4 +1,4 @@
-#include "engine/uSameFiles.h"
+#include "scan/uSameFiles.h"
 
 #include "support/QtPrinters.h"
 #include "support/Reporting.h"

@@ -1,6 +1,6 @@
-#include "engine/uWalk.h"
+#include "scan/uWalk.h"
 
-#include "engine/uSameFiles.h"
+#include "scan/uSameFiles.h"
 #include "support/QtPrinters.h"
 #include "support/TempTree.h"
 

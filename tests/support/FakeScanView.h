@@ -6,7 +6,7 @@
 // counts and then runs OnServe with the number of the serving (from 1), so a test presses
 // Pause, Stop or Close at a chosen point of a scan by changing the engine's RunState there.
 
-#include "engine/uScanView.h"
+#include "model/uScanView.h"
 
 #include <QString>
 #include <QStringList>

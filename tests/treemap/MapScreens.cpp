@@ -6,10 +6,10 @@
 // selection). Runs on any Qt platform; with none given it uses the offscreen one. Not part
 // of the test suite: it is for looking at the map.
 
-#include "engine/uEngine.h"
-#include "engine/uFolderTree.h"
-#include "engine/uReclaim.h"
-#include "main/uTreeMap.h"
+#include "scan/uEngine.h"
+#include "model/uFolderTree.h"
+#include "fileops/uReclaim.h"
+#include "treemap/uTreeMap.h"
 #include "support/FakeScanView.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "engine/uSquarify.h"
+#include "treemap/uSquarify.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "main/uTreeMap.h"
+#include "treemap/uTreeMap.h"
 
 #include "support/QtPrinters.h"
 #include "support/TempTree.h"
