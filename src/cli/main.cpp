@@ -7,15 +7,17 @@
 #include "cli/uScanOptions.h"
 #include "cli/uScanReport.h"
 #include "cli/uTerminalView.h"
-#include "scan/uEngine.h"
 #include "log/uMsg.h"
+#include "scan/uEngine.h"
 
 #include <QCoreApplication>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <fcntl.h>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
@@ -36,6 +38,15 @@ int main(int argc, char** argv) {
   if (options.Version) {
     std::printf("tallyra-scan %s\n", TALLYRA_VERSION_TEXT);
     return 0;
+  }
+  // A reader that goes away makes writes fail with EPIPE, which ends the run with exit code
+  // 3 like any other failed write, instead of killing it in the middle of an action.
+  std::signal(SIGPIPE, SIG_IGN);
+  // The folders of the keep rules are resolved once, before anything is scanned.
+  if (std::string missing; options.ActionGiven && !ResolveKeepRules(options.Keep, missing)) {
+    std::fprintf(stderr, "tallyra-scan: --keep: no such folder: %s\nTry 'tallyra-scan --help'.\n",
+                 qUtf8Printable(EscapePathText(missing)));
+    return 2;
   }
 
   SetHeadlessEcho(true);
@@ -72,23 +83,36 @@ int main(int argc, char** argv) {
     return unreadable > 0 ? 1 : 0;
 
   // The action log is opened before anything is done, so that no action goes unrecorded.
-  std::FILE* log = nullptr;
+  int log = -1;
   if (!options.ActionLog.empty()) {
-    log = std::fopen(options.ActionLog.c_str(), "w");
-    if (log == nullptr) {
+    log = ::open(options.ActionLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (log < 0) {
       std::fprintf(stderr, "tallyra-scan: cannot write the action log %s: %s\n",
                    qUtf8Printable(EscapePathText(options.ActionLog)), std::strerror(errno));
       return 3;
     }
   }
-  bool logFailed = false;
-  const TReclaimSummary summary = RunReclaim(engine, options, stderr, log, logFailed);
-  if (log != nullptr && (std::fclose(log) != 0 || logFailed)) {
-    std::fprintf(stderr, "tallyra-scan: the action log %s is incomplete: %s\n",
-                 qUtf8Printable(EscapePathText(options.ActionLog)), std::strerror(errno));
-    std::fprintf(stderr, "tallyra-scan: %s\n", qUtf8Printable(ReclaimSummaryLine(summary)));
-    return 3;
+  const TReclaimSummary summary = RunReclaim(engine, options, stderr, log);
+  if (log >= 0)
+    ::close(log);
+  if (summary.Refused) {
+    std::fprintf(stderr, "tallyra-scan: nothing was done: a --keep folder holds no file of any "
+                         "group\n");
+    return 2;
   }
   std::fprintf(stderr, "tallyra-scan: %s\n", qUtf8Printable(ReclaimSummaryLine(summary)));
+  if (summary.LogFailed) {
+    std::fprintf(stderr,
+                 "tallyra-scan: the action log %s could not be written (%s): acting "
+                 "stopped\n",
+                 qUtf8Printable(EscapePathText(options.ActionLog)),
+                 std::strerror(summary.LogError));
+    return 3;
+  }
+  if (summary.Signal != 0) {
+    std::fprintf(stderr, "tallyra-scan: stopped by signal %d after the step in progress\n",
+                 summary.Signal);
+    return 128 + summary.Signal;
+  }
   return unreadable > 0 || summary.LeftAlone > 0 ? 1 : 0;
 }

@@ -7,6 +7,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cerrno>
+#include <csignal>
+#include <iterator>
+#include <unistd.h>
+
 namespace tallyra {
 
 namespace {
@@ -37,21 +42,89 @@ bool WriteLine(std::FILE* Out, const QByteArray& Line) {
          std::fputc('\n', Out) != EOF;
 }
 
+// One whole line with write(2), so that it reaches the file before the next step starts.
+bool WriteLogLine(int Log, QByteArray Line) {
+  Line.append('\n');
+  const char* at = Line.constData();
+  std::size_t left = static_cast<std::size_t>(Line.size());
+  while (left > 0) {
+    const ssize_t n = ::write(Log, at, left);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return false;
+    at += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+volatile std::sig_atomic_t StopSignal = 0;
+
+extern "C" void NoteStopSignal(int Signal) {
+  StopSignal = Signal;
+}
+
+// While acting, SIGINT, SIGTERM and SIGHUP only ask to stop after the current step.
+class TStopSignals {
+public:
+  TStopSignals() {
+    StopSignal = 0;
+    struct sigaction action {};
+    action.sa_handler = NoteStopSignal;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < std::size(Signals); ++i)
+      ::sigaction(Signals[i], &action, &FOld[i]);
+  }
+  ~TStopSignals() {
+    for (std::size_t i = 0; i < std::size(Signals); ++i)
+      ::sigaction(Signals[i], &FOld[i], nullptr);
+  }
+  TStopSignals(const TStopSignals&) = delete;
+  TStopSignals& operator=(const TStopSignals&) = delete;
+
+private:
+  static constexpr int Signals[] = {SIGINT, SIGTERM, SIGHUP};
+  struct sigaction FOld[std::size(Signals)]{};
+};
+
+QString RuleText(const TKeepRule& Rule) {
+  const QString folder = EscapePathText(Rule.Folder);
+  return Rule.Kind == TKeepRuleKind::Inside ? QStringLiteral("inside:") + folder
+                                            : QStringLiteral("outside:") + folder;
+}
+
 } // namespace
 
 TReclaimSummary RunReclaim(TEngine& Engine, const TScanOptions& Options, std::FILE* Messages,
-                           std::FILE* Log, bool& LogFailed) {
+                           int Log) {
   TReclaimSummary summary;
   summary.Acted = Options.Yes && !Options.DryRun;
   TKeepRules rules = Options.Keep;
   if (rules.empty())
     rules.push_back({TKeepRuleKind::First, {}});
-  const TReclaimPlan plan = PlanReclaim(Engine, Options.Paths, rules);
+  const TReclaimPlan plan = PlanReclaim(Engine, rules);
   summary.Groups = plan.Groups;
   summary.Copies = static_cast<std::int64_t>(plan.Steps.size());
   summary.Reclaimable = plan.Bytes;
+  for (const std::int32_t r : plan.UnmatchedRules)
+    (void)WriteLine(Messages, QStringLiteral("--keep %1 holds no file of any group")
+                                  .arg(RuleText(rules[static_cast<std::size_t>(r)]))
+                                  .toUtf8());
+  if (summary.Acted && !plan.UnmatchedRules.empty()) {
+    // The user named the copies to keep by a folder that holds none: acting would keep
+    // others than they meant.
+    summary.Acted = false;
+    summary.Refused = true;
+    return summary;
+  }
   const TActionWords words = WordsOf(Options.Action);
+  const TStopSignals stopSignals;
   for (const TReclaimStep& step : plan.Steps) {
+    if (StopSignal != 0) {
+      summary.Signal = StopSignal;
+      break;
+    }
     const QString path = EscapePathText(Engine.SameRows[step.Row].FileName);
     const QString kept = EscapePathText(Engine.SameRows[step.KeptRow].FileName);
     QJsonObject entry{
@@ -67,10 +140,15 @@ TReclaimSummary RunReclaim(TEngine& Engine, const TScanOptions& Options, std::FI
     } else {
       const TReclaimResult result = ReclaimStep(Engine, step, Options.Action, Options.Replace);
       if (result.Ok) {
-        summary.Reclaimed += step.Bytes;
+        if (Options.Action == TReclaimAction::Trash)
+          summary.Trashed += step.Bytes;
+        else if (result.Freed)
+          summary.Reclaimed += step.Bytes;
         entry.insert(QStringLiteral("result"), QStringLiteral("done"));
         if (!result.TrashedAs.empty())
           entry.insert(QStringLiteral("trashed_as"), EscapePathText(result.TrashedAs));
+        else
+          entry.insert(QStringLiteral("freed"), result.Freed);
         line = QStringLiteral("%1: %2 (kept %3)").arg(path, QString::fromLatin1(words.Done), kept);
       } else {
         ++summary.LeftAlone;
@@ -79,9 +157,17 @@ TReclaimSummary RunReclaim(TEngine& Engine, const TScanOptions& Options, std::FI
         line = QStringLiteral("%1: left alone: %2").arg(path, result.Reason);
       }
     }
+    if (Log >= 0 && !WriteLogLine(Log, QJsonDocument(entry).toJson(QJsonDocument::Compact))) {
+      summary.LogFailed = true;
+      summary.LogError = errno;
+      (void)WriteLine(Messages, line.toUtf8());
+      break;
+    }
     (void)WriteLine(Messages, line.toUtf8());
-    if (Log != nullptr && !WriteLine(Log, QJsonDocument(entry).toJson(QJsonDocument::Compact)))
-      LogFailed = true;
+  }
+  if (Log >= 0 && !summary.LogFailed && ::fsync(Log) != 0 && errno != EINVAL && errno != EROFS) {
+    summary.LogFailed = true;
+    summary.LogError = errno;
   }
   return summary;
 }
@@ -92,6 +178,8 @@ QString ReclaimSummaryLine(const TReclaimSummary& Summary) {
           .arg(Summary.Groups)
           .arg(Summary.Copies)
           .arg(SizeToText(Summary.Reclaimable, ofPlain), SizeToText(Summary.Reclaimed, ofPlain));
+  if (Summary.Trashed > 0)
+    line += QStringLiteral(", %1 moved to the trash").arg(SizeToText(Summary.Trashed, ofPlain));
   if (Summary.LeftAlone > 0)
     line += QStringLiteral(", %1 copies left alone").arg(Summary.LeftAlone);
   if (!Summary.Acted)

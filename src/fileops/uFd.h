@@ -1,7 +1,7 @@
 #pragma once
 
-// A file descriptor owned by one scope: closed when the object goes out of scope, never
-// copied.
+// A file descriptor owned by one object: closed when the object ends, never copied; a move
+// hands it on.
 
 #include <cerrno>
 #include <unistd.h>
@@ -17,6 +17,16 @@ public:
   }
   TFd(const TFd&) = delete;
   TFd& operator=(const TFd&) = delete;
+  TFd(TFd&& Other) noexcept : FFd(Other.FFd) { Other.FFd = -1; }
+  TFd& operator=(TFd&& Other) noexcept {
+    if (this != &Other) {
+      if (FFd >= 0)
+        ::close(FFd);
+      FFd = Other.FFd;
+      Other.FFd = -1;
+    }
+    return *this;
+  }
 
   // The descriptor, or -1.
   [[nodiscard]] int Get() const { return FFd; }

@@ -5,8 +5,11 @@
 #include "storage/uFiles.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace tallyra {
 
@@ -138,6 +141,30 @@ bool PathInside(const std::string& Path, const std::string& Folder) {
     return path.size() > 1 && path.front() == '/';
   return path.size() > folder.size() + 1 && path.compare(0, folder.size(), folder) == 0 &&
          path[folder.size()] == '/';
+}
+
+bool RuleMatchesAny(const std::vector<TKeepMember>& Members, const TKeepRule& Rule) {
+  if (Rule.Kind != TKeepRuleKind::Inside && Rule.Kind != TKeepRuleKind::Outside)
+    return true;
+  return std::any_of(Members.begin(), Members.end(), [&](const TKeepMember& Member) {
+    return PathInside(Member.Path, Rule.Folder);
+  });
+}
+
+bool ResolveKeepRules(TKeepRules& Rules, std::string& Missing) {
+  for (TKeepRule& rule : Rules) {
+    if (rule.Kind != TKeepRuleKind::Inside && rule.Kind != TKeepRuleKind::Outside)
+      continue;
+    std::unique_ptr<char, decltype(&std::free)> real(::realpath(rule.Folder.c_str(), nullptr),
+                                                     &std::free);
+    struct stat info {};
+    if (!real || ::stat(real.get(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+      Missing = rule.Folder;
+      return false;
+    }
+    rule.Folder = real.get();
+  }
+  return true;
 }
 
 std::size_t ChooseKept(const std::vector<TKeepMember>& Members, const TKeepRules& Rules) {

@@ -56,6 +56,15 @@ using TKeepRules = std::vector<TKeepRule>;
 // is inside "/a/b", "/a/bc" and "/a/b" itself are not.
 [[nodiscard]] bool PathInside(const std::string& Path, const std::string& Folder);
 
+// Whether an inside: or outside: rule's folder holds any of Members; true for the other
+// rules, which always take part.
+[[nodiscard]] bool RuleMatchesAny(const std::vector<TKeepMember>& Members, const TKeepRule& Rule);
+
+// The folders of the inside: and outside: rules as canonical paths, every link resolved, so
+// that they compare with the canonical paths of the members. False, with the folder as
+// given in Missing, for a folder that does not exist or is no folder.
+[[nodiscard]] bool ResolveKeepRules(TKeepRules& Rules, std::string& Missing);
+
 // The index in Members of the member to keep; 0 for an empty group.
 [[nodiscard]] std::size_t ChooseKept(const std::vector<TKeepMember>& Members,
                                      const TKeepRules& Rules);

@@ -34,15 +34,6 @@ std::string FolderForm(std::string Path) {
   return Path;
 }
 
-// Why a row can no longer be acted on: the copy gone (with the system's reason) or changed,
-// or the kept file changed or gone.
-QString ChangedReason(int Error, bool Kept) {
-  if (Kept)
-    return Translate(QStringLiteral("The kept file changed after the scan."));
-  return Error != 0 ? ErrorCodeToStr(static_cast<std::uint32_t>(Error))
-                    : Translate(QStringLiteral("The copy changed after the scan."));
-}
-
 } // namespace
 
 const char* ReclaimActionName(TReclaimAction Action) {
@@ -64,18 +55,30 @@ bool ParseReclaimAction(const std::string& Text, TReclaimAction& Action) {
 
 std::int32_t SearchPathIndex(const std::string& Path, const std::vector<std::string>& SearchPaths) {
   for (std::size_t i = 0; i < SearchPaths.size(); ++i)
-    if (PathInside(Path, FolderForm(SearchPaths[i])))
+    if (!SearchPaths[i].empty() && PathInside(Path, FolderForm(SearchPaths[i])))
       return static_cast<std::int32_t>(i);
   return static_cast<std::int32_t>(SearchPaths.size());
 }
 
-TReclaimPlan PlanReclaim(const TEngine& Engine, const std::vector<std::string>& SearchPaths,
-                         const TKeepRules& Rules,
+std::string RealPathOf(const TEngine& Engine, const TSame& Row) {
+  const std::int32_t index = Row.Root >= 0 ? Row.Root : RootOfPath(Engine.ScanRoots, Row.FileName);
+  if (index < 0 || static_cast<std::size_t>(index) >= Engine.ScanRoots.size())
+    return Row.FileName;
+  const TScanRoot& root = Engine.ScanRoots[static_cast<std::size_t>(index)];
+  if (root.Real.empty() || Row.FileName.compare(0, root.Path.size(), root.Path) != 0)
+    return Row.FileName;
+  return (root.Real == "/" ? std::string() : root.Real) + "/" +
+         Row.FileName.substr(root.Path.size());
+}
+
+TReclaimPlan PlanReclaim(const TEngine& Engine, const TKeepRules& Rules,
                          const std::function<bool(std::int32_t)>& Selected) {
   TReclaimPlan plan;
   const TSameRows& rows = Engine.SameRows;
   std::vector<TKeepMember> members;
   std::vector<std::int32_t> memberRows;
+  std::vector<bool> ruleMatched(Rules.size(), false);
+  const std::string homeTrash = HomeTrashPath();
   for (std::int32_t group = 0; group < rows.GroupCount(); ++group) {
     const std::int32_t first = rows.GroupFirstRow(group);
     const std::int32_t end = first + rows.GroupRowCount(group);
@@ -85,23 +88,34 @@ TReclaimPlan PlanReclaim(const TEngine& Engine, const std::vector<std::string>& 
       const TSame& same = rows[row];
       if (same.Deleted)
         continue;
-      members.push_back(
-          {same.FileName, SearchPathIndex(same.FileName, SearchPaths), same.ScanTime});
+      std::string real = RealPathOf(Engine, same);
+      const std::int32_t index = SearchPathIndex(real, Engine.ScanRealPaths);
+      members.push_back({std::move(real), index, same.ScanTime});
       memberRows.push_back(row);
     }
+    for (std::size_t r = 0; r < Rules.size(); ++r)
+      ruleMatched[r] = ruleMatched[r] || RuleMatchesAny(members, Rules[r]);
     if (members.size() < 2)
       continue;
-    // Under a selection the kept member comes from the members not selected, when there are
-    // any: the user marked the others to go.
+    // The kept member comes from the members not selected, when there are any (the user
+    // marked the others to go), and never from a trash folder while a member outside one is
+    // left: a copy in the trash is gone once the trash is emptied.
+    const auto keepable = [&](std::size_t M, bool WithSelection, bool WithTrash) {
+      return (!WithSelection || !Selected || !Selected(memberRows[M])) &&
+             (!WithTrash || !InTrashFolder(members[M].Path, homeTrash));
+    };
     std::vector<TKeepMember> candidates;
     std::vector<std::int32_t> candidateRows;
-    if (Selected) {
+    for (const auto& [withSelection, withTrash] :
+         {std::pair{true, true}, std::pair{true, false}, std::pair{false, true}}) {
       for (std::size_t m = 0; m < members.size(); ++m) {
-        if (!Selected(memberRows[m])) {
+        if (keepable(m, withSelection, withTrash)) {
           candidates.push_back(members[m]);
           candidateRows.push_back(memberRows[m]);
         }
       }
+      if (!candidates.empty())
+        break;
     }
     const std::int32_t kept = candidates.empty() ? memberRows[ChooseKept(members, Rules)]
                                                  : candidateRows[ChooseKept(candidates, Rules)];
@@ -119,6 +133,9 @@ TReclaimPlan PlanReclaim(const TEngine& Engine, const std::vector<std::string>& 
       ++plan.KeptFiles;
     }
   }
+  for (std::size_t r = 0; r < Rules.size(); ++r)
+    if (!ruleMatched[r] && rows.GroupCount() > 0)
+      plan.UnmatchedRules.push_back(static_cast<std::int32_t>(r));
   return plan;
 }
 
@@ -126,44 +143,41 @@ TReclaimResult ReclaimStep(TEngine& Engine, const TReclaimStep& Step, TReclaimAc
                            const TReplaceOptions& Replace) {
   TReclaimResult result;
   TSame& copy = Engine.SameRows[Step.Row];
-  const TSame& kept = Engine.SameRows[Step.KeptRow];
+  TSame& kept = Engine.SameRows[Step.KeptRow];
   if (copy.Deleted || kept.Deleted || Step.Row == Step.KeptRow) {
     result.Reason = Translate(QStringLiteral("The file or its kept file was already dealt with."));
     return result;
   }
-  // The checks of a link or reflink, the byte comparison included, are the replacement's own.
-  if (Action == TReclaimAction::HardLink || Action == TReclaimAction::Reflink) {
+  // Every action reaches both files from their search paths, checks them and compares their
+  // bytes just before it changes anything.
+  const TSeenFile copySeen = SeenFile(copy, Engine.ScanRoots);
+  const TSeenFile keptSeen = SeenFile(kept, Engine.ScanRoots);
+  TReplaceResult done;
+  switch (Action) {
+  case TReclaimAction::HardLink:
+  case TReclaimAction::Reflink: {
     TReplaceOptions options = Replace;
     options.Kind =
         Action == TReclaimAction::HardLink ? TReplaceKind::HardLink : TReplaceKind::Reflink;
-    const TReplaceResult replaced = ReplaceCopy(SeenFile(copy), SeenFile(kept), options);
-    result.Ok = replaced.Ok;
-    result.Reason = replaced.Reason;
-    if (result.Ok)
-      CountCopyGone(Engine, copy, false);
-    return result;
+    done = ReplaceCopy(copySeen, keptSeen, options);
+    break;
   }
-  int error = 0;
-  if (!AsScanned(copy, error)) {
-    result.Reason = ChangedReason(error, false);
-    return result;
+  case TReclaimAction::Trash:
+    done = RemoveCopy(copySeen, keptSeen, TRemoveKind::Trash);
+    break;
+  case TReclaimAction::Delete:
+    done = RemoveCopy(copySeen, keptSeen, TRemoveKind::Delete);
+    break;
   }
-  if (!AsScanned(kept, error)) {
-    result.Reason = ChangedReason(error, true);
-    return result;
-  }
-  if (Action == TReclaimAction::Trash) {
-    const TTrashResult trashed = MoveToTrash(copy.FileName);
-    result.Ok = trashed.Ok;
-    result.Reason = trashed.Reason;
-    result.TrashedAs = trashed.TrashedAs;
-  } else {
-    result.Ok = sysio::Unlink(copy.FileName.c_str()) == 0;
-    if (!result.Ok)
-      result.Reason = ErrorCodeToStr(static_cast<std::uint32_t>(errno));
-  }
+  if (done.KeptCtime != 0)
+    kept.ScanCtime = done.KeptCtime;
+  result.Ok = done.Ok;
+  result.Reason = done.Reason;
+  result.TrashedAs = done.TrashedAs;
+  result.Freed = done.Freed;
   if (result.Ok)
-    CountCopyGone(Engine, copy, true);
+    CountCopyGone(Engine, copy,
+                  Action == TReclaimAction::Trash || Action == TReclaimAction::Delete);
   return result;
 }
 
@@ -195,14 +209,13 @@ std::unordered_map<std::uint32_t, std::int64_t> CopiesByFolder(const TEngine& En
   return copies;
 }
 
-TReclaimOutcome ReclaimSelection(TEngine& Engine, const std::vector<std::string>& SearchPaths,
-                                 const TKeepRules& Rules,
+TReclaimOutcome ReclaimSelection(TEngine& Engine, const TKeepRules& Rules,
                                  const std::function<bool(std::int32_t)>& Selected,
                                  TReclaimAction Action, const TReplaceOptions& Replace) {
   TReclaimOutcome outcome;
   if (Engine.RunState != rsIdle)
     return outcome;
-  const TReclaimPlan plan = PlanReclaim(Engine, SearchPaths, Rules, Selected);
+  const TReclaimPlan plan = PlanReclaim(Engine, Rules, Selected);
   if (plan.Steps.empty())
     return outcome;
   QString one;

@@ -21,9 +21,9 @@
 // - A dry run (Plan alone) and the run that follows on an unchanged tree list the same
 //   copies, kept members and bytes in the same order.
 
-#include "scan/uEngine.h"
 #include "fileops/uKeepRules.h"
 #include "fileops/uReplaceCopy.h"
+#include "scan/uEngine.h"
 
 #include <QString>
 
@@ -53,26 +53,35 @@ struct TReclaimPlan {
   std::int32_t Groups = 0;         // groups with copies to act on
   std::int32_t KeptFiles = 0;      // one per such group
   std::int64_t Bytes = 0;          // of all copies
+  // The inside: and outside: rules (by their place) whose folder holds no member of any
+  // group: most likely a mistyped folder. Empty when there are no groups.
+  std::vector<std::int32_t> UnmatchedRules;
 };
 
-// The index of the first of SearchPaths (the path list in its order) that holds Path, or
-// the number of search paths when none does.
+// The index of the first of SearchPaths (canonical folders, the path list in its order; an
+// empty one holds nothing) that holds Path, or the number of search paths when none does.
 [[nodiscard]] std::int32_t SearchPathIndex(const std::string& Path,
                                            const std::vector<std::string>& SearchPaths);
+
+// The canonical path of a row's file: its search path's canonical folder and the rest of its
+// path, which the walk took without following a link.
+[[nodiscard]] std::string RealPathOf(const TEngine& Engine, const TSame& Row);
 
 // The plan for the rows Selected allows (all rows when it is empty). A group takes part
 // when it has two or more members not deleted and a selected one besides the kept member;
 // the kept member is chosen among its members not selected, or among all when every member
-// is selected.
-[[nodiscard]] TReclaimPlan PlanReclaim(const TEngine& Engine,
-                                       const std::vector<std::string>& SearchPaths,
-                                       const TKeepRules& Rules,
+// is selected, and outside trash folders while a member outside one is left. The rules see
+// every member by its canonical path, and its search path by the first line of the last
+// run's path list (canonical too) that holds it, so that the path list as it stands now,
+// links in the paths and overlapping search paths change nothing.
+[[nodiscard]] TReclaimPlan PlanReclaim(const TEngine& Engine, const TKeepRules& Rules,
                                        const std::function<bool(std::int32_t)>& Selected = {});
 
 struct TReclaimResult {
   bool Ok = false;
   QString Reason;        // why the step was refused or failed (translated)
   std::string TrashedAs; // for Trash: the copy's path in the trash
+  bool Freed = false;    // for Delete, HardLink and Reflink: no other name held the copy's data
 };
 
 // Carries out one step. On success the copy's row counts as deleted (its group keeps one
@@ -100,8 +109,7 @@ struct TReclaimOutcome {
 // keep %3 files." or "... by reflinks; ..."), then the steps. Copies left alone are logged
 // one by one with their reason, and one warning counts them. Nothing runs unless RunState
 // is rsIdle.
-TReclaimOutcome ReclaimSelection(TEngine& Engine, const std::vector<std::string>& SearchPaths,
-                                 const TKeepRules& Rules,
+TReclaimOutcome ReclaimSelection(TEngine& Engine, const TKeepRules& Rules,
                                  const std::function<bool(std::int32_t)>& Selected,
                                  TReclaimAction Action, const TReplaceOptions& Replace = {});
 

@@ -1,5 +1,7 @@
 #include "fileops/uResultActions.h"
 
+#include "fileops/uEntryAt.h"
+#include "fileops/uReplaceCopy.h"
 #include "fileops/uTrash.h"
 #include "log/uLog.h"
 #include "log/uMsg.h"
@@ -11,6 +13,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <dirent.h>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,85 +48,130 @@ TDeleteAnswer AskDelete(const std::string& Path, bool& NoMoreQuestions,
   }
 }
 
-[[nodiscard]] std::int64_t Nanoseconds(const struct timespec& Time) {
-  return std::int64_t{Time.tv_sec} * 1'000'000'000 + Time.tv_nsec;
-}
-
-// Whether a not-deleted member of the row's group other than the row itself is still as
-// the scan saw it, so that the content survives the deletion of the row's file.
-[[nodiscard]] bool OtherCopyLeft(const TSameRows& Rows, std::int32_t Row) {
-  const std::int32_t group = Rows[Row].Group;
-  const std::int32_t first = Rows.GroupFirstRow(group);
-  const std::int32_t end = first + Rows.GroupRowCount(group);
-  for (std::int32_t i = first; i < end; ++i) {
-    int error = 0;
-    if (i != Row && !Rows[i].Deleted && AsScanned(Rows[i], error))
-      return true;
+// Deletes the file of a copy row after checking, against another member of its group that
+// is still as the scan saw it, that deleting it loses nothing.
+[[nodiscard]] bool DeleteCopy(const TEngine& Engine, std::int32_t Row) {
+  const TSameRows& rows = Engine.SameRows;
+  const TSame& row = rows[Row];
+  const TSeenFile copy = SeenFile(row, Engine.ScanRoots);
+  const std::int32_t first = rows.GroupFirstRow(row.Group);
+  const std::int32_t end = first + rows.GroupRowCount(row.Group);
+  TReplaceResult result;
+  result.Refusal = TReplaceRefusal::KeptChanged;
+  for (std::int32_t i = first; i < end && !result.Ok; ++i) {
+    if (i == Row || rows[i].Deleted)
+      continue;
+    result = RemoveCopy(copy, SeenFile(rows[i], Engine.ScanRoots), TRemoveKind::Delete);
+    // Another member that changed, or whose bytes now differ, is no proof: try the next.
+    if (result.Refusal != TReplaceRefusal::KeptChanged &&
+        result.Refusal != TReplaceRefusal::BytesDiffer &&
+        result.Refusal != TReplaceRefusal::SameFile)
+      break;
+  }
+  if (result.Ok)
+    return true;
+  switch (result.Refusal) {
+  case TReplaceRefusal::CopyChanged:
+    if (result.Error != 0)
+      IOError(PathToText(row.FileName), static_cast<std::uint32_t>(result.Error));
+    else
+      Warning(QStringLiteral("%1 was not deleted: it changed after the scan."),
+              {PathToText(row.FileName)});
+    break;
+  case TReplaceRefusal::SystemError:
+    IOError(PathToText(row.FileName), static_cast<std::uint32_t>(result.Error));
+    break;
+  default:
+    Warning(QStringLiteral("%1 was not deleted: no other copy is left as the scan saw it."),
+            {PathToText(row.FileName)});
+    break;
   }
   return false;
 }
 
-// Deletes the file of a copy row after checking that deleting it loses nothing.
-[[nodiscard]] bool DeleteCopy(const TSameRows& Rows, std::int32_t Row) {
-  const TSame& row = Rows[Row];
-  int error = 0;
-  if (!AsScanned(row, error)) {
-    if (error != 0)
-      IOError(PathToText(row.FileName), static_cast<std::uint32_t>(error));
-    else
-      Warning(QStringLiteral("%1 was not deleted: it changed after the scan."),
-              {PathToText(row.FileName)});
-    return false;
-  }
-  if (!OtherCopyLeft(Rows, Row)) {
-    Warning(QStringLiteral("%1 was not deleted: no other copy is left as the scan saw it."),
-            {PathToText(row.FileName)});
-    return false;
-  }
-  return DeleteFileLogged(row.FileName);
+// An empty-list entry reached from its search path, with what it is now; false (and the
+// reason reported) when it cannot be reached.
+[[nodiscard]] bool ReachListed(const std::vector<TScanRoot>& Roots, const std::string& Path,
+                               TEntryAt& Entry, struct stat& Info) {
+  const std::int32_t root = RootOfPath(Roots, Path);
+  int error = root < 0 ? EXDEV : Entry.Reach(Roots[static_cast<std::size_t>(root)], Path);
+  if (error == 0)
+    error = Entry.Stat(Info);
+  if (error == 0)
+    return true;
+  IOError(PathToText(Path),
+          static_cast<std::uint32_t>(error == ChangedSinceListed ? ENOENT : error));
+  return false;
 }
 
-// Whether Path is still an empty regular file; a warning or the system's error says why not.
-[[nodiscard]] bool StillEmptyFile(const std::string& Path) {
+// Whether a reached entry is still an empty regular file (Info, as just seen); a warning
+// says why not.
+[[nodiscard]] bool StillEmptyFile(const std::string& Path, const struct stat& Info) {
+  if (S_ISREG(Info.st_mode) && Info.st_size == 0)
+    return true;
+  Warning(QStringLiteral("%1 was not deleted: it is no longer an empty file."), {PathToText(Path)});
+  return false;
+}
+
+// Reaches an empty file and checks it twice: when reached, and once more right before the
+// change (the same file, still empty).
+[[nodiscard]] bool ReachEmptyFile(const std::vector<TScanRoot>& Roots, const std::string& Path,
+                                  TEntryAt& Entry) {
   struct stat info {};
-  if (::lstat(Path.c_str(), &info) != 0) {
-    IOError(PathToText(Path), static_cast<std::uint32_t>(errno));
+  if (!ReachListed(Roots, Path, Entry, info) || !StillEmptyFile(Path, info))
     return false;
-  }
-  if (!S_ISREG(info.st_mode) || info.st_size != 0) {
+  RunActHook("act", Path);
+  const TSeenEntry seen{TSeenEntry::Regular, {info.st_dev, info.st_ino}, 0, 0, 0};
+  struct stat again {};
+  const int error = Entry.Check(seen, again);
+  if (error == 0)
+    return true;
+  if (error == ChangedSinceListed)
     Warning(QStringLiteral("%1 was not deleted: it is no longer an empty file."),
             {PathToText(Path)});
+  else
+    IOError(PathToText(Path), static_cast<std::uint32_t>(error));
+  return false;
+}
+
+[[nodiscard]] bool DeleteEmptyFile(const std::vector<TScanRoot>& Roots, const std::string& Path) {
+  TEntryAt entry;
+  if (!ReachEmptyFile(Roots, Path, entry))
+    return false;
+  if (MainLogEnabled(mlDebug))
+    MainLogAdd(QStringLiteral("Delete ") + PathToText(Path), mlDebug);
+  if (const int error = entry.Unlink(); error != 0) {
+    IOError(PathToText(Path), static_cast<std::uint32_t>(error));
     return false;
   }
   return true;
 }
 
-[[nodiscard]] bool DeleteEmptyFile(const std::string& Path) {
-  return StillEmptyFile(Path) && DeleteFileLogged(Path);
-}
-
 // Moves an empty file to the trash while it is still an empty regular file.
-[[nodiscard]] bool TrashEmptyFile(const std::string& Path) {
-  if (!StillEmptyFile(Path))
+[[nodiscard]] bool TrashEmptyFile(const std::vector<TScanRoot>& Roots, const std::string& Path) {
+  TEntryAt entry;
+  if (!ReachEmptyFile(Roots, Path, entry))
     return false;
-  const TTrashResult trashed = MoveToTrash(Path);
+  const TTrashResult trashed = MoveToTrashAt(entry);
   if (!trashed.Ok)
     Warning(QStringLiteral("%1 was not moved to the trash: %2"),
             {PathToText(Path), trashed.Reason});
   return trashed.Ok;
 }
 
-// rmdir(2) removes only an empty folder and never follows a symbolic link given without a
-// trailing "/", so it makes the emptiness test itself.
-[[nodiscard]] bool DeleteEmptyFolder(const std::string& Path) {
-  std::string folder = Path;
-  while (folder.size() > 1 && folder.back() == '/')
-    folder.pop_back();
+// unlinkat with AT_REMOVEDIR removes only an empty folder and never a link, so it makes the
+// emptiness test itself.
+[[nodiscard]] bool DeleteEmptyFolder(const std::vector<TScanRoot>& Roots, const std::string& Path) {
+  TEntryAt entry;
+  struct stat info {};
+  if (!ReachListed(Roots, Path, entry, info))
+    return false;
+  RunActHook("act", Path);
   if (MainLogEnabled(mlDebug))
-    MainLogAdd(QStringLiteral("Delete folder ") + PathToText(folder), mlDebug);
-  if (sysio::Rmdir(folder.c_str()) == 0)
+    MainLogAdd(QStringLiteral("Delete folder ") + PathToText(Path), mlDebug);
+  const int error = entry.RemoveFolder();
+  if (error == 0)
     return true;
-  const int error = errno;
   if (error == ENOTEMPTY || error == EEXIST)
     Warning(QStringLiteral("%1 was not deleted: the folder is no longer empty."),
             {PathToText(Path)});
@@ -132,10 +180,12 @@ TDeleteAnswer AskDelete(const std::string& Path, bool& NoMoreQuestions,
   return false;
 }
 
+using TDeleteOne = bool (*)(const std::vector<TScanRoot>&, const std::string&);
+
 // The Delete key on one of the two lists of empty entries.
 TDeleteOutcome DeleteListed(TEngine& Engine, TFileNames& Entries, std::int32_t& Count,
                             std::uint32_t& DeletedCounter, const TSelected& Selected,
-                            bool (*DeleteOne)(const std::string&),
+                            TDeleteOne DeleteOne,
                             const QString& Question = QStringLiteral("Delete %1.")) {
   TDeleteOutcome outcome;
   if (Engine.RunState != rsIdle)
@@ -151,7 +201,7 @@ TDeleteOutcome DeleteListed(TEngine& Engine, TFileNames& Entries, std::int32_t& 
       outcome.Cancelled = true;
       break;
     }
-    if (answer == TDeleteAnswer::Delete && DeleteOne(path)) {
+    if (answer == TDeleteAnswer::Delete && DeleteOne(Engine.ScanRoots, path)) {
       gone[static_cast<std::size_t>(i)] = true;
       ++outcome.Deleted;
     }
@@ -178,11 +228,15 @@ TDeleteOutcome DeleteListed(TEngine& Engine, TFileNames& Entries, std::int32_t& 
          Name.find_first_of(std::string("/\0", 2)) == std::string::npos;
 }
 
-// Whether the folder holds an entry named exactly Name (byte for byte).
-[[nodiscard]] bool HasEntryNamed(const std::string& Folder, const std::string& Name) {
-  DIR* dir = ::opendir(Folder.empty() ? "." : Folder.c_str());
-  if (dir == nullptr)
+// Whether the open folder holds an entry named exactly Name (byte for byte).
+[[nodiscard]] bool HasEntryNamed(int Folder, const std::string& Name) {
+  const int fd = ::openat(Folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
+  if (dir == nullptr) {
+    if (fd >= 0)
+      ::close(fd);
     return true; // cannot tell: assume the worst
+  }
   bool found = false;
   while (const dirent* entry = ::readdir(dir)) {
     if (Name == entry->d_name) {
@@ -199,34 +253,78 @@ TDeleteOutcome DeleteListed(TEngine& Engine, TFileNames& Entries, std::int32_t& 
                        QString::fromUtf8(B.data(), static_cast<qsizetype>(B.size())).toCaseFolded();
 }
 
+// Renames From to To in the open folder Folder, never replacing an entry; a failure is put
+// to the user as a Retry/Ignore question naming both paths. True when renamed.
+[[nodiscard]] bool RenameInFolder(int Folder, const std::string& FolderPath,
+                                  const std::string& From, const std::string& To) {
+  if (MainLogEnabled(mlDebug))
+    MainLogAdd(QStringLiteral("Rename ") + PathToText(FolderPath + From) + QStringLiteral(" to ") +
+                   PathToText(FolderPath + To),
+               mlDebug);
+  for (;;) {
+    const int error = RenameAtNoReplace(Folder, From, Folder, To);
+    if (error == 0)
+      return true;
+    if (!ErrorRetry(ErrorCodeToStr(static_cast<std::uint32_t>(error)) + QLatin1Char('\n') +
+                    PathToText(FolderPath + From) + QLatin1Char('\n') +
+                    PathToText(FolderPath + To)))
+      return false;
+  }
+}
+
+// The change of letter case through a temporary name, in the folder Entry holds.
+bool RenameThroughTemporaryAt(const TEntryAt& Entry, const std::string& NewName) {
+  const std::string folder = ExtractFilePath(Entry.Path());
+  std::string temporary;
+  for (int attempt = 0;; ++attempt) {
+    if (attempt == 100) {
+      IOError(PathToText(Entry.Path()), EEXIST);
+      return false;
+    }
+    temporary = ".tallyra-rename-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+    struct stat info {};
+    if (::fstatat(Entry.Parent(), temporary.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 &&
+        errno == ENOENT)
+      break;
+  }
+  if (!RenameInFolder(Entry.Parent(), folder, Entry.Name(), temporary))
+    return false;
+  if (RenameInFolder(Entry.Parent(), folder, temporary, NewName))
+    return true;
+  if (!RenameInFolder(Entry.Parent(), folder, temporary, Entry.Name()))
+    Error(QStringLiteral("%1 could not be renamed back and is now named %2."),
+          {PathToText(Entry.Path()), PathToText(folder + temporary)});
+  return false;
+}
+
 // Renames OldPath to the name NewName (bytes) in its folder; see RenameBadName.
-bool RenameToName(const std::string& OldPath, const std::string& NewName) {
+bool RenameToName(const std::vector<TScanRoot>& Roots, const std::string& OldPath,
+                  const std::string& NewName) {
   if (!ValidFileName(NewName)) {
     Warning(QStringLiteral("%1 was not renamed: %2 is not a valid file name."),
             {PathToText(OldPath), PathToText(NewName)});
     return false;
   }
-  const std::string folder = ExtractFilePath(OldPath);
-  const std::string newPath = folder + NewName;
+  const std::string newPath = ExtractFilePath(OldPath) + NewName;
   if (newPath == OldPath)
     return false; // nothing to change
+  TEntryAt entry;
   struct stat oldInfo {};
-  if (::lstat(OldPath.c_str(), &oldInfo) != 0) {
-    IOError(PathToText(OldPath), static_cast<std::uint32_t>(errno));
+  if (!ReachListed(Roots, OldPath, entry, oldInfo))
     return false;
-  }
   struct stat newInfo {};
-  if (::lstat(newPath.c_str(), &newInfo) == 0) {
+  if (::fstatat(entry.Parent(), NewName.c_str(), &newInfo, AT_SYMLINK_NOFOLLOW) == 0) {
     // On a file system that ignores letter case the new name can reach the file itself; a
     // second link to it under its own exact name is another entry all the same.
     if (oldInfo.st_dev == newInfo.st_dev && oldInfo.st_ino == newInfo.st_ino &&
-        SameLettersOtherCase(ExtractFileName(OldPath), NewName) && !HasEntryNamed(folder, NewName))
-      return RenameThroughTemporary(OldPath, newPath);
+        SameLettersOtherCase(entry.Name(), NewName) && !HasEntryNamed(entry.Parent(), NewName))
+      return RenameThroughTemporaryAt(entry, NewName);
     Warning(QStringLiteral("%1 was not renamed: %2 exists already."),
             {PathToText(OldPath), PathToText(newPath)});
     return false;
   }
-  return RenameFileLogged(OldPath, newPath, false);
+  RunActHook("act", OldPath);
+  return RenameInFolder(entry.Parent(), ExtractFilePath(OldPath), entry.Name(), NewName);
 }
 
 // The end of every guided rename.
@@ -271,24 +369,13 @@ std::int32_t RenameSelected(TEngine& Engine, TRenameUi& Ui) {
     const std::string newName = text == proposalText          ? proposal
                                 : text == PathToText(oldName) ? oldName
                                                               : text.toUtf8().toStdString();
-    if (RenameToName(old, newName))
+    if (RenameToName(Engine.ScanRoots, old, newName))
       ++renamed;
   }
   return renamed;
 }
 
 } // namespace
-
-bool AsScanned(const TSame& Row, int& Error) {
-  struct stat info {};
-  if (::lstat(Row.FileName.c_str(), &info) != 0) {
-    Error = errno;
-    return false;
-  }
-  Error = 0;
-  return S_ISREG(info.st_mode) && TFileId{info.st_dev, info.st_ino} == Row.Id &&
-         info.st_size == Row.ScanSize && Nanoseconds(info.st_mtim) == Row.ScanTime;
-}
 
 void CountCopyGone(TEngine& Engine, TSame& Row, bool NameRemoved) {
   Row.Deleted = true;
@@ -318,7 +405,7 @@ TDeleteOutcome DeleteSameFiles(TEngine& Engine, const TSelected& Selected) {
       outcome.Cancelled = true;
       break;
     }
-    if (answer == TDeleteAnswer::Skip || !DeleteCopy(rows, i))
+    if (answer == TDeleteAnswer::Skip || !DeleteCopy(Engine, i))
       continue;
     CountCopyGone(Engine, row, true);
     ++outcome.Deleted;
@@ -341,32 +428,18 @@ TDeleteOutcome DeleteEmptyDirs(TEngine& Engine, const TSelected& Selected) {
                       Selected, DeleteEmptyFolder);
 }
 
-bool RenameBadName(const std::string& OldPath, const QString& NewName) {
-  return RenameToName(OldPath, NewName.toUtf8().toStdString());
+bool RenameBadName(const std::vector<TScanRoot>& Roots, const std::string& OldPath,
+                   const QString& NewName) {
+  return RenameToName(Roots, OldPath, NewName.toUtf8().toStdString());
 }
 
-bool RenameThroughTemporary(const std::string& OldPath, const std::string& NewPath) {
-  const std::string folder = ExtractFilePath(OldPath);
-  std::string temporary;
-  for (int attempt = 0;; ++attempt) {
-    if (attempt == 100) {
-      IOError(PathToText(OldPath), EEXIST);
-      return false;
-    }
-    temporary =
-        folder + ".tallyra-rename-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-    struct stat info {};
-    if (::lstat(temporary.c_str(), &info) != 0 && errno == ENOENT)
-      break;
-  }
-  if (!RenameFileLogged(OldPath, temporary, false))
+bool RenameThroughTemporary(const std::vector<TScanRoot>& Roots, const std::string& OldPath,
+                            const std::string& NewPath) {
+  TEntryAt entry;
+  struct stat info {};
+  if (!ReachListed(Roots, OldPath, entry, info))
     return false;
-  if (RenameFileLogged(temporary, NewPath, false))
-    return true;
-  if (!RenameFileLogged(temporary, OldPath, false))
-    Error(QStringLiteral("%1 could not be renamed back and is now named %2."),
-          {PathToText(OldPath), PathToText(temporary)});
-  return false;
+  return RenameThroughTemporaryAt(entry, ExtractFileName(NewPath));
 }
 
 std::int32_t RunRename(TEngine& Engine, TRenameUi& Ui) {

@@ -29,10 +29,6 @@ struct TDeleteOutcome {
   bool Cancelled = false;   // the user answered Cancel or closed the question
 };
 
-// Whether the file of a row is still the regular file the scan saw: same identity, length
-// and last-write time (a symbolic link never is). Error receives the errno of a failed lstat
-// (0 when it succeeded).
-[[nodiscard]] bool AsScanned(const TSame& Row, int& Error);
 // Counts the copy of Row as gone from its group: marks it deleted and lowers GroupSizes,
 // SameFileTotal and SameClusters; NameRemoved (deleted or trashed, not replaced by a link)
 // also counts it in SameFilesDeleted.
@@ -40,9 +36,11 @@ void CountCopyGone(TEngine& Engine, TSame& Row, bool NameRemoved);
 
 // The Delete key on the Same Files list: one "Delete %1." question per selected, not yet
 // deleted row whose group still has two or more files (Yes / Yes to All / No / Cancel).
-// A file that is no longer the one the scan saw (identity, length, last-write time), or
-// whose group has no other not-deleted member left as the scan saw it, is not deleted: a
-// warning names it and the next row is taken. Updates Deleted, GroupSizes,
+// A file that is no longer the one the scan saw (identity, length, last-write and
+// status-change time), or whose group has no other not-deleted member left as the scan saw
+// it with the same bytes, is not deleted: a warning names it and the next row is taken.
+// Every file is reached from its search path and changed on its parent folder's descriptor
+// (fileops/uEntryAt). Updates Deleted, GroupSizes,
 // SameFilesDeleted and SameFileTotal. The caller refreshes the view, the statistics and the
 // Stat page (Initi) when Deleted > 0.
 TDeleteOutcome DeleteSameFiles(TEngine& Engine, const TSelected& Selected);
@@ -60,17 +58,20 @@ TDeleteOutcome TrashEmptyFiles(TEngine& Engine, const TSelected& Selected);
 // rmdir, so only while it is still empty and never through a symbolic link.
 TDeleteOutcome DeleteEmptyDirs(TEngine& Engine, const TSelected& Selected);
 
-// Renames OldPath to the same folder with the file name NewName (text as typed by the user).
+// Renames OldPath, reached from its search path among Roots, to the same folder with the
+// file name NewName (text as typed by the user).
 // Refuses, with a warning naming both, a name that is empty, ".", "..", holds "/" or a NUL,
 // or names another existing file (also another link to the same file); a change of letter
 // case only is carried out, on file systems that ignore case too. A name equal to the old
 // one changes nothing and gives false without a report. True when renamed.
-bool RenameBadName(const std::string& OldPath, const QString& NewName);
+bool RenameBadName(const std::vector<TScanRoot>& Roots, const std::string& OldPath,
+                   const QString& NewName);
 // A change of letter case where the file system ignores case: the new name already reaches
 // the file itself, so the rename goes in two steps through a free temporary name in the same
 // folder, neither step replacing anything. When the second step fails the file gets its old
 // name back. True when renamed.
-bool RenameThroughTemporary(const std::string& OldPath, const std::string& NewPath);
+bool RenameThroughTemporary(const std::vector<TScanRoot>& Roots, const std::string& OldPath,
+                            const std::string& NewPath);
 
 // The window's side of the guided rename.
 class TRenameUi {

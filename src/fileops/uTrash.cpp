@@ -1,5 +1,6 @@
 #include "fileops/uTrash.h"
 
+#include "fileops/uEntryAt.h"
 #include "fileops/uFd.h"
 #include "i18n/uDictionary.h"
 #include "log/uLog.h"
@@ -13,6 +14,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <memory>
 #include <pwd.h>
 #include <string>
 #include <string_view>
@@ -221,8 +223,8 @@ struct TItem {
   return TopDirTrash(TopDirOf(Item), Create);
 }
 
-[[nodiscard]] bool FolderIsEmpty(const std::string& Folder) {
-  const int fd = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+[[nodiscard]] bool FolderIsEmpty(int Parent, const std::string& Name) {
+  const int fd = ::openat(Parent, Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0)
     return false;
   DIR* dir = ::fdopendir(fd);
@@ -279,20 +281,6 @@ struct TItem {
   return true;
 }
 
-// renameat2 with RENAME_NOREPLACE; where the file system lacks it, a test for the name
-// first (files/ is the user's private folder, so nobody else puts a name there).
-[[nodiscard]] int RenameInto(int FromFolder, const std::string& From, int ToFolder,
-                             const std::string& To) {
-  if (::renameat2(FromFolder, From.c_str(), ToFolder, To.c_str(), RENAME_NOREPLACE) == 0)
-    return 0;
-  if (errno != EINVAL && errno != ENOSYS)
-    return errno;
-  struct stat info {};
-  if (::fstatat(ToFolder, To.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
-    return EEXIST;
-  return ::renameat(FromFolder, From.c_str(), ToFolder, To.c_str()) == 0 ? 0 : errno;
-}
-
 struct TTrashFolders {
   int Files = -1;
   int Info = -1;
@@ -321,7 +309,7 @@ enum class TAttempt : std::uint8_t { Done, NameTaken, Failed };
     (void)::unlinkat(Folders.Info, info.c_str(), 0);
     return TAttempt::Failed;
   }
-  const int error = RenameInto(Folders.Item, Item.Name, Folders.Files, Name);
+  const int error = RenameAtNoReplace(Folders.Item, Item.Name, Folders.Files, Name);
   if (error == 0)
     return TAttempt::Done;
   (void)::unlinkat(Folders.Info, info.c_str(), 0);
@@ -344,6 +332,8 @@ enum class TAttempt : std::uint8_t { Done, NameTaken, Failed };
     return path;
   return path.substr(Place.TopDir.size());
 }
+
+TTrashResult MoveItem(const TItem& Item, int ItemFolder);
 
 } // namespace
 
@@ -393,13 +383,36 @@ TTrashPlace TrashPlaceFor(const std::string& Path) {
 }
 
 TTrashResult MoveToTrash(const std::string& Path) {
-  TTrashResult result;
   TItem item;
   if (!LocateItem(Path, item)) {
+    TTrashResult result;
     result.Reason = item.Reason;
     return result;
   }
-  if (S_ISDIR(item.Info.st_mode) && !FolderIsEmpty(item.Folder + item.Name)) {
+  const TFd folder(OpenFolder(item.Folder));
+  return MoveItem(item, folder.Get());
+}
+
+TTrashResult MoveToTrashAt(const TEntryAt& Entry) {
+  TItem item;
+  item.Name = Entry.Name();
+  item.Folder = FolderPathOf(Entry.Parent(), WithoutSlash(ExtractFilePath(Entry.Path())));
+  if (item.Folder.back() != '/')
+    item.Folder += '/';
+  if (const int error = Entry.Stat(item.Info); error != 0) {
+    TTrashResult result;
+    result.Reason = SystemReason(error);
+    return result;
+  }
+  return MoveItem(item, Entry.Parent());
+}
+
+namespace {
+
+TTrashResult MoveItem(const TItem& Item, int ItemFolder) {
+  TTrashResult result;
+  const TItem& item = Item;
+  if (S_ISDIR(item.Info.st_mode) && !FolderIsEmpty(ItemFolder, item.Name)) {
     result.Reason = Translate(QStringLiteral("Only files and empty folders go to the trash."));
     return result;
   }
@@ -411,16 +424,19 @@ TTrashResult MoveToTrash(const std::string& Path) {
             : place.Reason;
     return result;
   }
+  if (ItemFolder < 0) {
+    result.Reason = SystemReason(errno);
+    return result;
+  }
   const TFd files(OpenFolder(place.TrashFolder + "files/"));
   const TFd info(OpenFolder(place.TrashFolder + "info/"));
-  const TFd folder(OpenFolder(item.Folder));
-  if (files.Get() < 0 || info.Get() < 0 || folder.Get() < 0) {
+  if (files.Get() < 0 || info.Get() < 0) {
     result.Reason = SystemReason(errno);
     return result;
   }
   const std::string content = "[Trash Info]\nPath=" + EscapeTrashPath(StoredPath(place, item)) +
                               "\nDeletionDate=" + DeletionDateNow() + "\n";
-  const TTrashFolders folders{files.Get(), info.Get(), folder.Get()};
+  const TTrashFolders folders{files.Get(), info.Get(), ItemFolder};
   for (int number = 1; number < INT_MAX; ++number) {
     const std::string name = TrashName(item.Name, number);
     switch (TrashAs(folders, item, name, content, result.Reason)) {
@@ -439,6 +455,35 @@ TTrashResult MoveToTrash(const std::string& Path) {
   }
   result.Reason = SystemReason(EEXIST);
   return result;
+}
+
+} // namespace
+
+std::string HomeTrashPath() {
+  std::unique_ptr<char, decltype(&std::free)> real(
+      ::realpath(WithoutSlash(HomeTrashFolder()).c_str(), nullptr), &std::free);
+  return real ? std::string(real.get()) : WithoutSlash(HomeTrashFolder());
+}
+
+bool InTrashFolder(const std::string& Path, const std::string& HomeTrash) {
+  if (!HomeTrash.empty() && Path.size() > HomeTrash.size() &&
+      Path.compare(0, HomeTrash.size(), HomeTrash) == 0 && Path[HomeTrash.size()] == '/')
+    return true;
+  for (std::size_t at = Path.find("/.Trash"); at != std::string::npos;
+       at = Path.find("/.Trash", at + 1)) {
+    std::size_t end = at + 7;
+    if (end < Path.size() && Path[end] == '-') {
+      const std::size_t digits = end + 1;
+      end = digits;
+      while (end < Path.size() && Path[end] >= '0' && Path[end] <= '9')
+        ++end;
+      if (end == digits)
+        continue;
+    }
+    if (end < Path.size() && Path[end] == '/')
+      return true;
+  }
+  return false;
 }
 
 std::string EscapeTrashPath(const std::string& Path) {

@@ -25,6 +25,8 @@
 
 namespace tallyra {
 
+class TEntryAt;
+
 // Where an item goes when it is trashed.
 struct TTrashPlace {
   bool Ok = false;         // a trash folder can take the item (it may still have to be made)
@@ -49,6 +51,16 @@ struct TTrashResult {
 // ignored) to the trash of its file system, creating the trash folders with mode 0700 where
 // they are missing. Logs the move at mlDebug; reports nothing else itself.
 [[nodiscard]] TTrashResult MoveToTrash(const std::string& Path);
+// The same for an entry reached from its search path: the item is renamed from the parent
+// folder Entry holds open, so no link on the way to it is followed.
+[[nodiscard]] TTrashResult MoveToTrashAt(const TEntryAt& Entry);
+
+// The canonical path of the user's home trash folder (as it stands when it does not exist).
+[[nodiscard]] std::string HomeTrashPath();
+// Whether the canonical path Path lies in a trash folder: the home trash (HomeTrashPath), or
+// a folder ".Trash" or ".Trash-<number>" of any user anywhere on the way to it (where file
+// systems keep the trash at the top of their mount).
+[[nodiscard]] bool InTrashFolder(const std::string& Path, const std::string& HomeTrash);
 
 // What a ".trashinfo" file says.
 struct TTrashInfo {

@@ -122,12 +122,11 @@ void TfMain::DViewSKeyDown(int& Key, Qt::KeyboardModifiers) {
     // Deleted for good: one question per file, as ever. Otherwise one confirmation for all
     // marked copies.
     const TReclaimAction action = ReclaimBy();
-    const std::int32_t done =
-        action == TReclaimAction::Delete
-            ? DeleteSameFiles(*FEngine, marked).Deleted
-            : ReclaimSelection(*FEngine, FEngine->SearchPaths(), {{TKeepRuleKind::First, {}}},
-                               marked, action, ReplaceOptionsOf())
-                  .Done;
+    const std::int32_t done = action == TReclaimAction::Delete
+                                  ? DeleteSameFiles(*FEngine, marked).Deleted
+                                  : ReclaimSelection(*FEngine, {{TKeepRuleKind::First, {}}}, marked,
+                                                     action, ReplaceOptionsOf())
+                                        .Done;
     if (done > 0)
       SameFilesChanged();
   } catch (const std::exception& e) {
@@ -149,9 +148,17 @@ void TfMain::ButtonSelectByRuleClick() {
   TKeepRules rules;
   if (!AskKeepRule(rules))
     return;
+  if (std::string missing; !ResolveKeepRules(rules, missing)) {
+    Warning(QStringLiteral("%1 is not a folder."), {PathToText(missing)});
+    return;
+  }
   try {
-    const std::vector<std::string> paths = FEngine->SearchPaths();
-    const TReclaimPlan plan = PlanReclaim(*FEngine, paths, rules);
+    const TReclaimPlan plan = PlanReclaim(*FEngine, rules);
+    if (!plan.UnmatchedRules.empty()) {
+      const TKeepRule& rule = rules[static_cast<std::size_t>(plan.UnmatchedRules.front())];
+      Warning(QStringLiteral("%1 holds no file of any group."), {PathToText(rule.Folder)});
+      return;
+    }
     // Every copy the rule lets go is marked, every kept file unmarked; the marks stay for a
     // later Delete when the user does not confirm now.
     std::vector<std::uint8_t>& marks = DViewS->SelectedRows();
@@ -160,14 +167,17 @@ void TfMain::ButtonSelectByRuleClick() {
       if (static_cast<std::size_t>(step.Row) < marks.size())
         marks[static_cast<std::size_t>(step.Row)] = 1;
     DViewS->Invalidate();
-    const TReclaimOutcome outcome = ReclaimSelection(
-        *FEngine, paths, rules,
-        [&marks](std::int32_t Row) {
-          return static_cast<std::size_t>(Row) < marks.size() &&
-                 marks[static_cast<std::size_t>(Row)] != 0;
-        },
-        ReclaimBy(), ReplaceOptionsOf());
-    if (outcome.Done > 0)
+    const auto marked = [&marks](std::int32_t Row) {
+      return static_cast<std::size_t>(Row) < marks.size() &&
+             marks[static_cast<std::size_t>(Row)] != 0;
+    };
+    // Deleting for good asks once per file, as the Delete key does.
+    const TReclaimAction action = ReclaimBy();
+    const std::int32_t done =
+        action == TReclaimAction::Delete
+            ? DeleteSameFiles(*FEngine, marked).Deleted
+            : ReclaimSelection(*FEngine, rules, marked, action, ReplaceOptionsOf()).Done;
+    if (done > 0)
       SameFilesChanged();
   } catch (const std::exception& e) {
     ReportException(e, this);

@@ -104,6 +104,11 @@ struct TSame {
   // its length (on every row) and its last-write time in nanoseconds since 1970.
   std::int64_t ScanSize = 0;
   std::int64_t ScanTime = 0;
+  // The search path it was found under (its place in the model's ScanRoots), and its
+  // status-change time in nanoseconds since 1970 as the scan saw it (0: not known). A
+  // rewrite that keeps the length and puts the last-write time back still moves it.
+  std::int32_t Root = -1;
+  std::int64_t ScanCtime = 0;
 };
 
 // The Same Files rows. A group is made with its first two rows and grows by appending a

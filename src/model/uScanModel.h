@@ -63,6 +63,13 @@ struct TFolder {
   bool Partial = false;     // the run was stopped inside it: the sizes are lower bounds
 };
 
+// A search path as a run walked it: what every action on a file found there starts from.
+struct TScanRoot {
+  std::string Path; // as walked, ending with "/": the text the paths of its files start with
+  std::string Real; // the canonical folder, every link resolved
+  TFileId Id;       // the folder the walk opened
+};
+
 // SmallestSize before any file was met: greater than every size.
 inline constexpr std::int64_t NoSmallestSize = std::numeric_limits<std::int64_t>::max();
 
@@ -132,6 +139,11 @@ struct TScanModel {
   std::uint32_t EmptyFilesDeleted = 0;
   std::uint32_t EmptyDirsDeleted = 0;
 
+  // The search paths of the last run: every one entered, in walk order (a Same Files row
+  // names its own by Root), and the canonical folder of every line of the path list in its
+  // order (empty for a line that names no folder), for rules that go by search path.
+  std::vector<TScanRoot> ScanRoots;
+  std::vector<std::string> ScanRealPaths;
   // One row per mounted file system; rebuilt by RefreshDrives, edited by the cluster view.
   std::vector<TDriveInfo> DriveTable;
 };

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -149,6 +150,7 @@ void TEngine::RunPaths() {
   std::vector<std::string> real;
   for (const std::string& path : paths)
     real.push_back(RealFolder(path));
+  ScanRealPaths = real;
   for (std::size_t i = 0; i < paths.size(); ++i) {
     // A stop also ends the list of paths, not only the folder being listed.
     if (RunState == rsStop || RunState == rsClose)
@@ -254,6 +256,8 @@ void TEngine::ClearResults() {
   FilteredFolders = 0;
   FolderTree.Clear();
   FTreeFolder = NoFolder;
+  ScanRoots.clear();
+  ScanRealPaths.clear();
   FFilesRead = 0;
   FBytesRead = 0;
   FByteComparisons = 0;

@@ -168,6 +168,7 @@ private:
   // A row of SameFileList opened below its search path's folder; its path is kept in
   // FEntryPath until the next call.
   [[nodiscard]] TScanFile EntryFile(std::uint32_t Row);
+  [[nodiscard]] std::int64_t EntryCtime(std::uint32_t Row, const std::string& Path) const;
   [[nodiscard]] bool HashHead(TScanFile& File, TSameFile& Entry, std::byte* Buffer);
   [[nodiscard]] bool HashWhole(TScanFile& File, std::uint32_t Row, std::byte* Buffer);
   [[nodiscard]] TOutcome StagedCompare(TScanFile& File1, std::uint32_t Row1, TScanFile& File2);
@@ -220,8 +221,9 @@ private:
   std::int64_t FByteComparisons = 0;
   std::int64_t FStagedMs = 0;
   TPseudoDevices FPseudo;
-  std::vector<TRoot> FRoots; // of this run's search paths, the one being walked last
-  std::string FPath;         // the folder being listed, ending in "/"
+  std::int64_t FFileCtime = 0; // status-change time of the file the walk hands on
+  std::vector<TRoot> FRoots;   // of this run's search paths, the one being walked last
+  std::string FPath;           // the folder being listed, ending in "/"
   std::string FFilePath;
   std::uint32_t FTreeFolder = NoFolder; // FolderTree's record of the folder being listed
   std::uint64_t FDevice = 0;            // of the folder being listed

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <ctime>
 
 namespace tallyra::engine {
 
@@ -22,6 +23,11 @@ inline QString Count(std::int64_t Value) {
 inline std::int32_t DosTimeOf(std::int64_t ScanTime) {
   constexpr std::int64_t second = 1'000'000'000;
   return PackDosTime(ScanTime / second - (ScanTime % second < 0 ? 1 : 0));
+}
+
+// A time as nanoseconds since 1970.
+inline std::int64_t Nanoseconds(const struct timespec& Time) {
+  return std::int64_t{Time.tv_sec} * 1'000'000'000 + Time.tv_nsec;
 }
 
 } // namespace tallyra::engine

@@ -46,6 +46,8 @@ void TEngine::ScanFolder(const std::string& Path) {
       return;
     }
     FRoots.push_back(TRoot{fcntl(handle, F_DUPFD_CLOEXEC, 0), FPath.size()});
+    ScanRoots.push_back(
+        TScanRoot{FPath, FolderPathOf(handle, FPath), TFileId{info.st_dev, info.st_ino}});
   }
   WalkFolder(handle, error);
 }
@@ -233,6 +235,7 @@ void TEngine::TakeFile(int FolderHandle, const char* Name, const struct stat& In
   }
   // A file the access check could not read has its Logs line already; comparing it would
   // only fail again.
+  FFileCtime = engine::Nanoseconds(Info.st_ctim);
   if (Flags.SameFiles && readable)
     DetectSame(FolderHandle, size, id,
                std::int64_t{Info.st_mtim.tv_sec} * 1'000'000'000 + Info.st_mtim.tv_nsec);

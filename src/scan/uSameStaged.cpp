@@ -284,19 +284,40 @@ TEngine::TOutcome TEngine::StagedCompare(TScanFile& File1, std::uint32_t Row1, T
   return outcome;
 }
 
+// The status-change time of an entry met earlier in the run, looked up again from its
+// search path's open folder by its full Path; 0 when it is no longer the file the walk saw.
+std::int64_t TEngine::EntryCtime(std::uint32_t Row, const std::string& Path) const {
+  const TSameFile& file = SameFileList[Row];
+  const TRoot& root = FRoots[static_cast<std::size_t>(SameFileList.Root(Row))];
+  struct stat info {};
+  if (fstatat(root.Handle, Path.c_str() + root.Length, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+      TFileId{info.st_dev, info.st_ino} != SameFileList.Id(file))
+    return 0;
+  return engine::Nanoseconds(info.st_ctim);
+}
+
 void TEngine::RecordCopy(std::uint32_t EntryRow, std::uint32_t CopyRow) {
   TSameFile& entry = SameFileList[EntryRow];
   TSameFile& copy = SameFileList[CopyRow];
   copy.Set(TSameFile::Copy);
   const std::int64_t size = copy.Size;
-  TSame row{-1, entry.Group, false, FFilePath, SameFileList.Id(copy), size, copy.ScanTime};
+  TSame row{-1,
+            entry.Group,
+            false,
+            FFilePath,
+            SameFileList.Id(copy),
+            size,
+            copy.ScanTime,
+            SameFileList.Root(CopyRow),
+            FFileCtime};
   if (entry.Group < 0) {
     const std::int32_t group = GroupCount;
     SameFileList.PathOf(EntryRow, FEntryPath);
     row.Group = group;
-    entry.Group = SameRows.AddGroup(
-        TSame{size, group, false, FEntryPath, SameFileList.Id(entry), entry.Size, entry.ScanTime},
-        std::move(row));
+    entry.Group = SameRows.AddGroup(TSame{size, group, false, FEntryPath, SameFileList.Id(entry),
+                                          entry.Size, entry.ScanTime, SameFileList.Root(EntryRow),
+                                          EntryCtime(EntryRow, FEntryPath)},
+                                    std::move(row));
     AppendGrow(GroupSizes, GroupCount, 2u);
   } else {
     SameRows.AddToGroup(entry.Group, std::move(row));

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -328,7 +329,8 @@ int CopyContent(int In, int Out) {
     if (n == 0)
       return 0;
     for (ssize_t done = 0; done < n;) {
-      const ssize_t written = sysio::Write(Out, block.get() + done, static_cast<std::size_t>(n - done));
+      const ssize_t written =
+          sysio::Write(Out, block.get() + done, static_cast<std::size_t>(n - done));
       if (written < 0 && errno == EINTR)
         continue;
       if (written <= 0)
@@ -592,6 +594,22 @@ std::string EditTextToPath(const QString& Text) {
     i += units - 1;
   }
   return path;
+}
+
+std::string FolderPathOf(int Handle, const std::string& Fallback) {
+  const std::string link = "/proc/self/fd/" + std::to_string(Handle);
+  std::string path(PATH_MAX, '\0');
+  const ssize_t length = ::readlink(link.c_str(), path.data(), path.size());
+  std::string folder = Fallback;
+  if (length > 0 && static_cast<std::size_t>(length) < path.size() && path[0] == '/') {
+    path.resize(static_cast<std::size_t>(length));
+    // A removed folder reads "... (deleted)": no path names it any more.
+    if (!path.ends_with(" (deleted)"))
+      folder = path;
+  }
+  while (folder.size() > 1 && folder.back() == '/')
+    folder.pop_back();
+  return folder;
 }
 
 std::string ExtractFilePath(const std::string& Path) {

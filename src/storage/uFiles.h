@@ -92,6 +92,10 @@ extern const char* const InstalledResourcePath;
 [[nodiscard]] std::string ExtractFilePath(const std::string& Path);
 // The name part of a path, after its last "/".
 [[nodiscard]] std::string ExtractFileName(const std::string& Path);
+// The canonical path of the open folder Handle as the kernel names it now, without a
+// trailing "/" (but for "/"); Fallback, in the same form, when the kernel cannot tell (no
+// /proc, or the folder was removed).
+[[nodiscard]] std::string FolderPathOf(int Handle, const std::string& Fallback);
 
 // The absolute path of a stored path: empty gives ProgramFolder; an absolute path is taken
 // as it stands; otherwise %NAME% references are expanded and a result that is still

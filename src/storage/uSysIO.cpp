@@ -87,6 +87,18 @@ int Rmdir(const char* Path) {
   return Fail(scRmdir) ? -1 : ::rmdir(Path);
 }
 
+int RenameAt(int FromDir, const char* From, int ToDir, const char* To, unsigned Flags) {
+  return Fail(scRename) ? -1 : ::renameat2(FromDir, From, ToDir, To, Flags);
+}
+
+int LinkAt(int FromDir, const char* From, int ToDir, const char* To, int Flags) {
+  return Fail(scLink) ? -1 : ::linkat(FromDir, From, ToDir, To, Flags);
+}
+
+int UnlinkAt(int Dir, const char* Name, int Flags) {
+  return Fail((Flags & AT_REMOVEDIR) != 0 ? scRmdir : scUnlink) ? -1 : ::unlinkat(Dir, Name, Flags);
+}
+
 int Mkdir(const char* Path, mode_t Mode) {
   return Fail(scMkdir) ? -1 : ::mkdir(Path, Mode);
 }

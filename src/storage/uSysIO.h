@@ -48,6 +48,11 @@ int Link(const char* Source, const char* Dest);
 int Unlink(const char* Path);
 int Rmdir(const char* Path);
 int Mkdir(const char* Path, mode_t Mode);
+// The same relative to open folders; they count as scRename, scLink and scUnlink (scRmdir
+// with AT_REMOVEDIR).
+int RenameAt(int FromDir, const char* From, int ToDir, const char* To, unsigned Flags);
+int LinkAt(int FromDir, const char* From, int ToDir, const char* To, int Flags);
+int UnlinkAt(int Dir, const char* Name, int Flags);
 
 // The test seam. Arm counts calls from now on; the FailAt-th (1-based) fails with Error.
 // FailAt 0 only counts. Calls returns how many were counted since the last Arm.

@@ -52,12 +52,14 @@ protected:
     TEngine engine(view);
     engine.Filter = options.Filter;
     engine.StartScan();
+    std::string missing;
+    EXPECT_TRUE(ResolveKeepRules(options.Keep, missing)) << missing;
     std::FILE* messages = std::tmpfile();
     std::FILE* log = std::tmpfile();
-    bool logFailed = false;
-    const TReclaimSummary summary = RunReclaim(engine, options, messages, log, logFailed);
-    EXPECT_FALSE(logFailed);
+    const TReclaimSummary summary = RunReclaim(engine, options, messages, ::fileno(log));
+    EXPECT_FALSE(summary.LogFailed);
     Messages = LinesOf(messages);
+    std::rewind(log);
     Log = LinesOf(log);
     std::fclose(messages);
     std::fclose(log);
@@ -108,7 +110,11 @@ TEST_F(ScanActionsTest, ADryRunListsExactlyWhatTheRealRunThenDoes) {
     const TReclaimSummary done = Run(real);
     EXPECT_TRUE(done.Acted);
     EXPECT_EQ(done.Copies, 3);
-    EXPECT_EQ(done.Reclaimed, done.Reclaimable);
+    // The trash frees nothing until it is emptied; a deleted or linked copy that had no
+    // other name is freed.
+    const bool trash = std::string(action) == "trash";
+    EXPECT_EQ(done.Reclaimed, trash ? 0 : done.Reclaimable);
+    EXPECT_EQ(done.Trashed, trash ? done.Reclaimable : 0);
     EXPECT_EQ(done.LeftAlone, 0);
     ASSERT_EQ(Log.size(), plannedLog.size());
     for (std::size_t i = 0; i < Log.size(); ++i) {
@@ -118,6 +124,7 @@ TEST_F(ScanActionsTest, ADryRunListsExactlyWhatTheRealRunThenDoes) {
       EXPECT_EQ(before.take(QStringLiteral("result")).toString(), QStringLiteral("planned"));
       EXPECT_EQ(after.take(QStringLiteral("result")).toString(), QStringLiteral("done"));
       after.remove(QStringLiteral("trashed_as"));
+      EXPECT_EQ(after.take(QStringLiteral("freed")).toBool(), !trash) << Log[i];
       EXPECT_EQ(before, after) << Log[i];
       EXPECT_TRUE(after.value(QStringLiteral("kept")).toString().contains(QStringLiteral("/a/f")));
     }

@@ -96,7 +96,7 @@ TEST_F(ReclaimTest, ThePlanKeepsOneMemberPerGroupByTheRulesInOrder) {
        {"two/g1-long-name <- one/g1", "one/sub/g2 <- two/g2"}}, // no member inside: no change
   };
   for (const Case& c : cases) {
-    const TReclaimPlan plan = PlanReclaim(Engine, SearchPaths, Rules(c.Rules));
+    const TReclaimPlan plan = PlanReclaim(Engine, Rules(c.Rules));
     const std::vector<std::string> lines = Lines(plan);
     EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()), c.Lines) << c.Rules[0];
     EXPECT_EQ(plan.Groups, 2);
@@ -113,17 +113,17 @@ TEST_F(ReclaimTest, SelectedRowsAndDeletedMembersShapeThePlanButNeverTheKeptFile
   // A selection takes its kept file from the rows not marked: one marked row is the one copy
   // acted on, whichever the rule would have kept.
   const TKeepRules first = Rules({"shortest"});
-  const std::int32_t kept = PlanReclaim(Engine, SearchPaths, first).Steps.at(0).KeptRow;
+  const std::int32_t kept = PlanReclaim(Engine, first).Steps.at(0).KeptRow;
   const TReclaimPlan one =
-      PlanReclaim(Engine, SearchPaths, first, [&](std::int32_t Row) { return Row == kept; });
+      PlanReclaim(Engine, first, [&](std::int32_t Row) { return Row == kept; });
   ASSERT_EQ(one.Steps.size(), 1u);
   EXPECT_EQ(one.Steps[0].Row, kept);
   EXPECT_NE(one.Steps[0].KeptRow, kept);
   // Every row marked: the rule keeps one all the same.
-  EXPECT_EQ(PlanReclaim(Engine, SearchPaths, first, [](std::int32_t) { return true; }).Steps.size(),
+  EXPECT_EQ(PlanReclaim(Engine, first, [](std::int32_t) { return true; }).Steps.size(),
             3u);
   // Acting on every copy leaves exactly the kept file, and a second plan is empty.
-  const TReclaimPlan plan = PlanReclaim(Engine, SearchPaths, first);
+  const TReclaimPlan plan = PlanReclaim(Engine, first);
   ASSERT_EQ(plan.Steps.size(), 3u);
   for (const TReclaimStep& step : plan.Steps)
     EXPECT_TRUE(ReclaimStep(Engine, step, TReclaimAction::Delete).Ok);
@@ -131,7 +131,7 @@ TEST_F(ReclaimTest, SelectedRowsAndDeletedMembersShapeThePlanButNeverTheKeptFile
   EXPECT_EQ(Engine.GroupSizes[0], 1u);
   EXPECT_EQ(Engine.SameFileTotal, 0);
   EXPECT_EQ(Engine.SameFilesDeleted, 3u);
-  EXPECT_TRUE(PlanReclaim(Engine, SearchPaths, first).Steps.empty());
+  EXPECT_TRUE(PlanReclaim(Engine, first).Steps.empty());
   EXPECT_FALSE(ReclaimStep(Engine, plan.Steps[0], TReclaimAction::Delete).Ok)
       << "a step already done is not done again";
 }
@@ -147,7 +147,7 @@ TEST_F(ReclaimTest, EveryActionRefusesAChangedCopyOrKeptFile) {
       Tree.WriteFile(folder + "/a", "same bytes");
       Tree.WriteFile(folder + "/b", "same bytes");
       Scan({P(folder)});
-      const TReclaimPlan plan = PlanReclaim(Engine, SearchPaths, Rules({"first"}));
+      const TReclaimPlan plan = PlanReclaim(Engine, Rules({"first"}));
       ASSERT_EQ(plan.Steps.size(), 1u);
       const TReclaimStep step = plan.Steps[0];
       const std::string changed = Engine.SameRows[keptChanges ? step.KeptRow : step.Row].FileName;
@@ -169,7 +169,7 @@ TEST_F(ReclaimTest, TrashAndHardLinkDoWhatTheySayAndCountTheCopyGone) {
   Tree.WriteFile("h/keep", "link me");
   Tree.WriteFile("h/copy", "link me");
   Scan({P("t")});
-  TReclaimPlan plan = PlanReclaim(Engine, SearchPaths, Rules({"newest", "longest"}));
+  TReclaimPlan plan = PlanReclaim(Engine, Rules({"newest", "longest"}));
   ASSERT_EQ(plan.Steps.size(), 1u);
   const std::string copy = Engine.SameRows[plan.Steps[0].Row].FileName;
   const TReclaimResult trashed = ReclaimStep(Engine, plan.Steps[0], TReclaimAction::Trash);
@@ -180,7 +180,7 @@ TEST_F(ReclaimTest, TrashAndHardLinkDoWhatTheySayAndCountTheCopyGone) {
   EXPECT_EQ(Engine.SameFilesDeleted, 1u);
 
   Scan({P("h")});
-  plan = PlanReclaim(Engine, SearchPaths, Rules({"first"}));
+  plan = PlanReclaim(Engine, Rules({"first"}));
   ASSERT_EQ(plan.Steps.size(), 1u);
   const TReclaimResult linked = ReclaimStep(Engine, plan.Steps[0], TReclaimAction::HardLink);
   ASSERT_TRUE(linked.Ok) << linked.Reason.toStdString();

@@ -1,7 +1,9 @@
 #include "fileops/uReplaceCopy.h"
 
+#include "support/EnvScope.h"
 #include "support/Immutable.h"
 #include "support/QtPrinters.h"
+#include "support/ScanRoots.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -30,13 +32,15 @@ const std::string Content = "the same bytes in both files\n";
   return info;
 }
 
-// What a scan would have recorded of the file now.
-[[nodiscard]] TSeenFile Seen(const std::string& Path) {
+// What a scan of the search path Root would have recorded of the file now.
+[[nodiscard]] TSeenFile SeenUnder(const std::string& Root, const std::string& Path) {
   const struct stat info = Lstat(Path);
   return {Path,
           {info.st_dev, info.st_ino},
           info.st_size,
-          std::int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec};
+          std::int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec,
+          std::int64_t{info.st_ctim.tv_sec} * 1'000'000'000 + info.st_ctim.tv_nsec,
+          test::ScanRootOf(Root)};
 }
 
 void SetTimes(const std::string& Path, long long Seconds) {
@@ -106,7 +110,12 @@ protected:
         << "no temporary is left behind";
   }
 
+  [[nodiscard]] TSeenFile Seen(const std::string& Path) const {
+    return SeenUnder(Tree.Root(), Path);
+  }
+
   TempTree Tree;
+  test::EnvScope TrashHome{"XDG_DATA_HOME", Tree.Path("data")};
   std::string Kept;
   std::string Copy;
 };
@@ -149,16 +158,42 @@ TEST_F(ReplaceCopyTest, AKeptFileThatChangedAfterTheScanIsRefused) {
 }
 
 TEST_F(ReplaceCopyTest, BytesThatDifferAtTheLastMomentAreRefused) {
-  const TSeenFile copy = Seen(Copy);
-  // Same length and time stamp as the scan saw, other bytes.
+  // Same length and time stamp as the kept file, other bytes, as the scan saw it.
   std::string other = Content;
   other[3] = 'X';
   Tree.WriteFile("copies/file.bin", other);
   SetTimes(Copy, 1'700'000'000);
-  const TReplaceResult result = ReplaceCopy(copy, Seen(Kept));
+  const TReplaceResult result = ReplaceCopy(Seen(Copy), Seen(Kept));
   EXPECT_EQ(result.Refusal, TReplaceRefusal::BytesDiffer);
   EXPECT_EQ(Tree.ReadFile("copies/file.bin"), other);
   EXPECT_EQ(Lstat(Kept).st_nlink, 1u);
+}
+
+// Rewritten after the scan with the length kept and the last-write time put back: only the
+// status-change time tells, and it is enough to refuse, whichever file it is.
+TEST_F(ReplaceCopyTest, ARewriteThatKeepsLengthAndTimeAfterTheScanIsRefused) {
+  for (const bool rewriteCopy : {true, false}) {
+    SCOPED_TRACE(rewriteCopy ? "the copy" : "the kept file");
+    const TSeenFile copy = Seen(Copy);
+    const TSeenFile kept = Seen(Kept);
+    const std::string& path = rewriteCopy ? Copy : Kept;
+    const struct stat before = Lstat(path);
+    ::usleep(10'000); // a later status-change time on file systems with coarse clocks
+    Tree.WriteFile(rewriteCopy ? "copies/file.bin" : "kept/file.bin", Content);
+    SetTimes(path, before.st_mtim.tv_sec);
+    for (const TReplaceKind kind : {TReplaceKind::HardLink, TReplaceKind::Reflink}) {
+      const TReplaceResult result = ReplaceCopy(copy, kept, {kind, false});
+      EXPECT_EQ(result.Refusal,
+                rewriteCopy ? TReplaceRefusal::CopyChanged : TReplaceRefusal::KeptChanged);
+    }
+    for (const TRemoveKind kind : {TRemoveKind::Delete, TRemoveKind::Trash}) {
+      const TReplaceResult result = RemoveCopy(copy, kept, kind);
+      EXPECT_EQ(result.Refusal,
+                rewriteCopy ? TReplaceRefusal::CopyChanged : TReplaceRefusal::KeptChanged);
+    }
+    EXPECT_EQ(Tree.ReadFile("copies/file.bin"), Content);
+    EXPECT_EQ(Lstat(Copy).st_nlink, 1u);
+  }
 }
 
 TEST_F(ReplaceCopyTest, OneFileReachedThroughTwoNamesIsNeverReplaced) {
@@ -178,7 +213,7 @@ TEST_F(ReplaceCopyTest, AHardLinkToAnotherFileSystemIsRefused) {
   ASSERT_EQ(::write(fd, Content.data(), Content.size()), static_cast<ssize_t>(Content.size()));
   ::close(fd);
   const TSeenFile copy = Seen(Copy);
-  const TReplaceResult result = ReplaceCopy(copy, Seen(kept));
+  const TReplaceResult result = ReplaceCopy(copy, SeenUnder(other, kept));
   ::unlink(kept.c_str());
   ::rmdir(other.c_str());
   EXPECT_EQ(result.Refusal, TReplaceRefusal::CrossDevice);
@@ -233,6 +268,8 @@ protected:
     ASSERT_EQ(::chmod(Path.c_str(), Mode), 0);
     SetTimes(Path, Seconds);
   }
+
+  [[nodiscard]] TSeenFile Seen(const std::string& Path) const { return SeenUnder(Folder, Path); }
 
   TempTree Tree;
   std::string Folder;

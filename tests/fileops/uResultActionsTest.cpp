@@ -6,6 +6,7 @@
 #include "support/FolderEntries.h"
 #include "support/QtPrinters.h"
 #include "support/Reporting.h"
+#include "support/ScanRoots.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +91,9 @@ protected:
   [[nodiscard]] std::string Relative(const std::string& Path) const {
     return Path.substr(Tree.Root().size() + 1);
   }
+
+  // The test tree as the one search path, for actions on files no scan listed.
+  [[nodiscard]] std::vector<TScanRoot> Roots() const { return {test::ScanRootOf(Tree.Root())}; }
 
   static TSelected All() {
     return [](std::int32_t) { return true; };
@@ -382,7 +386,7 @@ TEST_F(ResultActionsTest, ARenameOntoAnotherExistingFileIsRefusedAndLeavesItAlon
   ::chmod(other.c_str(), 0640);
   Tree.SetModificationTime("d/Resume.txt", 1'000'000'000);
   ScriptedResponder dialog;
-  EXPECT_FALSE(RenameBadName(old, QStringLiteral("Resume.txt")));
+  EXPECT_FALSE(RenameBadName(Roots(), old, QStringLiteral("Resume.txt")));
   EXPECT_EQ(Tree.ReadFile("d/Resume.txt"), "theirs");
   EXPECT_EQ(Tree.ReadFile("d/Résumé.txt"), "mine");
   struct stat info {};
@@ -399,8 +403,8 @@ TEST_F(ResultActionsTest, ASecondLinkToTheFileIsAnotherExistingName) {
   Tree.MakeHardLink("d/NAME.TXT", "d/Name.txt");
   Tree.MakeHardLink("d/NAME.TXT", "d/other");
   ScriptedResponder dialog;
-  EXPECT_FALSE(RenameBadName(old, QStringLiteral("Name.txt")));
-  EXPECT_FALSE(RenameBadName(old, QStringLiteral("other")));
+  EXPECT_FALSE(RenameBadName(Roots(), old, QStringLiteral("Name.txt")));
+  EXPECT_FALSE(RenameBadName(Roots(), old, QStringLiteral("other")));
   EXPECT_TRUE(Exists(old));
   EXPECT_EQ(At(dialog, mlWarning).size(), 2u);
 }
@@ -408,7 +412,7 @@ TEST_F(ResultActionsTest, ASecondLinkToTheFileIsAnotherExistingName) {
 TEST_F(ResultActionsTest, AChangeOfLetterCaseOnlyIsCarriedOut) {
   const std::string old = Tree.WriteFile("d/README.TXT", "x");
   ScriptedResponder dialog;
-  EXPECT_TRUE(RenameBadName(old, QStringLiteral("Readme.txt")));
+  EXPECT_TRUE(RenameBadName(Roots(), old, QStringLiteral("Readme.txt")));
   EXPECT_FALSE(Exists(old));
   EXPECT_EQ(Tree.ReadFile("d/Readme.txt"), "x");
   EXPECT_TRUE(dialog.Requests.empty());
@@ -420,7 +424,7 @@ TEST_F(ResultActionsTest, NamesThatAreNoFileNamesAreRefused) {
                               QStringLiteral(".."), QString::fromUtf8("a\0b", 3)}) {
     SCOPED_TRACE(name.toStdString());
     ScriptedResponder dialog;
-    EXPECT_FALSE(RenameBadName(old, name));
+    EXPECT_FALSE(RenameBadName(Roots(), old, name));
     EXPECT_TRUE(Exists(old));
     EXPECT_EQ(At(dialog, mlWarning).size(), 1u);
   }
@@ -429,7 +433,7 @@ TEST_F(ResultActionsTest, NamesThatAreNoFileNamesAreRefused) {
 TEST_F(ResultActionsTest, ARenameThroughATemporaryNameLeavesNothingBehind) {
   const std::string old = Tree.WriteFile("d/abc", "x");
   ScriptedResponder dialog;
-  EXPECT_TRUE(RenameThroughTemporary(old, P("d/ABC")));
+  EXPECT_TRUE(RenameThroughTemporary(Roots(), old, P("d/ABC")));
   EXPECT_EQ(Tree.ReadFile("d/ABC"), "x");
   EXPECT_EQ(EntriesOf(P("d")), std::set<std::string>{"ABC"});
 }
@@ -438,7 +442,7 @@ TEST_F(ResultActionsTest, ARenameThroughATemporaryNameIsUndoneWhenTheNameIsTaken
   const std::string old = Tree.WriteFile("d/abc", "mine");
   Tree.WriteFile("d/ABC", "theirs");
   ScriptedResponder dialog;
-  EXPECT_FALSE(RenameThroughTemporary(old, P("d/ABC")));
+  EXPECT_FALSE(RenameThroughTemporary(Roots(), old, P("d/ABC")));
   EXPECT_EQ(Tree.ReadFile("d/abc"), "mine");
   EXPECT_EQ(Tree.ReadFile("d/ABC"), "theirs");
 }
@@ -678,8 +682,9 @@ TEST_F(ResultActionsTest, AFailingCallWhileRenamingLeavesTheFileUnderTheOldOrThe
     SCOPED_TRACE(throughTemporary ? "through a temporary name" : "directly");
     const std::int64_t calls = test::WalkFaults(prepare, [&] {
       ScriptedResponder dialog;
-      const bool renamed = throughTemporary ? RenameThroughTemporary(P("r/abc"), P("r/ABC"))
-                                            : RenameBadName(P("r/abc"), QStringLiteral("ABC"));
+      const bool renamed = throughTemporary
+                               ? RenameThroughTemporary(Roots(), P("r/abc"), P("r/ABC"))
+                               : RenameBadName(Roots(), P("r/abc"), QStringLiteral("ABC"));
       const std::set<std::string> names = EntriesOf(P("r"));
       EXPECT_EQ(names, std::set<std::string>{renamed ? "ABC" : "abc"});
       EXPECT_EQ(Tree.ReadFile(renamed ? "r/ABC" : "r/abc"), "content");
