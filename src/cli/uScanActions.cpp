@@ -138,6 +138,15 @@ TReclaimSummary RunReclaim(TEngine& Engine, const TScanOptions& Options, std::FI
       line =
           QStringLiteral("%1: %2 (keeping %3)").arg(path, QString::fromLatin1(words.Planned), kept);
     } else {
+      // A line before the step too, so that a run killed between the change and its "done"
+      // line still names every file it may have changed.
+      QJsonObject started = entry;
+      started.insert(QStringLiteral("result"), QStringLiteral("started"));
+      if (Log >= 0 && !WriteLogLine(Log, QJsonDocument(started).toJson(QJsonDocument::Compact))) {
+        summary.LogFailed = true;
+        summary.LogError = errno;
+        break;
+      }
       const TReclaimResult result = ReclaimStep(Engine, step, Options.Action, Options.Replace);
       if (result.Ok) {
         if (Options.Action == TReclaimAction::Trash)

@@ -32,13 +32,15 @@ struct TReclaimSummary {
 // Writes one line per copy to Messages and, when Log is a descriptor (not -1), one JSON
 // object per line to Log: "action", "path", "kept" (paths as EscapePathText gives them),
 // "bytes", "result" ("planned", "done" or "refused"), and "reason", "trashed_as" or "freed"
-// where they apply. A dry run and the run that follows write the same lines but for
-// "result". Each line is written with write(2) as soon as its step is done, before the next
-// step starts, and the log is synced to the disk at the end: a run killed at any moment has
-// a whole line for every step it completed. A line that cannot be written stops all acting
-// at once (LogFailed). SIGINT, SIGTERM and SIGHUP let the current step finish, with its
-// line, and stop (Signal). An inside: or outside: rule whose folder holds no member of any
-// group is named on Messages; with one, a run that would act does nothing (Refused).
+// where they apply; a run that acts writes a "started" line before each step too. A dry run
+// and the run that follows write the same lines but for "result" and the "started" lines.
+// Each line is written with write(2) before the next step starts, and the log is synced to
+// the disk at the end: a run killed at any moment has whole lines only, a "done" or
+// "refused" line for every step it completed and a "started" line for the one it was in. A line
+// that cannot be written stops all acting at once (LogFailed). SIGINT, SIGTERM and SIGHUP let the
+// current step finish, with its line, and stop (Signal). An inside: or outside: rule whose folder
+// holds no member of any group is named on Messages; with one, a run that would act does nothing
+// (Refused).
 [[nodiscard]] TReclaimSummary RunReclaim(TEngine& Engine, const TScanOptions& Options,
                                          std::FILE* Messages, int Log);
 

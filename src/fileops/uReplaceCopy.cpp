@@ -109,15 +109,16 @@ constexpr int TemporaryAttempts = 1000;
   return {true, TReplaceRefusal::None, {}, 0, false, 0, {}};
 }
 
+// A folder on the way that is a link now (ELOOP) is a change of the tree since the scan.
 [[nodiscard]] TReplaceResult CopyChanged(int Error) {
-  if (Error == ChangedSinceListed)
+  if (Error == ChangedSinceListed || Error == ELOOP)
     return Refuse(TReplaceRefusal::CopyChanged,
                   Translate(QStringLiteral("The copy changed after the scan.")));
   return Refuse(TReplaceRefusal::CopyChanged, SystemReason(Error), Error);
 }
 
 [[nodiscard]] TReplaceResult KeptChanged(int Error) {
-  if (Error == ChangedSinceListed)
+  if (Error == ChangedSinceListed || Error == ELOOP)
     return Refuse(TReplaceRefusal::KeptChanged,
                   Translate(QStringLiteral("The kept file changed after the scan.")));
   return Refuse(TReplaceRefusal::KeptChanged, SystemReason(Error), Error);

@@ -59,8 +59,14 @@ protected:
     const TReclaimSummary summary = RunReclaim(engine, options, messages, ::fileno(log));
     EXPECT_FALSE(summary.LogFailed);
     Messages = LinesOf(messages);
-    std::rewind(log);
-    Log = LinesOf(log);
+    Log.clear();
+    Started.clear();
+    for (const std::string& line : LinesOf(log)) {
+      if (line.find("\"result\":\"started\"") == std::string::npos)
+        Log.push_back(line);
+      else
+        Started.push_back(line);
+    }
     std::fclose(messages);
     std::fclose(log);
     return summary;
@@ -68,7 +74,8 @@ protected:
 
   test::TempTree Tree;
   std::vector<std::string> Messages;
-  std::vector<std::string> Log;
+  std::vector<std::string> Log;     // the lines of finished steps (and of a dry run)
+  std::vector<std::string> Started; // the lines written before each step
 
 private:
   test::EnvScope FTrashHome;
@@ -116,6 +123,7 @@ TEST_F(ScanActionsTest, ADryRunListsExactlyWhatTheRealRunThenDoes) {
     EXPECT_EQ(done.Reclaimed, trash ? 0 : done.Reclaimable);
     EXPECT_EQ(done.Trashed, trash ? done.Reclaimable : 0);
     EXPECT_EQ(done.LeftAlone, 0);
+    EXPECT_EQ(Started.size(), plannedLog.size()) << "one started line before each step";
     ASSERT_EQ(Log.size(), plannedLog.size());
     for (std::size_t i = 0; i < Log.size(); ++i) {
       QJsonObject before =
