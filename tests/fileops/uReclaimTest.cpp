@@ -37,8 +37,7 @@ protected:
   ReclaimTest() : FTrashHome("XDG_DATA_HOME", Tree.Path("data")) {}
 
   void Scan(std::vector<std::string> Paths) {
-    View.Paths = Paths;
-    SearchPaths = std::move(Paths);
+    View.Paths = std::move(Paths);
     Engine.StartScan();
   }
   [[nodiscard]] std::string P(std::string_view Relative) const { return Tree.Path(Relative); }
@@ -61,7 +60,6 @@ protected:
   test::TempTree Tree;
   test::FakeScanView View;
   TEngine Engine{View};
-  std::vector<std::string> SearchPaths;
 
 private:
   test::EnvScope FTrashHome;
@@ -120,8 +118,7 @@ TEST_F(ReclaimTest, SelectedRowsAndDeletedMembersShapeThePlanButNeverTheKeptFile
   EXPECT_EQ(one.Steps[0].Row, kept);
   EXPECT_NE(one.Steps[0].KeptRow, kept);
   // Every row marked: the rule keeps one all the same.
-  EXPECT_EQ(PlanReclaim(Engine, first, [](std::int32_t) { return true; }).Steps.size(),
-            3u);
+  EXPECT_EQ(PlanReclaim(Engine, first, [](std::int32_t) { return true; }).Steps.size(), 3u);
   // Acting on every copy leaves exactly the kept file, and a second plan is empty.
   const TReclaimPlan plan = PlanReclaim(Engine, first);
   ASSERT_EQ(plan.Steps.size(), 3u);
@@ -200,6 +197,68 @@ TEST(ReclaimActionNames, ReadBackAndRefuseOthers) {
   TReclaimAction read = TReclaimAction::Delete;
   for (const char* text : {"", "Trash", "move", "hard-link", "trash "})
     EXPECT_FALSE(ParseReclaimAction(text, read)) << text;
+}
+
+// A home folder whose trash already holds a copy of a live file: whatever the rule, and
+// even with the trash given as the first search path, the live file is kept.
+TEST_F(ReclaimTest, ACopyInTheTrashIsNeverKeptWhileTheLiveFileIsThere) {
+  const std::string trashed = Tree.WriteFile("data/Trash/files/thesis.txt", "my thesis");
+  Tree.WriteFile("data/Trash/info/thesis.txt.trashinfo", "[Trash Info]\nPath=/x\n");
+  const std::string live = Tree.WriteFile("Documents/thesis.txt", "my thesis");
+  SetTime(trashed, 1'000'000'000);
+  SetTime(live, 1'500'000'000);
+  Scan({P("data/Trash/files"), P("Documents")});
+  ASSERT_EQ(Engine.SameRows.Count(), 2);
+  for (const char* rule : {"first", "oldest", "newest", "shortest", "longest"}) {
+    SCOPED_TRACE(rule);
+    const TReclaimPlan plan = PlanReclaim(Engine, Rules({rule}));
+    ASSERT_EQ(plan.Steps.size(), 1u);
+    EXPECT_EQ(Engine.SameRows[plan.Steps[0].KeptRow].FileName, live);
+  }
+  const TReclaimPlan inside = PlanReclaim(Engine, Rules({"inside:" + P("data/Trash")}));
+  ASSERT_EQ(inside.Steps.size(), 1u);
+  EXPECT_EQ(Engine.SameRows[inside.Steps[0].KeptRow].FileName, live);
+}
+
+// Keep rules and the order of the search paths go by canonical paths: a folder named
+// through a link or relative to the current folder, and a search path given through a link
+// into another one, keep what the user meant.
+TEST_F(ReclaimTest, KeepRulesAndSearchPathOrderFollowLinksAndOverlaps) {
+  Tree.WriteFile("data/master/song", "one song");
+  Tree.WriteFile("data/other/song", "one song");
+  Tree.MakeSymlink("masterlink", P("data/master"));
+  // The link to the master folder first: its files come first, though the second path
+  // holds them too and is the one walked.
+  Scan({P("masterlink"), P("data")});
+  ASSERT_EQ(Engine.SameRows.Count(), 2);
+  TReclaimPlan plan = PlanReclaim(Engine, Rules({"first"}));
+  ASSERT_EQ(plan.Steps.size(), 1u);
+  EXPECT_EQ(Engine.SameRows[plan.Steps[0].KeptRow].FileName, P("data/master/song"));
+  // inside: through the link and relative to the current folder.
+  char cwd[4096] = {};
+  ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(::chdir(Tree.Root().c_str()), 0);
+  for (const std::string& folder :
+       {P("masterlink"), std::string("masterlink"), std::string("./data/master/")}) {
+    SCOPED_TRACE(folder);
+    TKeepRules rules = Rules({"inside:" + folder});
+    std::string missing;
+    ASSERT_TRUE(ResolveKeepRules(rules, missing)) << missing;
+    plan = PlanReclaim(Engine, rules);
+    ASSERT_EQ(plan.Steps.size(), 1u);
+    EXPECT_EQ(Engine.SameRows[plan.Steps[0].KeptRow].FileName, P("data/master/song"));
+    EXPECT_TRUE(plan.UnmatchedRules.empty());
+  }
+  TKeepRules typo = Rules({"inside:data/mastr"});
+  std::string missing;
+  EXPECT_FALSE(ResolveKeepRules(typo, missing));
+  EXPECT_EQ(missing, "data/mastr");
+  ASSERT_EQ(::chdir(cwd), 0);
+  // A folder that exists but holds no member is named.
+  Tree.MakeFolder("elsewhere");
+  TKeepRules empty = Rules({"first", "inside:" + P("elsewhere")});
+  ASSERT_TRUE(ResolveKeepRules(empty, missing));
+  EXPECT_EQ(PlanReclaim(Engine, empty).UnmatchedRules, std::vector<std::int32_t>{1});
 }
 
 TEST(SearchPathIndex, TheFirstPathThatHoldsTheFileComponentByComponent) {
