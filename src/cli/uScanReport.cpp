@@ -104,7 +104,7 @@ std::vector<TStatRow> StatRows(const TEngine& e) {
       {"MaxFolderLevel", e.MaxFolderLevel},
       {"DeepestFolder", {}, 0, e.DeepestFolder},
       {"SameFiles", e.SameFileTotal},
-      {"SameBytes", e.SameClusters * e.ScanClusterSize},
+      {"SameBytes", e.SameSpace},
       {"EmptyFiles", e.EmptyFileCount},
       {"EmptyFolders", e.EmptyDirCount},
       {"Unreadable", e.UnreadableCount},

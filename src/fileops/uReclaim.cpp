@@ -203,7 +203,7 @@ std::unordered_map<std::uint32_t, std::int64_t> CopiesByFolder(const TEngine& En
       }
       const auto folder = folders.find(ExtractFilePath(same.FileName));
       if (folder != folders.end())
-        copies[folder->second] += AllocatedBytes(same.ScanSize, Engine.ScanClusterSize);
+        copies[folder->second] += AllocatedBytes(same.ScanSize, ClusterSizeOf(Engine, same));
     }
   }
   return copies;

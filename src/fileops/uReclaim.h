@@ -85,15 +85,15 @@ struct TReclaimResult {
 };
 
 // Carries out one step. On success the copy's row counts as deleted (its group keeps one
-// member fewer; SameFileTotal and SameClusters shrink; SameFilesDeleted grows for Trash and
-// Delete, the two that remove the name). Reports nothing itself.
+// member fewer; SameFileTotal, SameClusters and SameSpace shrink; SameFilesDeleted grows for Trash
+// and Delete, the two that remove the name). Reports nothing itself.
 [[nodiscard]] TReclaimResult ReclaimStep(TEngine& Engine, const TReclaimStep& Step,
                                          TReclaimAction Action,
                                          const TReplaceOptions& Replace = {});
 
 // The occupied bytes (whole clusters of ScanClusterSize) of the copies in each folder of
 // FolderTree: every member of a group that is not deleted, beyond the first such member.
-// Their sum is the Same Files page's Space, SameClusters x ScanClusterSize.
+// Their sum is the Same Files page's Space, SameSpace (each in clusters of its own path).
 [[nodiscard]] std::unordered_map<std::uint32_t, std::int64_t> CopiesByFolder(const TEngine& Engine);
 
 struct TReclaimOutcome {

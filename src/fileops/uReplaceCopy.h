@@ -57,9 +57,9 @@ struct TReplaceOptions {
 struct TReplaceResult {
   bool Ok = false;
   TReplaceRefusal Refusal = TReplaceRefusal::None;
-  QString Reason;        // empty when Ok
-  int Error = 0;         // the errno behind Reason, where a system call failed
-  bool Freed = false;    // the copy's own data is gone: no other name held its inode
+  QString Reason;     // empty when Ok
+  int Error = 0;      // the errno behind Reason, where a system call failed
+  bool Freed = false; // the copy's own data is gone: no other name held its inode
   // The kept file's status-change time after a hard link (the new name changes it), so that
   // the next step with the same kept file knows it; 0 when this step did not change it.
   std::int64_t KeptCtime = 0;

@@ -377,6 +377,13 @@ std::int32_t RenameSelected(TEngine& Engine, TRenameUi& Ui) {
 
 } // namespace
 
+std::uint32_t ClusterSizeOf(const TEngine& Engine, const TSame& Row) {
+  const std::int32_t root = Row.Root >= 0 ? Row.Root : RootOfPath(Engine.ScanRoots, Row.FileName);
+  return root >= 0 && static_cast<std::size_t>(root) < Engine.ScanRoots.size()
+             ? Engine.ScanRoots[static_cast<std::size_t>(root)].ClusterSize
+             : Engine.ScanClusterSize;
+}
+
 void CountCopyGone(TEngine& Engine, TSame& Row, bool NameRemoved) {
   Row.Deleted = true;
   --Engine.GroupSizes[static_cast<std::size_t>(Row.Group)];
@@ -384,8 +391,11 @@ void CountCopyGone(TEngine& Engine, TSame& Row, bool NameRemoved) {
     ++Engine.SameFilesDeleted;
   --Engine.SameFileTotal;
   // The space the copies hold shrinks with them (every file of a group has one size).
-  if (Row.ScanSize > 0)
-    Engine.SameClusters -= (Row.ScanSize - 1) / Engine.ScanClusterSize + 1;
+  if (Row.ScanSize > 0) {
+    const std::uint32_t cluster = ClusterSizeOf(Engine, Row);
+    Engine.SameClusters -= (Row.ScanSize - 1) / cluster + 1;
+    Engine.SameSpace -= AllocatedBytes(Row.ScanSize, cluster);
+  }
 }
 
 TDeleteOutcome DeleteSameFiles(TEngine& Engine, const TSelected& Selected) {

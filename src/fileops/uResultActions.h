@@ -30,9 +30,11 @@ struct TDeleteOutcome {
 };
 
 // Counts the copy of Row as gone from its group: marks it deleted and lowers GroupSizes,
-// SameFileTotal and SameClusters; NameRemoved (deleted or trashed, not replaced by a link)
-// also counts it in SameFilesDeleted.
+// SameFileTotal, SameClusters and SameSpace; NameRemoved (deleted or trashed, not replaced by a
+// link) also counts it in SameFilesDeleted.
 void CountCopyGone(TEngine& Engine, TSame& Row, bool NameRemoved);
+// The cluster size of the search path a row was found under.
+[[nodiscard]] std::uint32_t ClusterSizeOf(const TEngine& Engine, const TSame& Row);
 
 // The Delete key on the Same Files list: one "Delete %1." question per selected, not yet
 // deleted row whose group still has two or more files (Yes / Yes to All / No / Cancel).

@@ -68,6 +68,7 @@ struct TScanRoot {
   std::string Path; // as walked, ending with "/": the text the paths of its files start with
   std::string Real; // the canonical folder, every link resolved
   TFileId Id;       // the folder the walk opened
+  std::uint32_t ClusterSize = 4096; // of its drive (or the static size) in that run
 };
 
 // SmallestSize before any file was met: greater than every size.
@@ -126,6 +127,7 @@ struct TScanModel {
   std::string DeepestFolder;      // the first folder met at MaxFolderLevel
   std::int64_t SameFileTotal = 0; // copies found, less those deleted since
   std::int64_t SameClusters = 0;  // clusters taken by those copies
+  std::int64_t SameSpace = 0;     // bytes they occupy, each in whole clusters of its own path
   std::uint32_t FolderLevel = 0;  // a search path is level 1
   std::uint32_t MaxFolderLevel = 0;
   std::uint32_t ScanClusterSize = 4096; // of the search path being walked

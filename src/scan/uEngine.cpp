@@ -264,6 +264,7 @@ void TEngine::ClearResults() {
   FStagedMs = 0;
   FProgressShown = false;
   SameClusters = 0;
+  SameSpace = 0;
   LargestSize = 0;
   SmallestSize = NoSmallestSize;
   SmallestFileName.clear();

@@ -92,8 +92,7 @@ void TEngine::Initi() {
   CountCaption(TScanLabel::PanelNEF, EmptyFileCount);
   if (Flags.SameFiles) {
     CountCaption(TScanLabel::PanelNSam, SameFileTotal);
-    Caption(TScanLabel::PanelSSam,
-            SizeToText(SameClusters * static_cast<std::int64_t>(ScanClusterSize), ofDisplay));
+    Caption(TScanLabel::PanelSSam, SizeToText(SameSpace, ofDisplay));
   }
   Caption(TScanLabel::PanelNET,
           MsToText(TickDifference(TickCount(), StartTick), tdShort, 3, ofDisplay));

@@ -46,8 +46,8 @@ void TEngine::ScanFolder(const std::string& Path) {
       return;
     }
     FRoots.push_back(TRoot{fcntl(handle, F_DUPFD_CLOEXEC, 0), FPath.size()});
-    ScanRoots.push_back(
-        TScanRoot{FPath, FolderPathOf(handle, FPath), TFileId{info.st_dev, info.st_ino}});
+    ScanRoots.push_back(TScanRoot{FPath, FolderPathOf(handle, FPath),
+                                  TFileId{info.st_dev, info.st_ino}, ScanClusterSize});
   }
   WalkFolder(handle, error);
 }

@@ -325,6 +325,7 @@ void TEngine::RecordCopy(std::uint32_t EntryRow, std::uint32_t CopyRow) {
   }
   ++SameFileTotal;
   SameClusters += (size - 1) / ScanClusterSize + 1;
+  SameSpace += AllocatedBytes(size, ScanClusterSize);
   FView.SetRowCount(TScanList::DViewS, SameRows.Count());
 }
 

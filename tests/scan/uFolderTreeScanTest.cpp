@@ -78,6 +78,7 @@ TEST_F(FolderTreeScan, TheCopiesOfEachFolderAddUpToTheSpaceOfTheSameFilesPage) {
     sum += bytes;
   }
   EXPECT_EQ(sum, Engine.SameClusters * Engine.ScanClusterSize);
+  EXPECT_EQ(sum, Engine.SameSpace);
   EXPECT_GT(sum, 0);
 }
 
