@@ -134,9 +134,17 @@ TReclaimSummary RunReclaim(TEngine& Engine, const TScanOptions& Options, std::FI
         {QStringLiteral("bytes"), static_cast<qint64>(step.Bytes)}};
     QString line;
     if (!summary.Acted) {
-      entry.insert(QStringLiteral("result"), QStringLiteral("planned"));
-      line =
-          QStringLiteral("%1: %2 (keeping %3)").arg(path, QString::fromLatin1(words.Planned), kept);
+      // The refusals that can be known now are shown now, as the run would give them.
+      if (const QString reason = ForeseenRefusal(Engine, step, Options.Action); !reason.isEmpty()) {
+        ++summary.LeftAlone;
+        entry.insert(QStringLiteral("result"), QStringLiteral("refused"));
+        entry.insert(QStringLiteral("reason"), reason);
+        line = QStringLiteral("%1: would be left alone: %2").arg(path, reason);
+      } else {
+        entry.insert(QStringLiteral("result"), QStringLiteral("planned"));
+        line = QStringLiteral("%1: %2 (keeping %3)")
+                   .arg(path, QString::fromLatin1(words.Planned), kept);
+      }
     } else {
       // A line before the step too, so that a run killed between the change and its "done"
       // line still names every file it may have changed.

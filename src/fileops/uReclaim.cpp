@@ -12,6 +12,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
 namespace tallyra {
 
@@ -179,6 +180,28 @@ TReclaimResult ReclaimStep(TEngine& Engine, const TReclaimStep& Step, TReclaimAc
     CountCopyGone(Engine, copy,
                   Action == TReclaimAction::Trash || Action == TReclaimAction::Delete);
   return result;
+}
+
+QString ForeseenRefusal(const TEngine& Engine, const TReclaimStep& Step, TReclaimAction Action) {
+  const TSame& copy = Engine.SameRows[Step.Row];
+  const TSame& kept = Engine.SameRows[Step.KeptRow];
+  if (Action == TReclaimAction::HardLink && copy.Id.Device != kept.Id.Device)
+    return Translate(QStringLiteral("A hard link cannot reach a file on another file system."));
+  if (Action == TReclaimAction::Trash) {
+    const TTrashPlace place = TrashPlaceFor(copy.FileName);
+    if (!place.Ok)
+      return place.Reason.isEmpty()
+                 ? Translate(QStringLiteral("No trash folder can be used on this file system."))
+                 : place.Reason;
+  }
+  // Every action removes or replaces a name in the copy's folder.
+  if (::access(ExtractFilePath(copy.FileName).c_str(), W_OK | X_OK) != 0 &&
+      (errno == EACCES || errno == EROFS || errno == EPERM))
+    return Action == TReclaimAction::HardLink || Action == TReclaimAction::Reflink
+               ? Translate(QStringLiteral(
+                     "The folder is read-only: no temporary file can be made in it."))
+               : ErrorCodeToStr(static_cast<std::uint32_t>(errno));
+  return {};
 }
 
 std::unordered_map<std::uint32_t, std::int64_t> CopiesByFolder(const TEngine& Engine) {

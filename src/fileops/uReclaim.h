@@ -77,6 +77,13 @@ struct TReclaimPlan {
 [[nodiscard]] TReclaimPlan PlanReclaim(const TEngine& Engine, const TKeepRules& Rules,
                                        const std::function<bool(std::int32_t)>& Selected = {});
 
+// Why Action on Step would be refused, where that can be known without changing anything:
+// a hard link to another file system, a trash that cannot take the copy, a folder where no
+// name can be made or removed. Empty when nothing speaks against it (the step may still be
+// refused when it is carried out, for a change since the scan).
+[[nodiscard]] QString ForeseenRefusal(const TEngine& Engine, const TReclaimStep& Step,
+                                      TReclaimAction Action);
+
 struct TReclaimResult {
   bool Ok = false;
   QString Reason;        // why the step was refused or failed (translated)

@@ -164,5 +164,40 @@ TEST_F(ScanActionsTest, ARefusedCopyIsLoggedWithItsReasonAndCounted) {
   EXPECT_NE(Messages[0].find("left alone"), std::string::npos);
 }
 
+// A hard link to another file system is refused by the run; the dry run says so before.
+TEST_F(ScanActionsTest, ADryRunForeseesTheRefusalsThatCanBeKnownBeforeActing) {
+  char pattern[] = "/dev/shm/tallyra-actions-XXXXXX";
+  struct stat shm {};
+  struct stat tree {};
+  if (::access("/dev/shm", W_OK) != 0 || ::mkdtemp(pattern) == nullptr)
+    GTEST_SKIP() << "/dev/shm is not writable";
+  const std::string other = pattern;
+  ::stat(other.c_str(), &shm);
+  ::stat(Tree.Root().c_str(), &tree);
+  if (shm.st_dev == tree.st_dev) {
+    ::rmdir(other.c_str());
+    GTEST_SKIP() << "/dev/shm is on the test tree's device";
+  }
+  Tree.WriteFile("x/a", "equal bytes");
+  std::FILE* file = std::fopen((other + "/b").c_str(), "wb");
+  std::fputs("equal bytes", file);
+  std::fclose(file);
+  const std::vector<std::string> arguments = {"--no-progress", "--action=hardlink", Tree.Path("x"),
+                                              other};
+  const TReclaimSummary dry = Run(arguments);
+  const std::vector<std::string> dryLog = Log;
+  std::vector<std::string> real = arguments;
+  real.insert(real.begin(), "--yes");
+  const TReclaimSummary done = Run(real);
+  ::unlink((other + "/b").c_str());
+  ::rmdir(other.c_str());
+  EXPECT_EQ(dry.LeftAlone, 1);
+  EXPECT_EQ(done.LeftAlone, 1);
+  ASSERT_EQ(dryLog.size(), 1u);
+  EXPECT_EQ(dryLog, Log) << "the dry run gives the run's line";
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_NE(Messages[0].find("left alone"), std::string::npos);
+}
+
 } // namespace
 } // namespace tallyra
