@@ -36,8 +36,17 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# The temporary copy is removed after a successful run and kept, for a look, after a failure.
 work=$(mktemp -d "${TMPDIR:-/tmp}/tallyra-package.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+finish() {
+  local status=$?
+  if [ "$status" -eq 0 ]; then
+    rm -rf "$work"
+  else
+    echo "The build tree is kept in $work" >&2
+  fi
+}
+trap finish EXIT
 trap 'exit 1' HUP INT TERM
 
 version=$(dpkg-parsechangelog -l "$root/debian/changelog" -S Version)
