@@ -98,14 +98,21 @@ shopt -u nullglob
 
 # Errors and warnings fail the run; informational and pedantic tags are shown too.
 status=0
-lintian --display-info --pedantic --fail-on error,warning \
-  "$out/$(basename "${changes[0]}")" || status=$?
+tags=$(lintian --display-info --pedantic --fail-on error,warning \
+  "$out/$(basename "${changes[0]}")" 2>&1) || status=$?
+# lintian warns on its own when it runs as root; that line is no tag.
+tags=$(printf '%s\n' "$tags" | grep -v '^running with root privileges' || true)
+if [ -n "$tags" ]; then
+  printf 'lintian:\n%s\n' "$tags"
+else
+  echo "lintian: no tags (no error, warning, informational or pedantic tag)"
+fi
 
 echo "Packages:"
 for deb in "$out"/*.deb; do
   echo "  $deb"
 done
 if [ "$status" -ne 0 ]; then
-  echo "lintian reported errors or warnings (exit $status)" >&2
+  echo "lintian reported an error or a warning, or did not run (exit $status)" >&2
   exit "$status"
 fi
