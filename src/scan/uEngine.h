@@ -13,9 +13,11 @@
 //
 // Callers may rely on: results of one run never mix with another's (a run starts with
 // ClearResults); a symbolic link is never followed below a search path; only what the
-// listing saw as a regular file is opened, relative to folders held open, and read no
-// further than its listed length; kernel pseudo file systems (proc, sysfs ...) are never
-// entered; a search path inside another one, or the same again, is walked once; a file
+// listing saw as a regular file is opened, relative to its folder (held open, or opened
+// again by name and found to be the same folder), and read no further than its listed
+// length; kernel pseudo file systems (proc, sysfs ...) and trash folders met below a search
+// path are never entered; a tree of any depth is walked, with a bounded number of folders
+// open; a search path inside another one, or the same again, is walked once; a file
 // reached twice (same device and inode) is never grouped with itself; the Same Files rows,
 // their groups and every Logs line are those of a linear pass over the candidate list in
 // list order. Nothing in a run asks a question: every failure is a Logs line and counts in

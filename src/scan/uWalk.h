@@ -1,8 +1,8 @@
 #pragma once
 
 // The pieces of the directory walk that stand on their own: the bad-name rules (NiceCase,
-// ProposeName), the type mask, the packed DOS time of a file and the listing of one open
-// folder.
+// ProposeName), the type mask, the packed DOS time of a file, the listing of one open
+// folder and the folders the walk leaves (trash folders).
 //
 // Paths and names are file-system bytes. The folder part of a path is never changed by a
 // proposal. A listing never follows a symbolic link.

@@ -163,6 +163,37 @@ TEST_F(EngineWalkTest, ATreeDeeperThanACallStackAllowsIsWalkedToItsBottom) {
   EXPECT_EQ(OpenHandles(), handles);
 }
 
+// Handles held elsewhere in the program leave the walk fewer than its budget: when a folder
+// cannot be opened for want of handles, the walk gives up those of upper levels and goes on.
+TEST_F(EngineWalkTest, AWalkShortOfHandlesGivesUpThoseOfUpperLevels) {
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  if (saved.rlim_max < 256)
+    GTEST_SKIP() << "the hard limit of open files is below 256 here";
+  const std::string deepest = Tree.MakeDeepFolders("deep", 300, "d");
+  rlimit low = saved;
+  low.rlim_cur = 256; // a budget of 64 handles
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  // All but the last 20 handles are taken.
+  std::vector<int> taken;
+  for (int handle = open("/dev/null", O_RDONLY | O_CLOEXEC); handle >= 0;
+       handle = open("/dev/null", O_RDONLY | O_CLOEXEC)) {
+    if (handle >= 236) {
+      close(handle);
+      break;
+    }
+    taken.push_back(handle);
+  }
+  Scan({P("deep")});
+  for (const int handle : taken)
+    close(handle);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+  EXPECT_EQ(Engine.MaxFolderLevel, 301u);
+  EXPECT_EQ(Logs(), std::vector<QString>{});
+  EXPECT_EQ(Engine.UnreadableCount, 0);
+  EXPECT_TRUE(Engine.DeepestFolder == deepest + "/");
+}
+
 // A tree with files and folders at every level, copies among them and an empty folder: every
 // level holds something after its subfolders, so the upper levels must be opened again to
 // finish them.
