@@ -149,6 +149,8 @@ TEngine::TWalkLevel& TEngine::EnterLevel(int Handle, int OpenError) {
 void TEngine::LeaveLevel() {
   const std::size_t index = FLevels.size() - 1;
   TWalkLevel& level = FLevels[index];
+  if (FolderLevel == MaxFolderLevel)
+    ShowDeepest();
   if (!level.Stopped) {
     if (level.Listing.Error() != 0) {
       AddLogError(FPath, level.Listing.Error());
@@ -160,8 +162,6 @@ void TEngine::LeaveLevel() {
     FView.ServeEvents();
     FLastServe = TickCount();
   }
-  if (FolderLevel == MaxFolderLevel)
-    ShowDeepest();
   if (FolderLevel == 2 && Flags.SortDirs)
     AddFolderRow();
   if (FolderLevel == 1 && FView.ShowsCaptions())
@@ -178,7 +178,8 @@ void TEngine::LeaveLevel() {
         (above.Listing.Handle() < 0 || !above.ByName))
       ReopenLevel(index - 1);
   }
-  DropLevelHandle(index);
+  if (level.Listing.Handle() >= 0)
+    --FOpenLevels;
   FLevels.pop_back();
 }
 
