@@ -42,16 +42,6 @@ std::string RealFolder(const std::string& Path) {
   return real.get();
 }
 
-// Every level of a walk holds its folder open; deep trees need more handles than the usual
-// soft limit of 1024, so the run takes what the hard limit allows.
-void RaiseOpenFileLimit() {
-  rlimit limit{};
-  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
-    limit.rlim_cur = limit.rlim_max;
-    (void)setrlimit(RLIMIT_NOFILE, &limit);
-  }
-}
-
 } // namespace
 
 std::uint32_t ReadStaticClusterSize(const QString& Text, std::uint32_t Default) {
@@ -145,8 +135,9 @@ void TEngine::RunPaths() {
   StartTick = TickCount();
   FLastServe = StartTick;
   FPseudo.Load();
-  RaiseOpenFileLimit();
+  FHomeTrash = HomeTrashId();
   const std::vector<std::string> paths = SearchPaths();
+  PrepareHandles(paths.size());
   std::vector<std::string> real;
   for (const std::string& path : paths)
     real.push_back(RealFolder(path));
@@ -195,6 +186,38 @@ QString TEngine::OverlapReason(const std::vector<std::string>& Real, std::size_t
   return {};
 }
 
+void TEngine::PrepareHandles(std::size_t PathCount) {
+  rlimit limit{};
+  const bool known = getrlimit(RLIMIT_NOFILE, &limit) == 0;
+  const std::uint64_t soft = known ? limit.rlim_cur : 1024;
+  FHandleBudget = WalkHandleBudget != 0
+                      ? std::max<std::uint32_t>(WalkHandleBudget, 3)
+                      : static_cast<std::uint32_t>(std::clamp<std::uint64_t>(soft / 4, 3, 256));
+  // Every search path keeps its folder open for the whole run, beside the walk's folders,
+  // the two files being compared and what the window holds. A long list of paths may need
+  // more than the soft limit; it is raised for this run only, so that programs started
+  // later do not inherit it.
+  const std::uint64_t need = PathCount + FHandleBudget + 64;
+  if (!known || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= need ||
+      limit.rlim_cur >= limit.rlim_max)
+    return;
+  const rlim_t saved = limit.rlim_cur;
+  limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, need);
+  if (setrlimit(RLIMIT_NOFILE, &limit) == 0)
+    FOpenLimitToRestore = saved;
+}
+
+void TEngine::RestoreOpenFileLimit() {
+  if (!FOpenLimitToRestore)
+    return;
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+    limit.rlim_cur = static_cast<rlim_t>(*FOpenLimitToRestore);
+    (void)setrlimit(RLIMIT_NOFILE, &limit);
+  }
+  FOpenLimitToRestore.reset();
+}
+
 void TEngine::FinishRun(bool Completed) {
   FolderTree.Finish();
   SameFileList.Clear();
@@ -206,6 +229,7 @@ void TEngine::FinishRun(bool Completed) {
   FWholes.Clear();
   FMatches = {};
   CloseRoots();
+  RestoreOpenFileLimit();
   if (FFilesRead > 0)
     AddLog(QStringLiteral("Same files: ") + Count(FFilesRead) + QStringLiteral(" files read, ") +
            SizeToText(FBytesRead, ofDisplay) + QStringLiteral(" in all, ") +
@@ -263,6 +287,7 @@ void TEngine::ClearResults() {
   FByteComparisons = 0;
   FStagedMs = 0;
   FProgressShown = false;
+  FDeepestPending = false;
   SameClusters = 0;
   SameSpace = 0;
   LargestSize = 0;
@@ -332,6 +357,8 @@ void TEngine::AddLogError(std::string_view Path, int Code) {
   const QString path = FView.PathText(std::string(Path));
   if (Code == ChangedSinceListed)
     AddLog(QStringLiteral("Error - The file changed since it was listed - ") + path);
+  else if (Code == FolderChangedWhileWalked)
+    AddLog(QStringLiteral("Error - The folder changed while it was walked - ") + path);
   else
     AddLog(ErrorCodeToStr(static_cast<std::uint32_t>(Code)) + QStringLiteral(" - ") + path);
 }

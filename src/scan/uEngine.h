@@ -13,9 +13,11 @@
 //
 // Callers may rely on: results of one run never mix with another's (a run starts with
 // ClearResults); a symbolic link is never followed below a search path; only what the
-// listing saw as a regular file is opened, relative to folders held open, and read no
-// further than its listed length; kernel pseudo file systems (proc, sysfs ...) are never
-// entered; a search path inside another one, or the same again, is walked once; a file
+// listing saw as a regular file is opened, relative to its folder (held open, or opened
+// again by name and found to be the same folder), and read no further than its listed
+// length; kernel pseudo file systems (proc, sysfs ...) and trash folders met below a search
+// path are never entered; a tree of any depth is walked, with a bounded number of folders
+// open; a search path inside another one, or the same again, is walked once; a file
 // reached twice (same device and inode) is never grouped with itself; the Same Files rows,
 // their groups and every Logs line are those of a linear pass over the candidate list in
 // list order. Nothing in a run asks a question: every failure is a Logs line and counts in
@@ -31,6 +33,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -103,6 +106,10 @@ public:
 
   // Lists one folder (a path ending in "/") and, with SubDirs, every folder below it.
   void ScanFolder(const std::string& Path);
+  // The most folders the walk keeps open at once (at least 3); 0 takes a quarter of the
+  // open-file limit a run starts with, at most 256. Folders above them are opened again
+  // when the walk comes back to them.
+  std::uint32_t WalkHandleBudget = 0;
   // Whether the two files have the same content; Name1 is the file being examined, Name2
   // the earlier one. A checksum of ChecksumUnknown is computed when it is needed. A file
   // that cannot be opened or read gives an error line in Logs instead of a "Same" line.
@@ -149,9 +156,11 @@ private:
   // the run's search paths.
   [[nodiscard]] QString OverlapReason(const std::vector<std::string>& Real, std::size_t Index,
                                       const std::vector<std::string>& Paths) const;
-  // Whether the folder just opened may be entered; logs why not. Device holds the device
-  // of the folder it was met in, and is set to its own.
-  [[nodiscard]] bool MayEnter(int Handle, const std::string& Path, std::uint64_t& Device);
+  // Whether the folder just opened may be entered; logs why not. Info is its fstat, or
+  // null when that failed. Device holds the device of the folder it was met in, and is set
+  // to its own.
+  [[nodiscard]] bool MayEnter(int Handle, const struct stat* Info, const std::string& Path,
+                              std::uint64_t& Device);
   // Serves the event queue when ServeIntervalMs have passed and waits while paused;
   // false when the run is to stop.
   [[nodiscard]] bool KeepAlive();
@@ -178,13 +187,59 @@ private:
                                  std::uint32_t& Checksum2, std::uint64_t& Fingerprint1,
                                  std::uint64_t& Fingerprint2);
   void CloseRoots();
+  // Sets the walk's handle budget for a run over PathCount search paths, and raises the
+  // soft open-file limit when the run needs more than it allows.
+  void PrepareHandles(std::size_t PathCount);
+  // Puts back the soft open-file limit that PrepareHandles raised.
+  void RestoreOpenFileLimit();
   // The final steps of every run; Completed is false when an error ended it.
   void FinishRun(bool Completed);
-  void WalkFolder(int Handle, int OpenError);
+  // A folder being listed, one for each level of the walk: what a recursive walk would keep
+  // in its frame. The figures of the folder above are given back when it is left.
+  struct TWalkLevel {
+    TWalkLevel(int Handle, int OpenError) : Listing(Handle, OpenError) {}
+
+    TFolderListing Listing;
+    std::string Name; // in the folder above, where it is opened again from
+    TFileId Id;       // when it was entered; zero when unknown
+    std::size_t ParentPathLength = 0;
+    std::uint32_t ParentTreeFolder = NoFolder;
+    std::uint32_t ParentListFolder = NoListFolder;
+    std::uint64_t ParentDevice = 0;
+    bool Counted = false;  // it holds something: not an empty folder
+    bool Stopped = false;  // the run stopped while it was listed
+    bool MountTop = false; // the top folder of a mount
+    bool ByName = true;    // its handle was opened by name, not found through ".."
+  };
+  // Walks the levels pushed by ScanFolder until none is left.
+  void Walk();
+  // Makes Handle (or the open error) the next level of the walk; the caller fills in what
+  // it keeps of the level above.
+  TWalkLevel& EnterLevel(int Handle, int OpenError);
+  // The end of the deepest level: its closing lines, its row, the figures of the one above.
+  void LeaveLevel();
   // Shows the folder being listed and the Stat captions, at most every ProgressIntervalMs
   // unless Now.
   void ShowProgress(bool Now);
-  void WalkEntry(int FolderHandle, const char* Name, TEntryKind Kind, bool& Counted);
+  // Takes DeepestFolder from the path being listed and shows it, when a deeper level was
+  // entered since.
+  void ShowDeepest();
+  // True when the entry is a folder that became the new deepest level.
+  [[nodiscard]] bool WalkEntry(int FolderHandle, const char* Name, TEntryKind Kind, bool& Counted);
+  // Opens the subfolder Name, giving up upper levels' handles while the process has none
+  // left; -1 with Error set when it cannot.
+  [[nodiscard]] int OpenSubfolder(int FolderHandle, const char* Name, int& Error);
+  // Closes the handle of the highest level that may give it up; false when none may.
+  bool ReleaseHighestLevel();
+  // Gives the level at Index, whose handle was released, a handle again when the walk
+  // comes back to it from the level below: opened by name from the level above and checked
+  // to be the folder it was. A failure ends its listing with an error.
+  void ReopenLevel(std::size_t Index);
+  // A handle for the level at Index, found by name from the nearest level above that has
+  // one; -1 with Error set when a folder on the way is not what it was.
+  [[nodiscard]] int ReachLevel(std::size_t Index, int& Error);
+  void AttachLevel(std::size_t Index, int Handle, bool ByName);
+  void DropLevelHandle(std::size_t Index);
   void TakeFile(int FolderHandle, const char* Name, const struct stat& Info, bool& Counted);
   void AddFolderRow();
   // Makes the file of CopyRow (FFilePath) a copy of the entry at EntryRow.
@@ -237,6 +292,14 @@ private:
   int FNullHandle = -2;               // /dev/null for the read check; -2 not opened yet
   std::int64_t FLevelTwoClusters = 0; // snapshot when a level-2 folder is entered
   std::int64_t FLevelTwoSize = 0;
+  std::deque<TWalkLevel> FLevels;    // the walk, its search path first
+  std::uint32_t FHandleBudget = 256; // WalkHandleBudget or the one taken from the limit
+  std::uint32_t FOpenLevels = 0;     // levels of FLevels holding a handle
+  std::size_t FReleaseFrom = 1;      // no level above it holds a handle that may go
+  TFileId FHomeTrash;                // of this run
+  std::size_t FDeepestLength = 0;    // of the deepest folder's path, in FPath
+  bool FDeepestPending = false;      // DeepestFolder is still to be taken from FPath
+  std::optional<std::uint64_t> FOpenLimitToRestore; // the soft open-file limit the run raised
 };
 
 } // namespace tallyra

@@ -3,7 +3,9 @@
 #include "scan/uSameFiles.h"
 #include "text/uCharset.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -156,6 +158,27 @@ std::int32_t PackDosTime(std::int64_t UnixSeconds) {
   return static_cast<std::int32_t>((date << 16) | time);
 }
 
+namespace {
+
+TEntryKind KindOfType(unsigned char Type) {
+  switch (Type) {
+  case DT_DIR:
+    return ekFolder;
+  case DT_REG:
+    return ekFile;
+  case DT_UNKNOWN:
+    return ekUnknown;
+  default:
+    return ekOther;
+  }
+}
+
+bool IsDots(const char* Name) {
+  return Name[0] == '.' && (Name[1] == '\0' || (Name[1] == '.' && Name[2] == '\0'));
+}
+
+} // namespace
+
 TFolderListing::TFolderListing(int Handle, int OpenError) : FError(OpenError) {
   if (Handle < 0)
     return;
@@ -169,14 +192,28 @@ TFolderListing::TFolderListing(int Handle, int OpenError) : FError(OpenError) {
 TFolderListing::~TFolderListing() {
   if (FDir != nullptr)
     closedir(FDir);
+  if (FHandle >= 0)
+    close(FHandle);
 }
 
 int TFolderListing::Handle() const {
-  return FDir != nullptr ? dirfd(FDir) : -1;
+  return FDir != nullptr ? dirfd(FDir) : FHandle;
 }
 
 bool TFolderListing::Next(const char*& Name, TEntryKind& Kind) {
-  if (FDir == nullptr || FError != 0)
+  if (FError != 0)
+    return false;
+  if (FReleased) {
+    if (FRestIndex == FRestKinds.size()) {
+      FError = FRestError;
+      return false;
+    }
+    Name = FRestNames.c_str() + FRestAt;
+    Kind = FRestKinds[FRestIndex++];
+    FRestAt += std::strlen(Name) + 1;
+    return true;
+  }
+  if (FDir == nullptr)
     return false;
   for (;;) {
     errno = 0;
@@ -185,26 +222,51 @@ bool TFolderListing::Next(const char*& Name, TEntryKind& Kind) {
       FError = errno;
       return false;
     }
-    const char* name = entry->d_name;
-    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+    if (IsDots(entry->d_name))
       continue;
-    Name = name;
-    switch (entry->d_type) {
-    case DT_DIR:
-      Kind = ekFolder;
-      break;
-    case DT_REG:
-      Kind = ekFile;
-      break;
-    case DT_UNKNOWN:
-      Kind = ekUnknown;
-      break;
-    default:
-      Kind = ekOther;
-      break;
-    }
+    Name = entry->d_name;
+    Kind = KindOfType(entry->d_type);
     return true;
   }
+}
+
+void TFolderListing::Release() {
+  if (FReleased) {
+    if (FHandle >= 0)
+      close(FHandle);
+    FHandle = -1;
+    return;
+  }
+  FReleased = true;
+  if (FDir == nullptr)
+    return;
+  while (FError == 0) {
+    errno = 0;
+    const dirent* entry = readdir(FDir);
+    if (entry == nullptr) {
+      FRestError = errno;
+      break;
+    }
+    if (IsDots(entry->d_name))
+      continue;
+    FRestNames.append(entry->d_name).push_back('\0');
+    FRestKinds.push_back(KindOfType(entry->d_type));
+  }
+  closedir(FDir);
+  FDir = nullptr;
+}
+
+void TFolderListing::Attach(int Handle) {
+  if (FHandle >= 0)
+    close(FHandle);
+  FHandle = Handle;
+}
+
+void TFolderListing::Abandon(int Error) {
+  Release();
+  FError = Error;
+  FRestNames.clear();
+  FRestKinds.clear();
 }
 
 TEntryKind EntryKindOfMode(unsigned Mode) {
@@ -213,6 +275,58 @@ TEntryKind EntryKindOfMode(unsigned Mode) {
   if (S_ISREG(Mode))
     return ekFile;
   return ekOther;
+}
+
+TFileId FileIdOf(int Handle) {
+  struct stat info {};
+  if (fstat(Handle, &info) != 0)
+    return {};
+  return {info.st_dev, info.st_ino};
+}
+
+bool IsMountTop(int Handle) {
+  struct statx attributes {};
+  if (statx(Handle, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &attributes) == 0 &&
+      (attributes.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0)
+    return (attributes.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+  // Older kernels: the device changes at a mount, and "/" is its own parent.
+  struct stat self {};
+  struct stat parent {};
+  if (fstat(Handle, &self) != 0 || fstatat(Handle, "..", &parent, 0) != 0)
+    return false;
+  return self.st_dev != parent.st_dev || self.st_ino == parent.st_ino;
+}
+
+TFileId HomeTrashId() {
+  std::string folder;
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/') {
+    folder = data;
+  } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
+    folder = home;
+    folder += "/.local/share";
+  } else {
+    return {};
+  }
+  folder += "/Trash";
+  struct stat info {};
+  if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    return {};
+  return {info.st_dev, info.st_ino};
+}
+
+bool IsTrashFolder(std::string_view Name, bool InMountTop, const TFileId& Folder,
+                   const TFileId& HomeTrash) {
+  if (HomeTrash != TFileId{} && Folder == HomeTrash)
+    return true;
+  if (!InMountTop)
+    return false;
+  if (Name == ".Trash")
+    return true;
+  constexpr std::string_view userTrash = ".Trash-";
+  if (Name.size() <= userTrash.size() || Name.substr(0, userTrash.size()) != userTrash)
+    return false;
+  return std::all_of(Name.begin() + static_cast<std::ptrdiff_t>(userTrash.size()), Name.end(),
+                     [](char C) { return C >= '0' && C <= '9'; });
 }
 
 } // namespace tallyra

@@ -1,11 +1,13 @@
 #pragma once
 
 // The pieces of the directory walk that stand on their own: the bad-name rules (NiceCase,
-// ProposeName), the type mask, the packed DOS time of a file and the listing of one open
-// folder.
+// ProposeName), the type mask, the packed DOS time of a file, the listing of one open
+// folder and the folders the walk leaves (trash folders).
 //
 // Paths and names are file-system bytes. The folder part of a path is never changed by a
 // proposal. A listing never follows a symbolic link.
+
+#include "model/uSameRows.h"
 
 #include <QString>
 #include <QStringList>
@@ -68,6 +70,10 @@ enum TEntryKind : std::uint8_t {
 
 // The entries of one open folder, "." and ".." left out, in the order the file system
 // returns them. Owns the folder handle.
+//
+// A deep walk cannot keep every folder above it open, so a listing can give its handle
+// up (Release): what it has not given yet is read into memory first, and Next goes on
+// from there. The walk hands it a handle again (Attach) when it comes back to the folder.
 class TFolderListing {
 public:
   // Takes over Handle, an open folder; Handle -1 means the open failed with OpenError.
@@ -77,17 +83,59 @@ public:
   TFolderListing& operator=(const TFolderListing&) = delete;
 
   // The next entry; false at the end of the listing or when it failed (see Error). Name
-  // stays valid until the next call.
+  // stays valid until the next call, or until Release.
   [[nodiscard]] bool Next(const char*& Name, TEntryKind& Kind);
   // 0 while the listing goes well and after its normal end, else the error code.
   [[nodiscard]] int Error() const { return FError; }
-  // The folder's handle for calls relative to it; -1 when it could not be opened.
+  // The folder's handle for calls relative to it; -1 when it could not be opened or was
+  // released.
   [[nodiscard]] int Handle() const;
+
+  // Reads the entries not given yet into memory and closes the handle. A failure of the
+  // listing is kept for after those entries, where it would have come.
+  void Release();
+  // Takes over Handle, the same folder opened again, for the calls relative to it; a
+  // handle held already is closed.
+  void Attach(int Handle);
+  // Ends the listing with Error: the entries not given yet are left out. The handle is
+  // closed.
+  void Abandon(int Error);
+  // Whether Release was called.
+  [[nodiscard]] bool Released() const { return FReleased; }
 
 private:
   DIR* FDir = nullptr;
   int FError = 0;
+  bool FReleased = false;
+  int FHandle = -1;       // once released: the handle given by Attach
+  std::string FRestNames; // once released: the names not given yet, each ended by a NUL
+  std::vector<TEntryKind> FRestKinds;
+  std::size_t FRestIndex = 0; // in FRestKinds
+  std::size_t FRestAt = 0;    // in FRestNames
+  int FRestError = 0;         // the failure that ended the reading into memory
 };
+
+// A folder that is not the folder it was: another folder or no folder at all stands under
+// its name now. An error code beside the errno values.
+inline constexpr int FolderChangedWhileWalked = -2;
+
+// The identity of an open folder or file; zero when fstat fails.
+[[nodiscard]] TFileId FileIdOf(int Handle);
+
+// Whether the open folder Handle is the top folder of a mount (bind mounts too where the
+// kernel tells; else a folder whose device differs from that of its "..", or "/").
+[[nodiscard]] bool IsMountTop(int Handle);
+
+// The user's own trash folder (the freedesktop home trash): $XDG_DATA_HOME/Trash, or
+// $HOME/.local/share/Trash when XDG_DATA_HOME is not an absolute path; links resolved.
+// Zero when it does not exist or is not a folder.
+[[nodiscard]] TFileId HomeTrashId();
+
+// Whether a folder met in a walk is a trash folder, which the walk does not enter: the home
+// trash (by identity, however it is reached), or in the top folder of a mount an entry
+// named ".Trash" (every user's trash there) or ".Trash-" and digits (one user's).
+[[nodiscard]] bool IsTrashFolder(std::string_view Name, bool InMountTop, const TFileId& Folder,
+                                 const TFileId& HomeTrash);
 
 // The kind of a file from its st_mode.
 [[nodiscard]] TEntryKind EntryKindOfMode(unsigned Mode);

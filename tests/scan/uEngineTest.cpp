@@ -2,6 +2,7 @@
 
 #include "support/FakeScanView.h"
 #include "support/LocaleScope.h"
+#include "support/MountNamespace.h"
 #include "support/QtPrinters.h"
 #include "support/Reporting.h"
 #include "support/TempTree.h"
@@ -31,9 +32,11 @@ namespace tallyra {
 namespace {
 
 using test::FakeScanView;
+using test::InPrivateMountNamespace;
 using test::RecordingLog;
 using test::ScriptedResponder;
 using test::TempTree;
+using test::Unsupported;
 
 // Fixture trees are walked in the order of their search paths; within one folder the file
 // system decides the order, so tests that depend on the order of meeting files give each
@@ -705,8 +708,8 @@ TEST_F(EngineTest, TheStagedSearchFindsExactlyWhatTheTracedPassFinds) {
     result.Clusters = Engine.SameClusters;
     return result;
   };
-  const std::int64_t sizes[] = {1,    3,    4,     7,    4096, 4097, 6000,
-                                8192, 8193, 12289, 2 * ScanBufferSize + 3};
+  const std::int64_t sizes[] = {
+      1, 3, 4, 7, 4096, 4097, 6000, 8192, 8193, 12289, 2 * ScanBufferSize + 3};
   for (std::uint32_t seed = 1; seed <= 12; ++seed) {
     SCOPED_TRACE(seed);
     std::mt19937 random(seed);
@@ -811,27 +814,6 @@ TEST_F(EngineTest, OverlappingAndRepeatedSearchPathsAreWalkedOnce) {
     EXPECT_EQ(Engine.SameRows.Count(), 2);
     EXPECT_EQ(Engine.SameFileTotal, 1);
   }
-}
-
-constexpr int Unsupported = 77;
-
-// Runs Body in a child process with a private mount namespace (mounting needs one) and
-// returns its exit code: Body's result, or Unsupported where namespaces are not allowed.
-int InPrivateMountNamespace(const std::function<int()>& Body) {
-  const pid_t child = fork();
-  if (child < 0)
-    return Unsupported;
-  if (child == 0) {
-    const uid_t uid = geteuid();
-    if (unshare(uid == 0 ? CLONE_NEWNS : (CLONE_NEWUSER | CLONE_NEWNS)) != 0 ||
-        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-      _exit(Unsupported);
-    _exit(Body());
-  }
-  int status = 0;
-  if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
-    return -1;
-  return WEXITSTATUS(status);
 }
 
 // A bind mount shows the same files under a second path. Mounting needs a private mount
@@ -1003,8 +985,8 @@ TEST_F(EngineTest, MountedKernelAndOtherFileSystemsAreLeftAsAsked) {
   EXPECT_EQ(status, 0);
 }
 
-// Every level holds its folder open: 5,000 levels need more handles than a soft limit of
-// 256 allows, and the walk takes them.
+// 5,000 levels need more handles than a soft limit of 256 allows: the walk gives up those
+// of the upper levels and still reaches the bottom.
 TEST_F(EngineTest, AFiveThousandLevelTreeIsWalkedToItsBottom) {
   rlimit saved{};
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);

@@ -13,7 +13,9 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace tallyra {
@@ -196,6 +198,92 @@ TEST(TFolderListing, ReportsTheErrorOfAFolderThatCouldNotBeOpened) {
   EXPECT_FALSE(listing.Next(name, kind));
   EXPECT_EQ(listing.Error(), ENOENT);
   EXPECT_EQ(listing.Handle(), -1);
+}
+
+// A listing that gives its handle up halfway goes on from memory and ends where it would
+// have ended; a handle attached afterwards serves the calls relative to the folder.
+TEST(TFolderListing, GoesOnFromMemoryAfterGivingItsHandleUp) {
+  TempTree tree;
+  for (int i = 0; i < 40; ++i)
+    tree.WriteFile("f" + std::to_string(i), "x");
+  tree.MakeFolder("sub");
+  const std::map<std::string, TEntryKind> all = ListAll(tree.Root());
+  for (const std::size_t givenBefore : {std::size_t{0}, std::size_t{17}, all.size()}) {
+    SCOPED_TRACE(givenBefore);
+    const int handle = open(tree.Root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    TFolderListing listing(handle, 0);
+    std::map<std::string, TEntryKind> seen;
+    const char* name = nullptr;
+    TEntryKind kind = ekUnknown;
+    while (seen.size() < givenBefore && listing.Next(name, kind))
+      seen[name] = kind;
+    listing.Release();
+    EXPECT_TRUE(listing.Released());
+    EXPECT_EQ(listing.Handle(), -1);
+    EXPECT_EQ(fcntl(handle, F_GETFD), -1); // closed
+    listing.Attach(open(tree.Root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_GE(listing.Handle(), 0);
+    while (listing.Next(name, kind)) {
+      EXPECT_TRUE(seen.emplace(name, kind).second) << name;
+      struct stat info {};
+      EXPECT_EQ(fstatat(listing.Handle(), name, &info, AT_SYMLINK_NOFOLLOW), 0) << name;
+    }
+    EXPECT_EQ(listing.Error(), 0);
+    EXPECT_EQ(seen, all);
+  }
+}
+
+TEST(TFolderListing, AbandonedLeavesTheRestOutAndEndsWithTheError) {
+  TempTree tree;
+  tree.WriteFile("a", "x");
+  tree.WriteFile("b", "x");
+  const int handle = open(tree.Root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  TFolderListing listing(handle, 0);
+  const char* name = nullptr;
+  TEntryKind kind = ekUnknown;
+  ASSERT_TRUE(listing.Next(name, kind));
+  listing.Release();
+  listing.Abandon(FolderChangedWhileWalked);
+  EXPECT_FALSE(listing.Next(name, kind));
+  EXPECT_EQ(listing.Error(), FolderChangedWhileWalked);
+  EXPECT_EQ(listing.Handle(), -1);
+}
+
+TEST(IsTrashFolder, KnowsTheHomeTrashByIdentityAndTrashNamesOnlyAtAMountTop) {
+  const TFileId home{7, 42};
+  const TFileId other{7, 43};
+  struct Case {
+    const char* Name;
+    bool InMountTop;
+    TFileId Folder;
+    bool Trash;
+  };
+  const std::vector<Case> cases = {
+      {"Trash", false, home, true},         {"anything", false, home, true},
+      {"Trash", false, other, false},       {".Trash", true, other, true},
+      {".Trash", false, other, false},      {".Trash-1000", true, other, true},
+      {".Trash-0", true, other, true},      {".Trash-1000", false, other, false},
+      {".Trash-", true, other, false},      {".Trash-10x", true, other, false},
+      {".Trash-x", true, other, false},     {".trash-1000", true, other, false},
+      {"Trash-1000", true, other, false},   {".Trash1000", true, other, false},
+      {".Trash-1000 ", true, other, false}, {".Trashcan", true, other, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(IsTrashFolder(c.Name, c.InMountTop, c.Folder, home), c.Trash)
+        << c.Name << (c.InMountTop ? " at a mount top" : "");
+  // Without a home trash, a folder of unknown identity is not taken for it.
+  EXPECT_FALSE(IsTrashFolder("Trash", false, TFileId{}, TFileId{}));
+}
+
+TEST(IsMountTop, KnowsTheRootAndAnOrdinaryFolder) {
+  TempTree tree;
+  for (const auto& [path, top] :
+       std::vector<std::pair<std::string, bool>>{{"/", true}, {tree.Root(), false}}) {
+    const int handle = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(handle, 0);
+    EXPECT_EQ(IsMountTop(handle), top) << path;
+    close(handle);
+  }
 }
 
 TEST(EntryKindOfMode, MapsFileTypes) {

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -31,35 +32,64 @@ TempTree::TempTree() : FRoot(MakePrivateTempFolder("tallyra-tree-")) {}
 namespace {
 
 // Removes everything in the open folder Folder through handles, so that trees deeper than
-// PATH_MAX go too; folders a test made unreadable get their owner's access back first.
+// PATH_MAX go too; folders a test made unreadable get their owner's access back first. The
+// way down is kept as names, not as handles or calls: a tree may be deeper than either
+// allows. Each folder is listed again after each subfolder it loses, which costs nothing
+// for the narrow trees tests make.
 void EmptyFolderAt(int Folder) {
-  const int listing = dup(Folder);
-  DIR* dir = listing >= 0 ? fdopendir(listing) : nullptr;
-  if (dir == nullptr) {
-    if (listing >= 0)
-      close(listing);
-    return;
-  }
-  std::vector<std::string> names;
-  while (const dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..")
-      names.push_back(name);
-  }
-  closedir(dir);
-  for (const std::string& name : names) {
-    struct stat info {};
-    if (fstatat(Folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode)) {
-      (void)fchmodat(Folder, name.c_str(), 0700, 0);
-      const int sub = openat(Folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (sub >= 0) {
-        EmptyFolderAt(sub);
-        close(sub);
+  int current = dup(Folder);
+  std::vector<std::string> below;              // names from Folder down to current
+  std::vector<std::set<std::string>> stuck(1); // subfolders of each level that resist
+  while (current >= 0) {
+    std::vector<std::string> names;
+    if (const int listing = dup(current); listing >= 0) {
+      if (DIR* dir = fdopendir(listing)) {
+        while (const dirent* entry = readdir(dir)) {
+          const std::string name = entry->d_name;
+          if (name != "." && name != "..")
+            names.push_back(name);
+        }
+        closedir(dir);
+      } else {
+        close(listing);
       }
-      (void)unlinkat(Folder, name.c_str(), AT_REMOVEDIR);
-    } else {
-      (void)unlinkat(Folder, name.c_str(), 0);
     }
+    int sub = -1;
+    std::string subName;
+    for (const std::string& name : names) {
+      struct stat info {};
+      if (fstatat(current, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+          !S_ISDIR(info.st_mode)) {
+        (void)unlinkat(current, name.c_str(), 0);
+        continue;
+      }
+      if (sub >= 0 || stuck.back().contains(name))
+        continue;
+      (void)fchmodat(current, name.c_str(), 0700, 0);
+      sub = openat(current, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (sub >= 0)
+        subName = name;
+      else if (unlinkat(current, name.c_str(), AT_REMOVEDIR) != 0)
+        stuck.back().insert(name);
+    }
+    if (sub >= 0) {
+      close(current);
+      current = sub;
+      below.push_back(subName);
+      stuck.emplace_back();
+      continue;
+    }
+    if (below.empty()) {
+      close(current);
+      return;
+    }
+    const int parent = openat(current, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    close(current);
+    current = parent;
+    stuck.pop_back();
+    if (current >= 0 && unlinkat(current, below.back().c_str(), AT_REMOVEDIR) != 0)
+      stuck.back().insert(below.back());
+    below.pop_back();
   }
 }
 
