@@ -207,10 +207,39 @@ QString ForeseenRefusal(const TEngine& Engine, const TReclaimStep& Step, TReclai
 std::unordered_map<std::uint32_t, std::int64_t> CopiesByFolder(const TEngine& Engine) {
   std::unordered_map<std::uint32_t, std::int64_t> copies;
   const TFolderTree& tree = Engine.FolderTree;
-  std::unordered_map<std::string, std::uint32_t> folders;
+  // The folders by the hash of their full path, made from the parent's as the tree is read
+  // (a parent comes before its children), so that no full path is built but for a match:
+  // paths cost the square of the depth in a deep tree.
+  const auto fold = [](std::uint64_t Hash, std::string_view Bytes) {
+    for (const char c : Bytes)
+      Hash = (Hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+    return Hash;
+  };
+  constexpr std::uint64_t seed = 0xCBF29CE484222325ull;
+  std::vector<std::uint64_t> hashes(tree.Count());
+  std::unordered_multimap<std::uint64_t, std::uint32_t> folders;
   folders.reserve(tree.Count());
-  for (std::uint32_t i = 0; i < tree.Count(); ++i)
-    folders.emplace(tree.Path(i), i);
+  for (std::uint32_t i = 0; i < tree.Count(); ++i) {
+    const std::uint32_t parent = tree.Node(i).Parent;
+    const std::string_view name = tree.Name(i);
+    std::uint64_t hash = fold(parent == NoFolder ? seed : hashes[parent], name);
+    if (name.empty() || name.back() != '/')
+      hash = fold(hash, "/");
+    hashes[i] = hash;
+    folders.emplace(hash, i);
+  }
+  std::unordered_map<std::string, std::uint32_t> found;
+  const auto folderOf = [&](const std::string& Path) {
+    if (const auto known = found.find(Path); known != found.end())
+      return known->second;
+    std::uint32_t folder = NoFolder;
+    const auto [first, last] = folders.equal_range(fold(seed, Path));
+    for (auto it = first; it != last && folder == NoFolder; ++it)
+      if (tree.Path(it->second) == Path)
+        folder = it->second;
+    found.emplace(Path, folder);
+    return folder;
+  };
   const TSameRows& rows = Engine.SameRows;
   for (std::int32_t group = 0; group < rows.GroupCount(); ++group) {
     const std::int32_t first = rows.GroupFirstRow(group);
@@ -224,9 +253,8 @@ std::unordered_map<std::uint32_t, std::int64_t> CopiesByFolder(const TEngine& En
         firstSeen = true;
         continue;
       }
-      const auto folder = folders.find(ExtractFilePath(same.FileName));
-      if (folder != folders.end())
-        copies[folder->second] += AllocatedBytes(same.ScanSize, ClusterSizeOf(Engine, same));
+      if (const std::uint32_t folder = folderOf(ExtractFilePath(same.FileName)); folder != NoFolder)
+        copies[folder] += AllocatedBytes(same.ScanSize, ClusterSizeOf(Engine, same));
     }
   }
   return copies;
