@@ -108,13 +108,17 @@ int TEntryAt::Reach(const TScanRoot& Root, const std::string& Path) {
   FParent = TFd();
   FName.clear();
   FPath = Path;
-  if (Root.Path.empty() || Path.size() <= Root.Path.size() ||
-      Path.compare(0, Root.Path.size(), Root.Path) != 0)
+  if (Root.Path.empty() || Path.size() < Root.Path.size() - 1 ||
+      Path.compare(0, Root.Path.size() - 1, Root.Path, 0, Root.Path.size() - 1) != 0)
     return EXDEV;
+  if (Path.size() < Root.Path.size())
+    return ReachRoot(Root); // the search path itself, named without its "/"
   std::string relative = Path.substr(Root.Path.size());
   while (!relative.empty() && relative.back() == '/')
     relative.pop_back();
-  if (relative.empty() || relative.front() == '/' || HasDotStep(relative))
+  if (relative.empty())
+    return ReachRoot(Root);
+  if (relative.front() == '/' || HasDotStep(relative))
     return EXDEV;
   const std::size_t slash = relative.rfind('/');
   FName = slash == std::string::npos ? relative : relative.substr(slash + 1);
@@ -132,6 +136,26 @@ int TEntryAt::Reach(const TScanRoot& Root, const std::string& Path) {
     return 0;
   }
   return OpenFolderBeneath(root.Get(), relative.substr(0, slash), FParent);
+}
+
+// The search path itself (an empty folder the user deletes): its canonical parent folder, as
+// the user named the path, and the folder checked to be the one the walk held.
+int TEntryAt::ReachRoot(const TScanRoot& Root) {
+  const std::size_t slash = Root.Real.rfind('/');
+  if (Root.Real.empty() || Root.Real == "/" || slash == std::string::npos)
+    return EXDEV;
+  FName = Root.Real.substr(slash + 1);
+  const std::string parent = slash == 0 ? std::string("/") : Root.Real.substr(0, slash);
+  TFd folder(::open(parent.c_str(), FolderFlags));
+  if (folder.Get() < 0)
+    return errno;
+  struct stat info {};
+  if (::fstatat(folder.Get(), FName.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno;
+  if (!S_ISDIR(info.st_mode) || TFileId{info.st_dev, info.st_ino} != Root.Id)
+    return ChangedSinceListed;
+  FParent = std::move(folder);
+  return 0;
 }
 
 int TEntryAt::Stat(struct stat& Info) const {

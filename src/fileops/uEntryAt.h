@@ -54,11 +54,11 @@ struct TSeenEntry {
 
 class TEntryAt {
 public:
-  // Reaches Path, which must lie below Root.Path: opens the search path and checks it is the
-  // folder the walk held, then opens the parent folder from there one name at a time (no
-  // link followed, no ".." taken). 0, or the errno (ELOOP for a link on the way, EXDEV for a
-  // path outside the search path), or ChangedSinceListed for a search path that is another
-  // folder now.
+  // Reaches Path, which must lie below Root.Path (or be the search path itself): opens the
+  // search path and checks it is the folder the walk held, then opens the parent folder from
+  // there one name at a time (no link followed, no ".." taken). 0, or the errno (ELOOP for a link
+  // on the way, EXDEV for a path outside the search path), or ChangedSinceListed for a search path
+  // that is another folder now.
   [[nodiscard]] int Reach(const TScanRoot& Root, const std::string& Path);
 
   // The open parent folder (an O_PATH descriptor) and the entry's name in it.
@@ -82,6 +82,8 @@ public:
   [[nodiscard]] int RenameNoReplace(const std::string& NewName) const;
 
 private:
+  [[nodiscard]] int ReachRoot(const TScanRoot& Root);
+
   TFd FParent;
   std::string FName;
   std::string FPath;

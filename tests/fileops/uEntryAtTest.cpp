@@ -261,6 +261,21 @@ TEST_F(ActBetweenCheckAndChangeTest, EmptyEntriesAndRenamesNeverReachOutsideTheT
   }
 }
 
+// An empty search path is an empty folder of the list too: it is reached from its canonical
+// parent and deleted only while it is still the folder the walk held.
+TEST(EntryAt, AnEmptySearchPathItselfCanBeDeleted) {
+  TempTree tree;
+  tree.MakeFolder("hollow");
+  FakeScanView view;
+  TEngine engine{view};
+  view.Paths = {tree.Path("hollow")};
+  engine.StartScan();
+  ASSERT_EQ(engine.EmptyDirCount, 1);
+  ScriptedResponder dialog{QStringLiteral("&Yes")};
+  EXPECT_EQ(DeleteEmptyDirs(engine, [](std::int32_t) { return true; }).Deleted, 1);
+  EXPECT_FALSE(Exists(tree.Path("hollow")));
+}
+
 TEST(EntryAt, ReachRefusesLinksOnTheWayAndPathsOutsideTheSearchPath) {
   TempTree tree;
   tree.WriteFile("root/real/file", "x");
