@@ -96,8 +96,11 @@ bool MatchesSeen(const struct stat& Info, const TSeenEntry& Seen) {
 std::int32_t RootOfPath(const std::vector<TScanRoot>& Roots, const std::string& Path) {
   std::int32_t best = -1;
   for (std::size_t i = 0; i < Roots.size(); ++i) {
+    // The walked form ends with "/"; the search path itself counts too, with or without it.
     const std::string& root = Roots[i].Path;
-    if (Path.size() > root.size() && Path.compare(0, root.size(), root) == 0 &&
+    const std::size_t stem = root.size() - 1;
+    if (!root.empty() && Path.size() >= stem && Path.compare(0, stem, root, 0, stem) == 0 &&
+        (Path.size() == stem || Path[stem] == '/') &&
         (best < 0 || root.size() > Roots[static_cast<std::size_t>(best)].Path.size()))
       best = static_cast<std::int32_t>(i);
   }

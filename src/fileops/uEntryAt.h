@@ -48,8 +48,8 @@ struct TSeenEntry {
 // Whether Info (from an lstat-like call) is the entry Seen describes.
 [[nodiscard]] bool MatchesSeen(const struct stat& Info, const TSeenEntry& Seen);
 
-// The search path of Roots that Path lies below: the longest whose walked form starts Path;
-// -1 when none does.
+// The search path of Roots that Path lies below, or is: the longest whose walked form starts
+// Path; -1 when none does.
 [[nodiscard]] std::int32_t RootOfPath(const std::vector<TScanRoot>& Roots, const std::string& Path);
 
 class TEntryAt {
