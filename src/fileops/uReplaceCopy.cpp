@@ -328,8 +328,6 @@ TReplaceResult RemoveCopy(const TSeenFile& CopySeen, const TSeenFile& KeptSeen, 
     const TTrashResult trashed = MoveToTrashAt(copy.Entry);
     if (!trashed.Ok)
       return Refuse(TReplaceRefusal::SystemError, trashed.Reason);
-    if (MainLogEnabled(mlDebug))
-      MainLogAdd(QStringLiteral("Trash ") + PathToText(CopySeen.Path), mlDebug);
     result.TrashedAs = trashed.TrashedAs;
     return result;
   }
