@@ -2,6 +2,10 @@
 """Generates the benchmark trees under a target folder.
 
   dups/       duplicate-heavy: groups of identical files of many sizes, spread over folders
+  heavy/      duplicate-heavy, 1 GiB: 2,000 contents of 1 KiB-1 MiB (spread evenly over the
+              logarithm of the size), each in 1-6 files over 200 folders (about 7,000 files)
+  small4k/    200,000 files of 1-4 KiB in folders up to six deep, one in ten a copy of an
+              earlier one
   samesize/   many files of one size whose contents all differ (only the last bytes differ,
               so every pair is a candidate and only content tells them apart)
   small/      small files in a deep tree, nearly all copies of 5,000 texts (default 200,000)
@@ -38,6 +42,29 @@ def make_dups(root, rng):
         # Unique files of the same size, which must not be grouped.
         for u in range(groups):
             write(os.path.join(root, f"u{u % 17:02d}", f"s{size}_u{u}.bin"), rng.randbytes(size))
+
+
+def make_heavy(root, rng):
+    for group in range(2000):
+        size = int(1024 * 1024 ** rng.random())
+        content = rng.randbytes(size)
+        for c in range(rng.randint(1, 6)):
+            folder = f"h{rng.randint(0, 19):02d}/k{rng.randint(0, 9)}"
+            write(os.path.join(root, folder, f"g{group}_c{c}.bin"), content)
+
+
+def make_small4k(root, rng, count):
+    kept = []
+    for i in range(count):
+        if kept and i % 10 == 9:
+            data = rng.choice(kept)
+        else:
+            data = rng.randbytes(rng.randint(1024, 4096))
+            if len(kept) < 20000:
+                kept.append(data)
+        depth = 1 + i % 6
+        folder = os.path.join(*[f"n{(i // 500 + k) % 8}" for k in range(depth)])
+        write(os.path.join(root, folder, f"f{i}.dat"), data)
 
 
 def make_samesize(root, rng, count, size):
@@ -95,11 +122,15 @@ def main():
     parser.add_argument("--onesize-count", type=int, default=80_000)
     parser.add_argument("--samesize-count", type=int, default=5000)
     parser.add_argument("--samesize-bytes", type=int, default=256 * 1024)
-    parser.add_argument("--only", choices=["dups", "samesize", "small", "tiny", "sizes40", "onesize"])
+    parser.add_argument("--only", choices=["dups", "heavy", "small4k", "samesize", "small", "tiny", "sizes40", "onesize"])
     args = parser.parse_args()
     rng = random.Random(20261215)
     if args.only in (None, "dups"):
         make_dups(os.path.join(args.target, "dups"), rng)
+    if args.only in (None, "heavy"):
+        make_heavy(os.path.join(args.target, "heavy"), random.Random(4))
+    if args.only in (None, "small4k"):
+        make_small4k(os.path.join(args.target, "small4k"), random.Random(5), args.small_count)
     if args.only in (None, "samesize"):
         make_samesize(os.path.join(args.target, "samesize"), rng, args.samesize_count, args.samesize_bytes)
     if args.only in (None, "small"):

@@ -93,7 +93,7 @@ std::uint32_t TSameFileList::AddFolder(std::string_view Path, std::int32_t Root)
 }
 
 std::uint32_t TSameFileList::Add(std::uint32_t Folder, std::string_view Name, std::int64_t Size,
-                                 std::int64_t ScanTime, const TFileId& Id) {
+                                 std::int64_t ScanTime, const TFileId& Id, std::int64_t Ctime) {
   if (FDevices.empty() || FDevices[FLastDevice] != Id.Device) {
     const auto known = std::find(FDevices.begin(), FDevices.end(), Id.Device);
     FLastDevice = static_cast<std::uint32_t>(known - FDevices.begin());
@@ -106,6 +106,7 @@ std::uint32_t TSameFileList::Add(std::uint32_t Folder, std::string_view Name, st
   TSameFile file{};
   file.Size = Size;
   file.ScanTime = ScanTime;
+  file.Ctime = Ctime;
   file.Inode = Id.Inode;
   file.Folder = Folder;
   file.Name = FNames.Add(Name);
@@ -119,23 +120,12 @@ void TSameFileList::PathOf(std::uint32_t Row, std::string& Path) const {
   Path.assign(FNames.Get(FFolders[file.Folder].Path)).append(FNames.Get(file.Name));
 }
 
-std::uint64_t TSameFileList::Whole(std::uint32_t Row) const {
-  const auto found = FWhole.find(Row);
-  return found == FWhole.end() ? 0 : found->second;
-}
-
-void TSameFileList::SetWhole(std::uint32_t Row, std::uint64_t Hash) {
-  FWhole[Row] = Hash;
-  FFiles[Row].Set(TSameFile::WholeKnown);
-}
-
 void TSameFileList::Clear() {
   FFiles.Clear();
   FFolders.Clear();
   FNames.Clear();
   FDevices = {};
   FLastDevice = 0;
-  FWhole = {};
 }
 
 } // namespace tallyra

@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace tallyra {
@@ -31,14 +30,13 @@ struct TFileId {
 // of an entry, or a file whose reading failed. 48 bytes; its path lives in TSameFileList.
 struct TSameFile {
   enum : std::uint8_t {
-    HeadKnown = 1,  // Head holds the hash of its first block
-    WholeKnown = 2, // TSameFileList::Whole holds the hash of all of it
-    Unreadable = 4, // its reading failed in this run: it is compared no more
-    Copy = 8,       // a copy of an earlier entry, not an entry itself
+    Unreadable = 4,  // its reading failed in this run: it is compared no more
+    Copy = 8,        // a copy of an earlier entry, not an entry itself
+    ReadPending = 16 // the walk opened it for the read check and left its reading to detection
   };
   std::int64_t Size;
   std::int64_t ScanTime; // last-write time in nanoseconds since 1970, as the walk saw it
-  std::uint64_t Head;    // see HeadKnown
+  std::int64_t Ctime;    // status-change time in nanoseconds since 1970, as the walk saw it
   std::uint64_t Inode;
   std::uint32_t Folder;      // in the list's folder table
   std::uint32_t Name;        // in the list's name arena
@@ -60,7 +58,7 @@ public:
   std::uint32_t AddFolder(std::string_view Path, std::int32_t Root);
   // Adds a file named Name in the folder Folder; returns its row.
   std::uint32_t Add(std::uint32_t Folder, std::string_view Name, std::int64_t Size,
-                    std::int64_t ScanTime, const TFileId& Id);
+                    std::int64_t ScanTime, const TFileId& Id, std::int64_t Ctime = 0);
   [[nodiscard]] std::uint32_t Count() const { return FFiles.Count(); }
   [[nodiscard]] TSameFile& operator[](std::uint32_t Row) { return FFiles[Row]; }
   [[nodiscard]] const TSameFile& operator[](std::uint32_t Row) const { return FFiles[Row]; }
@@ -74,10 +72,6 @@ public:
   [[nodiscard]] std::int32_t Root(std::uint32_t Row) const {
     return FFolders[FFiles[Row].Folder].Root;
   }
-  // The hash of all of a file, for the rows that have WholeKnown.
-  [[nodiscard]] std::uint64_t Whole(std::uint32_t Row) const;
-  void SetWhole(std::uint32_t Row, std::uint64_t Hash);
-
   void Clear();
 
 private:
@@ -90,7 +84,6 @@ private:
   TNameArena FNames;
   std::vector<std::uint64_t> FDevices;
   std::uint32_t FLastDevice = 0; // the device of the file added last, by its index
-  std::unordered_map<std::uint32_t, std::uint64_t> FWhole;
 };
 
 // One row of the Same Files list.

@@ -4,6 +4,7 @@
 #include "log/uMsg.h"
 #include "log/uParserMsg.h"
 #include "scan/uEngineShared.h"
+#include "scan/uReadPool.h"
 #include "storage/uFiles.h"
 #include "text/uInputFormat.h"
 #include "text/uOutputFormat.h"
@@ -161,6 +162,8 @@ void TEngine::RunPaths() {
     ScanClusterBits = CeilLog2(size);
     ScanFolder(line);
   }
+  if (Flags.SameFiles && !TraceKnownMismatches)
+    SettleSame();
 }
 
 QString TEngine::OverlapReason(const std::vector<std::string>& Real, std::size_t Index,
@@ -224,10 +227,6 @@ void TEngine::FinishRun(bool Completed) {
   SameFileCount = 0;
   FSizeIndex.Clear();
   FSeen.Clear();
-  FClasses.Clear();
-  FHeads.Clear();
-  FWholes.Clear();
-  FMatches = {};
   CloseRoots();
   RestoreOpenFileLimit();
   if (FFilesRead > 0)
@@ -370,10 +369,14 @@ bool TEngine::KeepAlive() {
     FView.ServeEvents();
   }
   while (RunState == rsPaused) {
+    if (FReadPool != nullptr)
+      FReadPool->Hold(true);
     FView.Sleep(40);
     FView.ServeEvents();
     FLastServe = TickCount();
   }
+  if (FReadPool != nullptr)
+    FReadPool->Hold(false);
   return RunState != rsStop && RunState != rsClose;
 }
 

@@ -133,6 +133,14 @@ public:
   // The cluster size for a search path: that of its drive-table row, or 4096.
   [[nodiscard]] std::uint32_t DriveClusterSize(const std::string& SearchPath) const;
 
+  // Reader threads of the default search; 0 takes one where a rotating disk holds a search
+  // path and ParallelReads elsewhere.
+  std::uint32_t ReadThreads = 0;
+  static constexpr std::uint32_t ParallelReads = 4;
+  // The most files of one class the default search holds open at once; 0 takes what the
+  // open-file limit leaves. A larger class is hashed first.
+  std::uint64_t SameHandleBudget = 0;
+
   // ProposeName with the flags of the last scan.
   [[nodiscard]] std::string ProposeName(const std::string& FullPath) const;
 
@@ -167,21 +175,26 @@ private:
   // Whether a comparison line is kept; counts it as dropped when not.
   [[nodiscard]] bool TraceRoom();
   void ShowDroppedLogs();
-  // Hands the file FFilePath to detection, unless a file of its identity was handed before.
-  void DetectSame(int FolderHandle, std::int64_t Size, const TFileId& Id, std::int64_t ScanTime);
+  // Hands the file FFilePath to detection, unless a file of its identity was handed before;
+  // ReadPending: its read check is left to detection.
+  void DetectSame(int FolderHandle, std::int64_t Size, const TFileId& Id, std::int64_t ScanTime,
+                  bool ReadPending);
   // The linear pass over the candidates of equal size with every Logs line of the trace;
   // Row is the file's row in SameFileList.
   void TraceSame(int FolderHandle, std::uint32_t Row);
-  // The staged search: same results, no comparison lines.
-  void StagedSame(int FolderHandle, std::uint32_t Row);
+  // The default search, after the walk: every class of files of equal size (and time stamp
+  // when it must match) read together, each file once, in the order the data lies on disk
+  // as far as the inodes tell, with several reads in flight; the same groups as the linear
+  // pass, without comparison lines.
+  struct TSettle;
+  void SettleSame();
   // A row of SameFileList opened below its search path's folder; its path is kept in
   // FEntryPath until the next call.
   [[nodiscard]] TScanFile EntryFile(std::uint32_t Row);
   [[nodiscard]] std::int64_t EntryCtime(std::uint32_t Row, const std::string& Path) const;
-  [[nodiscard]] bool HashHead(TScanFile& File, TSameFile& Entry, std::byte* Buffer);
-  [[nodiscard]] bool HashWhole(TScanFile& File, std::uint32_t Row, std::byte* Buffer);
-  [[nodiscard]] TOutcome StagedCompare(TScanFile& File1, std::uint32_t Row1, TScanFile& File2);
-  [[nodiscard]] int CheckAccess(int FolderHandle, std::int64_t Size, const TFileId& Id);
+  // Opens the file FFilePath and, with Read, reads it to its listed length; the error code
+  // or 0.
+  [[nodiscard]] int CheckAccess(int FolderHandle, std::int64_t Size, const TFileId& Id, bool Read);
   [[nodiscard]] TOutcome Compare(TScanFile& File1, TScanFile& File2, std::int64_t Size1,
                                  std::int64_t Size2, std::uint32_t& Checksum1,
                                  std::uint32_t& Checksum2, std::uint64_t& Fingerprint1,
@@ -260,17 +273,13 @@ private:
   std::unique_ptr<std::byte[]> FBuffer1;
   std::unique_ptr<std::byte[]> FBuffer2;
   TTypeMask FMask;
-  TSizeIndex FSizeIndex; // the traced pass's candidates
-  TRowTable FSeen;       // every row of SameFileList, by identity
-  TRowTable FClasses;    // the first entry of each class (size, and time when it must match)
-  TRowTable FHeads;      // entries by class and the hash of their head (see StagedSame)
-  TRowTable FWholes;     // entries longer than HeadLimit by class and the hash of all bytes
-  std::vector<std::uint32_t> FMatches;
-  TStreamHash FHash;
+  TSizeIndex FSizeIndex;                // the traced pass's candidates
+  TRowTable FSeen;                      // every row of SameFileList, by identity
+  class TReadPool* FReadPool = nullptr; // while SettleSame reads
   static constexpr std::uint32_t NoListFolder = UINT32_MAX;
   std::uint32_t FListFolder = NoListFolder; // FPath in SameFileList, once a file there was added
   std::string FEntryPath;
-  // What the staged search did in this run, for its summary line in Logs.
+  // What the default search did in this run, for its summary line in Logs.
   std::int64_t FFilesRead = 0;
   std::int64_t FBytesRead = 0;
   std::int64_t FByteComparisons = 0;

@@ -420,8 +420,12 @@ void TEngine::TakeFile(int FolderHandle, const char* Name, const struct stat& In
   const TFileId id{Info.st_dev, Info.st_ino};
   TotalSize += size;
   bool readable = true;
+  // Where detection reads the file after the walk anyway, the read check is left to that
+  // reading, so that a default scan reads every byte once.
+  const bool readLater =
+      Flags.Access && Flags.Read && Flags.SameFiles && !TraceKnownMismatches && size > 0;
   if (Flags.Access) {
-    const int error = CheckAccess(FolderHandle, size, id);
+    const int error = CheckAccess(FolderHandle, size, id, Flags.Read && !readLater);
     if (error != 0)
       AddLogError(FFilePath, error);
     readable = error == 0;
@@ -455,14 +459,14 @@ void TEngine::TakeFile(int FolderHandle, const char* Name, const struct stat& In
   FFileCtime = engine::Nanoseconds(Info.st_ctim);
   if (Flags.SameFiles && readable)
     DetectSame(FolderHandle, size, id,
-               std::int64_t{Info.st_mtim.tv_sec} * 1'000'000'000 + Info.st_mtim.tv_nsec);
+               std::int64_t{Info.st_mtim.tv_sec} * 1'000'000'000 + Info.st_mtim.tv_nsec, readLater);
 }
 
-int TEngine::CheckAccess(int FolderHandle, std::int64_t Size, const TFileId& Id) {
+int TEngine::CheckAccess(int FolderHandle, std::int64_t Size, const TFileId& Id, bool Read) {
   TScanFile file(FFilePath, FolderHandle, FFilePath.c_str() + FPath.size(), Id);
   if (!file.Open())
     return file.Error();
-  if (!Flags.Read)
+  if (!Read)
     return 0;
   // No further than the listed length: a file that grows while it is read (a log being
   // written) ends there. The bytes go to /dev/null inside the kernel where it can: every

@@ -189,6 +189,49 @@ int OpenBeneath(int Base, const char* Relative, int& Error) {
   return OpenByComponents(Base, Relative, Error);
 }
 
+int OpenListed(int Base, const char* Relative, const TFileId& Id, std::int64_t Size, int& Error) {
+  const int handle = OpenBeneath(Base, Relative, Error);
+  if (handle < 0)
+    return -1;
+  struct stat info {};
+  if (fstat(handle, &info) != 0) {
+    Error = errno;
+    close(handle);
+    return -1;
+  }
+  const bool sameFile = Id == TFileId{} || (info.st_dev == Id.Device && info.st_ino == Id.Inode);
+  if (!S_ISREG(info.st_mode) || !sameFile || (Size >= 0 && info.st_size != Size)) {
+    close(handle);
+    Error = ChangedSinceListed;
+    return -1;
+  }
+  // A file read in one block gains nothing from these two calls; a long one is read in
+  // plain blocking reads with the kernel reading ahead.
+  if (info.st_size > static_cast<off_t>(ScanBufferSize)) {
+    (void)fcntl(handle, F_SETFL, O_RDONLY);
+    (void)posix_fadvise(handle, 0, 0, POSIX_FADV_SEQUENTIAL);
+  }
+  Error = 0;
+  return handle;
+}
+
+bool ReadExactAt(int Handle, std::byte* Buffer, std::size_t Count, std::int64_t Offset,
+                 int& Error) {
+  std::size_t done = 0;
+  while (done < Count) {
+    const ssize_t n = pread(Handle, Buffer + done, Count - done, Offset + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0) {
+      Error = n < 0 ? errno : ChangedSinceListed;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  Error = 0;
+  return true;
+}
+
 // --- TScanFile ---
 
 bool TScanFile::Fail(int Code) {
@@ -201,26 +244,9 @@ bool TScanFile::Open() {
   if (MainLogEnabled(mlDebug))
     MainLogAdd(QStringLiteral("Opening for Read Only ") + PathToText(std::string(FPath)), mlDebug);
   int error = 0;
-  const int handle = OpenBeneath(FBase, FRelative, error);
+  const int handle = OpenListed(FBase, FRelative, FId, FSize, error);
   if (handle < 0)
     return Fail(error);
-  struct stat info {};
-  if (fstat(handle, &info) != 0) {
-    error = errno;
-    close(handle);
-    return Fail(error);
-  }
-  const bool sameFile = FId == TFileId{} || (info.st_dev == FId.Device && info.st_ino == FId.Inode);
-  if (!S_ISREG(info.st_mode) || !sameFile || (FSize >= 0 && info.st_size != FSize)) {
-    close(handle);
-    return Fail(ChangedSinceListed);
-  }
-  // A file read in one block gains nothing from these two calls; a long one is read in
-  // plain blocking reads with the kernel reading ahead.
-  if (info.st_size > static_cast<off_t>(ScanBufferSize)) {
-    (void)fcntl(handle, F_SETFL, O_RDONLY);
-    (void)posix_fadvise(handle, 0, 0, POSIX_FADV_SEQUENTIAL);
-  }
   FHandle = handle;
   FError = 0;
   return true;
@@ -280,17 +306,9 @@ void TScanFile::LogRead(std::uint32_t Count) const {
 }
 
 bool TScanFile::ReadBlockAt(std::byte* Buffer, std::uint32_t Count, std::int64_t Offset) {
-  std::uint32_t done = 0;
-  while (done < Count) {
-    const ssize_t n = pread(FHandle, Buffer + done, Count - done, Offset + done);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n < 0)
-      return Fail(errno);
-    if (n == 0)
-      return Fail(ChangedSinceListed);
-    done += static_cast<std::uint32_t>(n);
-  }
+  int error = 0;
+  if (!ReadExactAt(FHandle, Buffer, Count, Offset, error))
+    return Fail(error);
   LogRead(Count);
   return true;
 }

@@ -79,15 +79,9 @@ private:
   std::size_t FUsed = 0;
 };
 
-// The staged search's first look at a file: its first and its last HeadBytes bytes (files
-// that differ mostly differ near one end: a header, or what was appended). A file no longer
-// than HeadLimit is read whole instead, and settled by that hash and one byte comparison.
-inline constexpr std::uint32_t HeadBytes = 4096;
-inline constexpr std::uint32_t HeadLimit = 2 * HeadBytes;
-
 // A 64-bit hash of bytes fed in blocks (XXH3): equal files give equal hashes, and files that
-// differ give different ones but for a chance of 2^-64. The staged search uses it to pass
-// over files that cannot be equal; the byte comparison still decides.
+// differ give different ones but for a chance of 2^-64. Detection uses it to pass over
+// files that cannot be equal; the byte comparison still decides.
 class TStreamHash {
 public:
   TStreamHash();
@@ -114,6 +108,16 @@ inline constexpr int ChangedSinceListed = -1;
 // without blocking on a FIFO or device. Returns the handle, or -1 with Error set. Paths
 // longer than PATH_MAX are opened component by component.
 [[nodiscard]] int OpenBeneath(int Base, const char* Relative, int& Error);
+
+// OpenBeneath for a file the listing saw: a regular file, with identity Id (zero: any) and
+// length Size (-1: any), else the open fails with ChangedSinceListed. Logs nothing, so that
+// reader threads may call it.
+[[nodiscard]] int OpenListed(int Base, const char* Relative, const TFileId& Id, std::int64_t Size,
+                             int& Error);
+// Reads exactly Count bytes at Offset of an open file; fewer is ChangedSinceListed. Logs
+// nothing.
+[[nodiscard]] bool ReadExactAt(int Handle, std::byte* Buffer, std::size_t Count,
+                               std::int64_t Offset, int& Error);
 
 // A regular file opened for one sequential read, the way the scan reads. Only a regular
 // file is ever opened, never through a symbolic link; when an identity or a length is

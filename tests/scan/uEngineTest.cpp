@@ -676,9 +676,9 @@ TEST_F(EngineTest, WithoutTheTraceTheSameGroupsComeWithOneSummaryLine) {
   Scan(paths);
   EXPECT_EQ(RowNames(), traced);
   EXPECT_EQ(Engine.SameRows.Count(), 2);
-  // Every file of the size read once for its first block; one byte comparison, d with b.
+  // Every file of the size read once, all four compared in one pass.
   EXPECT_EQ(Logs(), QStringList{QStringLiteral("Same files: 4 files read, ") +
-                                SizeToText(4 * 4 + 4, ofDisplay) +
+                                SizeToText(4 * 4, ofDisplay) +
                                 QStringLiteral(" in all, 1 byte comparisons, ") +
                                 Logs().value(0).section(QStringLiteral(", "), -1)});
 }
@@ -708,8 +708,9 @@ TEST_F(EngineTest, TheStagedSearchFindsExactlyWhatTheTracedPassFinds) {
     result.Clusters = Engine.SameClusters;
     return result;
   };
-  const std::int64_t sizes[] = {
-      1, 3, 4, 7, 4096, 4097, 6000, 8192, 8193, 12289, 2 * ScanBufferSize + 3};
+  // Up to the length read whole, past it (read side by side), and past one block of that.
+  const std::int64_t sizes[] = {1,    3,    4,     7,     4096,      4097,
+                                6000, 8192, 65536, 65537, 2'100'003, 2 * ScanBufferSize + 3};
   for (std::uint32_t seed = 1; seed <= 12; ++seed) {
     SCOPED_TRACE(seed);
     std::mt19937 random(seed);
@@ -752,10 +753,19 @@ TEST_F(EngineTest, TheStagedSearchFindsExactlyWhatTheTracedPassFinds) {
     for (const bool dateTime : {true, false}) {
       View.Toggles[stDateTime] = dateTime;
       const TRun traced = run(paths, true);
-      const TRun staged = run(paths, false);
-      EXPECT_EQ(staged, traced) << (dateTime ? "DateTime on" : "DateTime off");
       EXPECT_FALSE(traced.Rows.empty());
+      // Sequential and with reads in flight; classes held open, and classes larger than the
+      // files that may be held open (hashed first, then compared in parts).
+      for (const auto& [budget, threads] :
+           {std::pair<std::uint64_t, std::uint32_t>{0, 1}, {0, 4}, {2, 1}, {3, 3}}) {
+        Engine.SameHandleBudget = budget;
+        Engine.ReadThreads = threads;
+        EXPECT_EQ(run(paths, false), traced) << (dateTime ? "DateTime on" : "DateTime off") << ", "
+                                             << budget << " files open, " << threads << " readers";
+      }
     }
+    Engine.SameHandleBudget = 0;
+    Engine.ReadThreads = 0;
   }
 }
 

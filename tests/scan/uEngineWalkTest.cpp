@@ -274,6 +274,8 @@ TEST_F(EngineWalkTest, AFolderSwappedWhileItsHandleWasGivenUpIsNotFollowed) {
     TEngine engine(view);
     engine.ServeIntervalMs = std::numeric_limits<std::uint32_t>::max();
     engine.WalkHandleBudget = 3;
+    // Only the walk: detection would read the files of b after the swap and log each.
+    view.Toggles[stSameFiles] = false;
     // The first folder done is the deepest, e: by then a and b gave their handles up.
     view.OnServe = [&](int Serving) {
       if (Serving != 1)

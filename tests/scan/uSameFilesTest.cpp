@@ -203,10 +203,10 @@ TEST(TSameFileList, KeepsPathsIdentitiesAndRowsWhereTheyWere) {
   std::vector<std::uint32_t> rows;
   for (std::uint32_t i = 0; i < 70000; ++i) // more than one chunk of records
     rows.push_back(list.Add(i % 2 == 0 ? top : sub, "f" + std::to_string(i), i + 1,
-                            -1'500'000'000 + std::int64_t{i}, TFileId{i % 3 == 0 ? 7u : 1u << 20, i}));
+                            -1'500'000'000 + std::int64_t{i},
+                            TFileId{i % 3 == 0 ? 7u : 1u << 20, i}, std::int64_t{i} * 3));
   const TSameFile* early = &list[5];
   list[5].Set(TSameFile::Copy);
-  list.SetWhole(9, 0xABCDu);
   ASSERT_EQ(list.Count(), 70000u);
   std::string path;
   for (const std::uint32_t i : {0u, 1u, 65535u, 65536u, 69999u}) {
@@ -216,14 +216,13 @@ TEST(TSameFileList, KeepsPathsIdentitiesAndRowsWhereTheyWere) {
     EXPECT_EQ(list.Root(rows[i]), i % 2 == 0 ? 0 : 1);
     EXPECT_EQ(file.Size, i + 1);
     EXPECT_EQ(file.ScanTime, -1'500'000'000 + std::int64_t{i});
+    EXPECT_EQ(file.Ctime, std::int64_t{i} * 3);
     EXPECT_EQ(list.Id(file), (TFileId{i % 3 == 0 ? 7u : 1u << 20, i}));
     EXPECT_EQ(file.Group, -1);
   }
   EXPECT_EQ(&list[5], early);
   EXPECT_TRUE(list[5].Has(TSameFile::Copy));
-  EXPECT_FALSE(list[5].Has(TSameFile::HeadKnown));
-  EXPECT_TRUE(list[9].Has(TSameFile::WholeKnown));
-  EXPECT_EQ(list.Whole(9), 0xABCDu);
+  EXPECT_FALSE(list[5].Has(TSameFile::Unreadable));
   EXPECT_EQ(sizeof(TSameFile), 48u);
   list.Clear();
   EXPECT_EQ(list.Count(), 0u);

@@ -1,0 +1,99 @@
+#include "scan/uReadPool.h"
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <sys/sysmacros.h>
+
+namespace tallyra {
+
+TReadPool::TReadPool(unsigned Threads) : FThreads(Threads == 0 ? 1 : Threads) {
+  if (FThreads > 1)
+    for (unsigned worker = 0; worker < FThreads; ++worker)
+      FWorkers.emplace_back([this, worker] { Work(worker); });
+}
+
+TReadPool::~TReadPool() {
+  {
+    const std::lock_guard lock(FLock);
+    FEnd = true;
+  }
+  FWake.notify_all();
+  for (std::thread& worker : FWorkers)
+    worker.join();
+}
+
+void TReadPool::Hold(bool Held) {
+  {
+    const std::lock_guard lock(FLock);
+    FHeld = Held;
+  }
+  if (!Held)
+    FWake.notify_all();
+}
+
+void TReadPool::Work(unsigned Worker) {
+  std::unique_lock lock(FLock);
+  for (;;) {
+    FWake.wait(lock, [this] { return FEnd || (FJob != nullptr && !FHeld && FNext < FCount); });
+    if (FEnd)
+      return;
+    const std::size_t index = FNext++;
+    const TJob& job = *FJob;
+    ++FRunning;
+    lock.unlock();
+    job(index, Worker);
+    lock.lock();
+    --FRunning;
+    FDone.notify_one();
+  }
+}
+
+bool TReadPool::Run(std::size_t Count, const TJob& Job, const std::function<bool()>& Wait,
+                    std::uint32_t IntervalMs) {
+  if (FWorkers.empty()) {
+    for (std::size_t index = 0; index < Count; ++index) {
+      if (!Wait())
+        return false;
+      Job(index, 0);
+    }
+    return true;
+  }
+  std::unique_lock lock(FLock);
+  FJob = &Job;
+  FCount = Count;
+  FNext = 0;
+  FWake.notify_all();
+  bool going = true;
+  for (;;) {
+    const auto ended = [this] { return FNext >= FCount && FRunning == 0; };
+    if (FDone.wait_for(lock, std::chrono::milliseconds(IntervalMs), ended))
+      break;
+    if (!going)
+      continue;
+    lock.unlock();
+    going = Wait();
+    lock.lock();
+    if (!going)
+      FCount = FNext; // what has not started will not start
+  }
+  FJob = nullptr;
+  FCount = 0;
+  FNext = 0;
+  return going;
+}
+
+unsigned ReadersForDevice(std::uint64_t Device, unsigned Parallel) {
+  // A partition's queue settings are those of its disk, one folder up.
+  const std::string block =
+      "/sys/dev/block/" + std::to_string(major(Device)) + ":" + std::to_string(minor(Device));
+  for (const char* queue : {"/queue/rotational", "/../queue/rotational"}) {
+    std::ifstream in(block + queue);
+    int rotational = -1;
+    if (in >> rotational)
+      return rotational == 1 ? 1 : Parallel;
+  }
+  return Parallel; // not a block device (tmpfs, network, overlay): no seeks to fear
+}
+
+} // namespace tallyra
