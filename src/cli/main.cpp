@@ -12,9 +12,11 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
@@ -56,6 +58,9 @@ int main(int argc, char** argv) {
   engine.TraceKnownMismatches = options.Trace;
   engine.OneFileSystem = options.OneFileSystem;
   engine.Filter = options.Filter;
+  // For measuring: the number of reader threads (1-64) instead of the one chosen by the disk.
+  if (const char* readers = std::getenv("TALLYRA_READERS"))
+    engine.ReadThreads = static_cast<std::uint32_t>(std::clamp(std::atoi(readers), 0, 64));
   engine.RefreshDrives();
   try {
     engine.StartScan();

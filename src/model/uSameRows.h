@@ -68,6 +68,12 @@ public:
   }
   // The full path of a row, into Path.
   void PathOf(std::uint32_t Row, std::string& Path) const;
+  // The full path of a row's folder, ending in "/", and the row's name in it; both stay
+  // valid until Clear.
+  [[nodiscard]] const char* FolderPath(std::uint32_t Row) const {
+    return FNames.Get(FFolders[FFiles[Row].Folder].Path);
+  }
+  [[nodiscard]] const char* Name(std::uint32_t Row) const { return FNames.Get(FFiles[Row].Name); }
   // The search path a row was met under, by its place among the run's.
   [[nodiscard]] std::int32_t Root(std::uint32_t Row) const {
     return FFolders[FFiles[Row].Folder].Root;

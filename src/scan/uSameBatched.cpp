@@ -36,7 +36,7 @@ std::uint64_t IdHash(const TFileId& Id) {
 
 // Files up to this length are read whole, many classes in one batch, and compared in memory.
 constexpr std::int64_t WholeLimit = 64 * 1024;
-constexpr std::size_t BatchBytes = std::size_t{32} << 20; // whole files read in one batch
+constexpr std::size_t BatchBytes = std::size_t{8} << 20; // whole files read in one batch
 // The blocks of one class read side by side: their number times the block length stays
 // within LockstepBytes, the block between MinBlock and MaxBlock.
 constexpr std::size_t LockstepBytes = std::size_t{64} << 20;
@@ -91,12 +91,20 @@ struct TEngine::TSettle {
     TFileId Place; // the lowest device and inode of its files
   };
 
+  // A reader's open folder: files are opened by their name in it, as the walk did, so that
+  // a folder's files read one after another cost one path lookup.
+  struct TReaderFolder {
+    std::uint32_t Folder = UINT32_MAX; // of SameFileList's folders
+    int Handle = -1;
+    std::string Relative; // its path below its search path's folder
+  };
+
   TEngine& E;
   TReadPool Pool;
   std::uint64_t HandleBudget;
   std::vector<std::uint32_t> Rows;
   std::vector<TMember> Members;
-  std::vector<std::string> Paths; // of Members
+  std::vector<TReaderFolder> Folders; // one per reader
   std::vector<std::byte> Arena;
   // The sets of two or more equal files, rows ascending, one after another.
   std::vector<std::uint32_t> SetRows;
@@ -105,7 +113,14 @@ struct TEngine::TSettle {
   std::vector<std::pair<std::uint32_t, std::int64_t>> Rest;
 
   TSettle(TEngine& Engine, unsigned Threads, std::uint64_t Handles)
-      : E(Engine), Pool(Threads), HandleBudget(Handles) {}
+      : E(Engine), Pool(Threads), HandleBudget(Handles), Folders(Pool.Threads()) {}
+  ~TSettle() {
+    for (TReaderFolder& folder : Folders)
+      if (folder.Handle >= 0)
+        close(folder.Handle);
+  }
+  TSettle(const TSettle&) = delete;
+  TSettle& operator=(const TSettle&) = delete;
 
   [[nodiscard]] bool Run(std::size_t Count, const TReadPool::TJob& Job) {
     const bool going = Pool.Run(
@@ -121,30 +136,58 @@ struct TEngine::TSettle {
     return {file.Device, file.Inode};
   }
 
-  // Members from Rows, their paths made; Order: the member indices in disk order.
+  // Members from Rows; Order: the member indices in disk order.
   void Take(std::span<const std::uint32_t> Of, std::vector<std::uint32_t>& Order) {
     Members.clear();
-    Paths.resize(std::max(Paths.size(), Of.size()));
     Order.clear();
     for (const std::uint32_t row : Of) {
-      E.SameFileList.PathOf(row, Paths[Members.size()]);
       Order.push_back(static_cast<std::uint32_t>(Members.size()));
       Members.push_back(TMember{row});
     }
+    // Folder by folder in the order walked (a file system keeps a folder's files near each
+    // other, and each folder is opened once), and by inode within a folder.
     std::sort(Order.begin(), Order.end(), [this](std::uint32_t A, std::uint32_t B) {
-      const TFileId a = DiskPlace(Members[A].Row);
-      const TFileId b = DiskPlace(Members[B].Row);
+      const TSameFile& a = E.SameFileList[Members[A].Row];
+      const TSameFile& b = E.SameFileList[Members[B].Row];
+      if (a.Folder != b.Folder)
+        return a.Folder < b.Folder;
       return a.Device != b.Device ? a.Device < b.Device : a.Inode < b.Inode;
     });
   }
 
-  // Opens member Index below its search path's folder; a job.
-  void Open(std::size_t Index) {
+  // Opens member Index by its name in its folder, which is opened below its search path's
+  // folder without following a link; a job of reader Worker.
+  void Open(std::size_t Index, unsigned Worker) {
     TMember& member = Members[Index];
     const TSameFile& file = E.SameFileList[member.Row];
     const TRoot& root = E.FRoots[static_cast<std::size_t>(E.SameFileList.Root(member.Row))];
-    member.Handle = OpenListed(root.Handle, Paths[Index].c_str() + root.Length,
-                               E.SameFileList.Id(file), file.Size, member.Error);
+    TReaderFolder& folder = Folders[Worker];
+    if (folder.Folder != file.Folder) {
+      if (folder.Handle >= 0)
+        close(folder.Handle);
+      folder.Handle = -1;
+      folder.Folder = file.Folder;
+      folder.Relative.assign(E.SameFileList.FolderPath(member.Row) + root.Length);
+      if (!folder.Relative.empty()) {
+        folder.Relative.pop_back(); // its "/"
+        int error = 0;
+        folder.Handle = OpenBeneath(root.Handle, folder.Relative.c_str(), error);
+        struct stat info {};
+        if (folder.Handle >= 0 && (fstat(folder.Handle, &info) != 0 || !S_ISDIR(info.st_mode))) {
+          close(folder.Handle);
+          folder.Handle = -1;
+          error = ChangedSinceListed;
+        }
+        if (folder.Handle < 0) {
+          folder.Folder = UINT32_MAX;
+          member.Error = error;
+          return;
+        }
+      }
+    }
+    member.Handle = OpenListed(folder.Handle >= 0 ? folder.Handle : root.Handle,
+                               E.SameFileList.Name(member.Row), E.SameFileList.Id(file), file.Size,
+                               member.Error);
   }
 
   void Close(TMember& Member) {
@@ -157,7 +200,8 @@ struct TEngine::TSettle {
   void Fail(std::size_t Index) {
     TMember& member = Members[Index];
     Close(member);
-    E.AddLogError(Paths[Index], member.Error);
+    E.SameFileList.PathOf(member.Row, E.FEntryPath);
+    E.AddLogError(E.FEntryPath, member.Error);
     E.SameFileList[member.Row].Set(TSameFile::Unreadable);
   }
 
@@ -244,9 +288,9 @@ struct TEngine::TSettle {
     for (std::size_t i = 0; i < Members.size(); ++i)
       offsets[i + 1] = offsets[i] + static_cast<std::size_t>(E.SameFileList[Members[i].Row].Size);
     Arena.resize(std::max(Arena.size(), offsets.back()));
-    const bool ran = Run(Members.size(), [&](std::size_t Job, unsigned) {
+    const bool ran = Run(Members.size(), [&](std::size_t Job, unsigned Worker) {
       const std::uint32_t index = order[Job];
-      Open(index);
+      Open(index, Worker);
       TMember& member = Members[index];
       if (member.Handle < 0)
         return;
@@ -293,7 +337,8 @@ struct TEngine::TSettle {
     const std::size_t block =
         std::clamp(std::bit_floor(LockstepBytes / Members.size()), MinBlock, MaxBlock);
     Arena.resize(std::max(Arena.size(), block * Members.size()));
-    bool ran = Run(Members.size(), [&](std::size_t Job, unsigned) { Open(order[Job]); });
+    bool ran =
+        Run(Members.size(), [&](std::size_t Job, unsigned Worker) { Open(order[Job], Worker); });
     for (std::size_t i = 0; i < Members.size(); ++i)
       if (Members[i].Error != 0)
         Fail(i);
@@ -370,7 +415,7 @@ struct TEngine::TSettle {
     Arena.resize(std::max(Arena.size(), MaxBlock * Pool.Threads()));
     const bool ran = Run(Members.size(), [&](std::size_t Job, unsigned Worker) {
       const std::uint32_t index = order[Job];
-      Open(index);
+      Open(index, Worker);
       TMember& member = Members[index];
       if (member.Handle < 0)
         return;
@@ -455,6 +500,8 @@ struct TEngine::TSettle {
   // The read check of the files not read to their end: the rest of each is read into
   // /dev/null inside the kernel.
   [[nodiscard]] bool ReadRest() {
+    if (Rest.empty())
+      return true;
     std::sort(Rest.begin(), Rest.end(), [this](const auto& A, const auto& B) {
       const TFileId a = DiskPlace(A.first);
       const TFileId b = DiskPlace(B.first);
@@ -471,7 +518,7 @@ struct TEngine::TSettle {
       E.FNullHandle = open("/dev/null", O_WRONLY | O_CLOEXEC);
     Arena.resize(std::max(Arena.size(), MaxBlock * Pool.Threads()));
     const bool ran = Run(Members.size(), [&](std::size_t Job, unsigned Worker) {
-      Open(Job);
+      Open(Job, Worker);
       TMember& member = Members[Job];
       if (member.Handle < 0)
         return;
@@ -515,6 +562,8 @@ void TEngine::SettleSame() {
       AddLog(QStringLiteral("Same files: not compared, the scan was stopped"));
     return;
   }
+  if (SameFileList.Count() == 0)
+    return;
   rlimit limit{};
   const std::uint64_t soft =
       getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY ? limit.rlim_cur
