@@ -1,37 +1,59 @@
 #!/usr/bin/env bash
-# Times tallyra-scan against jdupes, fdupes and rmlint on generated trees and on /usr/lib
-# (warm cache) and checks that the duplicate groups agree. Not run by CI.
+# Times tallyra-scan against jdupes, fdupes, rmlint and rdfind on generated trees and on
+# /usr/lib and checks that the duplicate groups agree. Not run by CI.
 #
-#   bench/run.sh [WORK_FOLDER] [TREE...]
+#   bench/run.sh [--cold] [WORK_FOLDER] [TREE...]
 #
-# Trees: dups samesize small tiny sizes40 onesize usrlib (default all). The tools run
-# interleaved, three rounds; each row shows the best round's wall time, its CPU time (user
-# + system) and the peak memory of the tool, the ratio of the wall time to the fastest peer,
-# and whether the groups equal tallyra-scan's. For tallyra-scan it also shows the memory
-# above that of a scan of an empty folder, per file of the tree.
+# Trees: heavy small4k dups samesize small tiny sizes40 onesize usrlib (default all). The
+# tools run interleaved, three rounds; each row shows the best round's wall time, its CPU
+# time (user + system), the peak memory of the tool, the bytes it read (MB: every byte its
+# reads returned, from the page cache or not) and of those what the disk delivered, the
+# ratio of the wall time to the fastest peer, and whether the groups equal tallyra-scan's.
+# For tallyra-scan it also shows the memory above that of a scan of an empty folder, per
+# file of the tree, and under the table the bytes it read against the bytes of the files
+# that have a partner of the same size (each inode once).
+#
+# Warm (the default), the tree is read once before the rounds. With --cold the page cache
+# is dropped before every run of every tool; that needs root, and without it the script
+# says so and measures warm.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+COLD=0
+if [ "${1:-}" = --cold ]; then
+  COLD=1
+  shift
+fi
 WORK="${1:-/tmp/tallyra-bench}"
 shift || true
 TREES=("$@")
-[ ${#TREES[@]} -eq 0 ] && TREES=(dups samesize small tiny sizes40 onesize usrlib)
+[ ${#TREES[@]} -eq 0 ] && TREES=(heavy small4k dups samesize small tiny sizes40 onesize usrlib)
 ROUNDS=3
 
 source "$ROOT/scripts/common.sh"
-TALLYRA_PACKAGES+=(jdupes fdupes rmlint time python3)
+TALLYRA_PACKAGES+=(jdupes fdupes rmlint rdfind python3)
 tallyra_install_packages
 tallyra_build tallyra-scan
 SCAN="$TALLYRA_BUILD_DIR/src/tallyra-scan"
 
-if [ ! -f "$WORK/.made-v2" ]; then
+if [ "$COLD" = 1 ] && ! { [ "$(id -u)" = 0 ] && [ -w /proc/sys/vm/drop_caches ]; }; then
+  echo "--cold needs root to drop the page cache: measuring warm instead" >&2
+  COLD=0
+fi
+drop_cache() {
+  [ "$COLD" = 1 ] || return 0
+  sync
+  echo 3 >/proc/sys/vm/drop_caches
+}
+
+if [ ! -f "$WORK/.made-v3" ]; then
   rm -rf "$WORK"
   mkdir -p "$WORK"
   python3 "$ROOT/bench/make_trees.py" "$WORK/trees"
-  touch "$WORK/.made-v2"
+  touch "$WORK/.made-v3"
 fi
 mkdir -p "$WORK/empty" "$WORK/out"
 
-TOOLS=(tallyra jdupes fdupes rmlint)
+TOOLS=(tallyra jdupes fdupes rmlint rdfind)
 tool_command() { # TOOL DIR: sets CMD
   case "$1" in
   tallyra) CMD=("$SCAN" --format fdupes --no-access --no-read --no-progress "$2") ;;
@@ -39,25 +61,40 @@ tool_command() { # TOOL DIR: sets CMD
   # Like tallyra-scan and jdupes: no empty files as duplicates, a hard-linked file once.
   fdupes) CMD=(fdupes -r -n -q "$2") ;;
   rmlint) CMD=(rmlint -o fdupes:stdout -T df --hidden --no-followlinks --no-hardlinked "$2") ;;
+  # Its result file is turned into the fdupes form after the run.
+  rdfind) CMD=(rdfind -makeresultsfile true -outputname "$WORK/out/rdfind.results" "$2") ;;
   esac
 }
-measure() { # TOOL DIR OUTPUT: prints "wall cpu maxrss_kib"
+measure() { # TOOL DIR OUTPUT: prints "wall cpu maxrss_kib rchar read_bytes"
   tool_command "$1" "$2"
-  /usr/bin/time -f "%e %U %S %M" -o "$WORK/time.txt" "${CMD[@]}" >"$3" 2>/dev/null || true
-  python3 - "$WORK/time.txt" <<'PY'
-import sys
-wall, user, system, rss = open(sys.argv[1]).read().split()[-4:]
-print(wall, round(float(user) + float(system), 2), rss)
-PY
+  drop_cache
+  python3 "$ROOT/bench/measure.py" "$3" "${CMD[@]}"
+  if [ "$1" = rdfind ]; then
+    python3 "$ROOT/bench/rdfind_groups.py" "$WORK/out/rdfind.results" >"$3"
+  fi
 }
 
 base_rss=$(measure tallyra "$WORK/empty" /dev/null | cut -d' ' -f3)
-printf "%-9s %-8s %9s %9s %10s %8s %9s  %s\n" tree tool wall cpu "max RSS" "x peer" "B/file" groups
+printf "%-9s %-8s %9s %9s %11s %8s %8s %7s %7s  %s\n" tree tool wall cpu "max RSS" "read MB" \
+  "disk MB" "x peer" "B/file" groups
 for tree in "${TREES[@]}"; do
   dir="$WORK/trees/$tree"
   [ "$tree" = usrlib ] && dir=/usr/lib
   files=$(find "$dir" -type f | wc -l)
-  find "$dir" -type f -print0 | xargs -0 cat >/dev/null 2>&1 || true # warm the cache
+  # The bytes of the files that have a partner of the same size: what a comparison must read.
+  partner=$(python3 - "$dir" <<'PY'
+import os, sys, collections
+seen, sizes = set(), collections.Counter()
+for top, _, names in os.walk(sys.argv[1]):
+    for name in names:
+        st = os.lstat(os.path.join(top, name))
+        if os.path.stat.S_ISREG(st.st_mode) and st.st_size > 0 and (st.st_dev, st.st_ino) not in seen:
+            seen.add((st.st_dev, st.st_ino))
+            sizes[st.st_size] += 1
+print(sum(size * n for size, n in sizes.items() if n >= 2))
+PY
+)
+  [ "$COLD" = 0 ] && { find "$dir" -type f -print0 | xargs -0 cat >/dev/null 2>&1 || true; }
   declare -A best=()
   for round in $(seq "$ROUNDS"); do
     for tool in "${TOOLS[@]}"; do
@@ -68,17 +105,20 @@ for tree in "${TREES[@]}"; do
       fi
     done
   done
-  fastest=$(for tool in jdupes fdupes rmlint; do echo "${best[$tool]%% *}"; done | sort -g | head -1)
+  fastest=$(for tool in jdupes fdupes rmlint rdfind; do echo "${best[$tool]%% *}"; done | sort -g | head -1)
   for tool in "${TOOLS[@]}"; do
-    read -r wall cpu rss <<<"${best[$tool]}"
+    read -r wall cpu rss rchar disk <<<"${best[$tool]}"
     ratio=$(python3 -c "print('%.2f' % ($wall / $fastest if $fastest > 0 else 0))")
     perfile="-"
     [ "$tool" = tallyra ] && perfile=$(python3 -c "print(round(($rss - $base_rss) * 1024 / max($files, 1)))")
     same=$(python3 "$ROOT/bench/compare_groups.py" "$WORK/out/$tree.tallyra.1.txt" \
       "$WORK/out/$tree.$tool.1.txt" 2>/dev/null | head -1 || true)
-    printf "%-9s %-8s %8ss %8ss %7s KiB %8s %9s  %s\n" "$tree" "$tool" "$wall" "$cpu" "$rss" \
-      "$ratio" "$perfile" "$same"
+    printf "%-9s %-8s %8ss %8ss %7s KiB %8s %8s %7s %7s  %s\n" "$tree" "$tool" "$wall" "$cpu" \
+      "$rss" "$((rchar / 1000000))" "$((disk / 1000000))" "$ratio" "$perfile" "$same"
+    [ "$tool" = tallyra ] && tallyra_read=$rchar
   done
-  echo "          ($files files; tallyra-scan start-up $base_rss KiB)"
+  echo "          ($files files, $((partner / 1000000)) MB with a same-size partner;" \
+    "tallyra-scan read $(python3 -c "print('%.2f' % ($tallyra_read / max($partner, 1)))")x that;" \
+    "start-up $base_rss KiB; $([ "$COLD" = 1 ] && echo cold || echo warm))"
   unset best
 done
