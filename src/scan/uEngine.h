@@ -136,7 +136,7 @@ public:
   // Reader threads of the default search; 0 takes one where a rotating disk holds a search
   // path and ParallelReads elsewhere.
   std::uint32_t ReadThreads = 0;
-  static constexpr std::uint32_t ParallelReads = 4;
+  static constexpr std::uint32_t ParallelReads = 16;
   // The most files of one class the default search holds open at once; 0 takes what the
   // open-file limit leaves. A larger class is hashed first.
   std::uint64_t SameHandleBudget = 0;

@@ -1,6 +1,7 @@
 #include "scan/uReadPool.h"
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/sysmacros.h>
@@ -90,8 +91,16 @@ unsigned ReadersForDevice(std::uint64_t Device, unsigned Parallel) {
   for (const char* queue : {"/queue/rotational", "/../queue/rotational"}) {
     std::ifstream in(block + queue);
     int rotational = -1;
-    if (in >> rotational)
-      return rotational == 1 ? 1 : Parallel;
+    if (!(in >> rotational))
+      continue;
+    if (rotational != 1)
+      return Parallel;
+    // A virtual machine's disk says it rotates whatever lies behind it (the kernel's
+    // default); measured on such a disk, reads in flight made a cold scan 1.5-2.3 times
+    // faster, so it is not taken at its word.
+    std::error_code error;
+    const std::string device = std::filesystem::canonical(block, error).string();
+    return !error && device.find("/virtio") != std::string::npos ? Parallel : 1;
   }
   return Parallel; // not a block device (tmpfs, network, overlay): no seeks to fear
 }

@@ -56,7 +56,8 @@ private:
 };
 
 // Readers that suit the device of a file system: one where a rotating disk holds it (reads
-// in flight only make the head seek), else Parallel. Device is a st_dev value.
+// in flight only make the head seek), else Parallel. Device is a st_dev value. A virtual
+// machine's disk counts as not rotating.
 [[nodiscard]] unsigned ReadersForDevice(std::uint64_t Device, unsigned Parallel);
 
 } // namespace tallyra

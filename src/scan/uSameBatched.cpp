@@ -462,6 +462,12 @@ struct TEngine::TSettle {
         std::vector<std::uint32_t> joined{rows[0]};
         std::vector<std::uint32_t> others;
         for (std::size_t from = 1; from < rows.size(); from += part - 1) {
+          if (E.SameFileList[rows[0]].Has(TSameFile::Unreadable)) {
+            // The file the others were compared with is gone: they go on among themselves.
+            others.insert(others.end(), rows.begin() + static_cast<std::ptrdiff_t>(from),
+                          rows.end());
+            break;
+          }
           std::vector<std::uint32_t> piece{rows[0]};
           piece.insert(piece.end(), rows.begin() + static_cast<std::ptrdiff_t>(from),
                        rows.begin() +
@@ -511,15 +517,15 @@ struct TEngine::TSettle {
     for (const auto& [row, done] : Rest)
       rows.push_back(row);
     std::vector<std::uint32_t> order;
-    Take(rows, order); // already in disk order
+    Take(rows, order);
     for (std::size_t i = 0; i < Members.size(); ++i)
       Members[i].Done = Rest[i].second;
     if (E.FNullHandle == -2)
       E.FNullHandle = open("/dev/null", O_WRONLY | O_CLOEXEC);
     Arena.resize(std::max(Arena.size(), MaxBlock * Pool.Threads()));
     const bool ran = Run(Members.size(), [&](std::size_t Job, unsigned Worker) {
-      Open(Job, Worker);
-      TMember& member = Members[Job];
+      Open(order[Job], Worker);
+      TMember& member = Members[order[Job]];
       if (member.Handle < 0)
         return;
       const std::int64_t size = E.SameFileList[member.Row].Size;
