@@ -37,9 +37,10 @@ std::uint64_t IdHash(const TFileId& Id) {
 // Files up to this length are read whole, many classes in one batch, and compared in memory.
 constexpr std::int64_t WholeLimit = 64 * 1024;
 constexpr std::size_t BatchBytes = std::size_t{8} << 20; // whole files read in one batch
+constexpr std::size_t BatchFiles = 32768;                // and their number
 // The blocks of one class read side by side: their number times the block length stays
 // within LockstepBytes, the block between MinBlock and MaxBlock.
-constexpr std::size_t LockstepBytes = std::size_t{64} << 20;
+constexpr std::size_t LockstepBytes = std::size_t{16} << 20;
 constexpr std::size_t MinBlock = std::size_t{64} << 10;
 constexpr std::size_t MaxBlock = std::size_t{1} << 20;
 // Handles kept free beside the classes held open: the search paths' folders are counted
@@ -105,7 +106,18 @@ struct TEngine::TSettle {
   std::vector<std::uint32_t> Rows;
   std::vector<TMember> Members;
   std::vector<TReaderFolder> Folders; // one per reader
-  std::vector<std::byte> Arena;
+  // The read buffer of the step being done; what it held before is not kept when it grows,
+  // so that it never needs twice its length, and its pages are touched only when read into.
+  std::unique_ptr<std::byte[]> Arena;
+  std::size_t ArenaBytes = 0;
+  std::byte* Buffer(std::size_t Bytes) {
+    if (Bytes > ArenaBytes) {
+      Arena.reset();
+      Arena = std::make_unique_for_overwrite<std::byte[]>(Bytes);
+      ArenaBytes = Bytes;
+    }
+    return Arena.get();
+  }
   // The sets of two or more equal files, rows ascending, one after another.
   std::vector<std::uint32_t> SetRows;
   std::vector<std::size_t> SetEnds;
@@ -287,7 +299,7 @@ struct TEngine::TSettle {
     std::vector<std::size_t> offsets(Members.size() + 1, 0);
     for (std::size_t i = 0; i < Members.size(); ++i)
       offsets[i + 1] = offsets[i] + static_cast<std::size_t>(E.SameFileList[Members[i].Row].Size);
-    Arena.resize(std::max(Arena.size(), offsets.back()));
+    std::byte* const arena = Buffer(offsets.back());
     const bool ran = Run(Members.size(), [&](std::size_t Job, unsigned Worker) {
       const std::uint32_t index = order[Job];
       Open(index, Worker);
@@ -295,7 +307,7 @@ struct TEngine::TSettle {
       if (member.Handle < 0)
         return;
       const std::size_t size = offsets[index + 1] - offsets[index];
-      if (ReadExactAt(member.Handle, Arena.data() + offsets[index], size, 0, member.Error))
+      if (ReadExactAt(member.Handle, arena + offsets[index], size, 0, member.Error))
         member.Done = static_cast<std::int64_t>(size);
       close(member.Handle);
       member.Handle = -1;
@@ -317,8 +329,7 @@ struct TEngine::TSettle {
           indices.push_back(static_cast<std::uint32_t>(at));
       ++E.FByteComparisons;
       Split(
-          indices, [&](std::uint32_t Index) { return Arena.data() + offsets[Index]; }, size,
-          nextSet);
+          indices, [&](std::uint32_t Index) { return arena + offsets[Index]; }, size, nextSet);
     }
     for (std::size_t at = 0; const TClass& c : Classes) {
       Collect(std::span(Members).subspan(at, c.End - c.Begin), E.SameFileList[Rows[c.Begin]].Size);
@@ -336,7 +347,7 @@ struct TEngine::TSettle {
     Take(Of, order);
     const std::size_t block =
         std::clamp(std::bit_floor(LockstepBytes / Members.size()), MinBlock, MaxBlock);
-    Arena.resize(std::max(Arena.size(), block * Members.size()));
+    std::byte* const arena = Buffer(block * Members.size());
     bool ran =
         Run(Members.size(), [&](std::size_t Job, unsigned Worker) { Open(order[Job], Worker); });
     for (std::size_t i = 0; i < Members.size(); ++i)
@@ -367,7 +378,7 @@ struct TEngine::TSettle {
       ran = Run(active.size(), [&](std::size_t Job, unsigned) {
         const std::uint32_t index = active[Job];
         TMember& member = Members[index];
-        if (ReadExactAt(member.Handle, Arena.data() + index * block, count, at, member.Error))
+        if (ReadExactAt(member.Handle, arena + index * block, count, at, member.Error))
           member.Done = at + static_cast<std::int64_t>(count);
       });
       for (const std::uint32_t index : active)
@@ -388,8 +399,7 @@ struct TEngine::TSettle {
         for (; j < bySet.size() && bySet[j].first == bySet[i].first; ++j)
           indices.push_back(bySet[j].second);
         Split(
-            indices, [&](std::uint32_t Index) { return Arena.data() + Index * block; }, count,
-            nextSet);
+            indices, [&](std::uint32_t Index) { return arena + Index * block; }, count, nextSet);
         i = j;
       }
       findActive();
@@ -412,14 +422,14 @@ struct TEngine::TSettle {
   [[nodiscard]] bool SettleHashed(std::span<const std::uint32_t> Of, std::int64_t Size) {
     std::vector<std::uint32_t> order;
     Take(Of, order);
-    Arena.resize(std::max(Arena.size(), MaxBlock * Pool.Threads()));
+    std::byte* const arena = Buffer(MaxBlock * Pool.Threads());
     const bool ran = Run(Members.size(), [&](std::size_t Job, unsigned Worker) {
       const std::uint32_t index = order[Job];
       Open(index, Worker);
       TMember& member = Members[index];
       if (member.Handle < 0)
         return;
-      std::byte* buffer = Arena.data() + std::size_t{Worker} * MaxBlock;
+      std::byte* buffer = arena + std::size_t{Worker} * MaxBlock;
       XXH3_state_t* state = XXH3_createState();
       XXH3_128bits_reset(state);
       for (std::int64_t at = 0; at < Size; at += MaxBlock) {
@@ -522,7 +532,7 @@ struct TEngine::TSettle {
       Members[i].Done = Rest[i].second;
     if (E.FNullHandle == -2)
       E.FNullHandle = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    Arena.resize(std::max(Arena.size(), MaxBlock * Pool.Threads()));
+    std::byte* const arena = Buffer(MaxBlock * Pool.Threads());
     const bool ran = Run(Members.size(), [&](std::size_t Job, unsigned Worker) {
       Open(order[Job], Worker);
       TMember& member = Members[order[Job]];
@@ -545,7 +555,7 @@ struct TEngine::TSettle {
           member.Error = errno;
           break;
         }
-        if (!ReadExactAt(member.Handle, Arena.data() + std::size_t{Worker} * MaxBlock, count, at,
+        if (!ReadExactAt(member.Handle, arena + std::size_t{Worker} * MaxBlock, count, at,
                          member.Error))
           break;
         at += static_cast<off_t>(count);
@@ -628,7 +638,10 @@ void TEngine::SettleSame() {
       if (first.Has(TSameFile::ReadPending))
         settle.Rest.emplace_back(rows[i], 0);
     } else {
-      (first.Size <= WholeLimit ? whole : blocks).push_back(TSettle::TClass{i, j, place});
+      // A class of short files that would not fit a batch is read side by side instead.
+      const bool fits = first.Size <= WholeLimit && j - i <= BatchFiles &&
+                        static_cast<std::size_t>(first.Size) * (j - i) <= BatchBytes;
+      (fits ? whole : blocks).push_back(TSettle::TClass{i, j, place});
     }
     i = j;
   }
@@ -642,14 +655,16 @@ void TEngine::SettleSame() {
   bool going = true;
   for (std::size_t i = 0; going && i < whole.size();) {
     std::size_t bytes = 0;
+    std::size_t files = 0;
     std::size_t j = i;
     for (; j < whole.size(); ++j) {
+      const std::size_t classFiles = whole[j].End - whole[j].Begin;
       const std::size_t classBytes =
-          static_cast<std::size_t>(SameFileList[rows[whole[j].Begin]].Size) *
-          (whole[j].End - whole[j].Begin);
-      if (j > i && bytes + classBytes > BatchBytes)
+          static_cast<std::size_t>(SameFileList[rows[whole[j].Begin]].Size) * classFiles;
+      if (j > i && (bytes + classBytes > BatchBytes || files + classFiles > BatchFiles))
         break;
       bytes += classBytes;
+      files += classFiles;
     }
     going = settle.SettleWhole(std::span(whole).subspan(i, j - i));
     i = j;
