@@ -11,9 +11,10 @@ it again and again while the churner creates, deletes, renames, truncates, exten
 rewrites files, and swaps entries between file, folder, symbolic link and FIFO.
 
 Every byte the churner writes is a function of a content stamp and the offset only: a file
-always holds the first L bytes of its stamp's stream. So two files hold equal bytes exactly
-when they hold equal stamps and lengths, and for every entry the churner's journal tells
-which stamps it may have held while a scan ran. After each run:
+always holds the first L bytes of its stamp's stream. So two files of 64 bytes or more hold
+equal bytes exactly when they hold equal stamps and lengths (shorter ones are compared by
+their bytes, since two streams may begin alike), and for every entry the churner's journal
+tells which stamps it may have held while a scan ran. After each run:
 
   - the program ended by itself within the time limit, without a sanitizer report;
   - every group is made of files that each held, at some moment of the run, the same stamp
@@ -469,12 +470,18 @@ def unescape(text):
 
 
 class Checker:
-    def __init__(self, journal, root):
+    def __init__(self, journal, root, contents):
         self.journal = journal
+        self.contents = contents
         self.root = root
         self.figures = dict(runs=0, groups=0, members=0, empty_files=0, log_lines=0,
                             error_lines=0, runs_with_errors=0, failures=0)
         self.failures = []
+
+    def contents_key(self, stamp, length):
+        """What tells the first length bytes of a stamp's stream from those of other stamps:
+        the stamp, but for a few bytes two streams may begin alike, so the bytes themselves."""
+        return stamp if length >= 64 else self.contents.bytes(stamp, 0, length)
 
     def history(self, path, t0, t1):
         """What path held, as (start, done, kind, stamp, length) relative to the run's start."""
@@ -485,7 +492,7 @@ class Checker:
 
     def fail(self, run, text):
         self.figures["failures"] += 1
-        if len(self.failures) < 50:
+        if len(self.failures) < 200:
             self.failures.append("run %s: %s" % (run, text))
 
     def check(self, run, report, unreadable, t0, t1, exit_code=None):
@@ -501,7 +508,7 @@ class Checker:
                           % (group["group"], len(files), len(set(files))))
             common = None
             for path in files:
-                stamps = {s[3] for s in self.journal.states(path, t0, t1)
+                stamps = {self.contents_key(s[3], size) for s in self.journal.states(path, t0, t1)
                           if s[2] == "file" and s[4] >= size}
                 common = stamps if common is None else common & stamps
             if not common:
@@ -641,13 +648,14 @@ def main():
     try:
         tree_root = os.path.join(work, "tree")
         journal = Journal()
-        tree = Tree(tree_root, os.path.join(work, "outside"), journal, Contents(),
+        contents = Contents()
+        tree = Tree(tree_root, os.path.join(work, "outside"), journal, contents,
                     random.Random(args.seed))
         started = time.monotonic()
         tree.build(args.files, args.large)
         print("tree: %d files in %d folders, built in %.1f s"
               % (args.files, len(tree.folders), time.monotonic() - started), flush=True)
-        checker = Checker(journal, tree_root)
+        checker = Checker(journal, tree_root, contents)
         for label, runner, program in (("scanner", scanner_runs, args.scanner),
                                        ("window", window_runs, args.window)):
             if not program:
