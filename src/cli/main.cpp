@@ -1,6 +1,7 @@
 // tallyra-scan: the headless scanner. Runs one scan with the checks chosen on the command
 // line and prints the result pages on standard output; questions that a window would ask
-// are answered "no" and echoed on standard error.
+// are answered "no" and echoed on standard error. A run that cannot get memory ends with
+// exit code 4 (see ScanOutOfMemory below).
 
 #include "ProjectVersion.h"
 #include "cli/uScanActions.h"
@@ -20,9 +21,46 @@
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
+#include <new>
 #include <unistd.h>
 
+namespace {
+
+// The exit code of a run that ran out of memory.
+constexpr int ExitOutOfMemory = 4;
+
+// Where the run is; an allocation failure tells the user what of the output can be trusted.
+enum class TStage { Scanning, Acting };
+TStage Stage = TStage::Scanning;
+
+int Scan(int argc, char** argv);
+
+// The message for a run stopped by a failed allocation. It is written without allocating:
+// the report is built whole in memory and written only after the scan, so a run that stops
+// while scanning or building it has written nothing of it; one that stops while acting has
+// written the whole report and every finished step.
+void ScanOutOfMemory() {
+  std::fputs(Stage == TStage::Scanning
+                 ? "tallyra-scan: out of memory: the scan stopped and no report was written\n"
+                 : "tallyra-scan: out of memory: acting on the copies stopped; the report and "
+                   "the steps listed before this line are complete\n",
+             stderr);
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+  try {
+    return Scan(argc, argv);
+  } catch (const std::bad_alloc&) {
+    ScanOutOfMemory();
+    return ExitOutOfMemory;
+  }
+}
+
+namespace {
+
+int Scan(int argc, char** argv) {
   using namespace tallyra;
   QCoreApplication app(argc, argv);
 
@@ -64,6 +102,8 @@ int main(int argc, char** argv) {
   engine.RefreshDrives();
   try {
     engine.StartScan();
+  } catch (const std::bad_alloc&) {
+    throw;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "tallyra-scan: %s\n", e.what());
     return 2;
@@ -86,6 +126,7 @@ int main(int argc, char** argv) {
   }
   if (!options.ActionGiven)
     return unreadable > 0 ? 1 : 0;
+  Stage = TStage::Acting;
 
   // The action log is opened before anything is done, so that no action goes unrecorded.
   int log = -1;
@@ -121,3 +162,5 @@ int main(int argc, char** argv) {
   }
   return unreadable > 0 || summary.LeftAlone > 0 ? 1 : 0;
 }
+
+} // namespace

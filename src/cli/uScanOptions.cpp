@@ -318,7 +318,9 @@ QString ScanUsage() {
       "Exit status: 0 done, 1 done but some files or folders could not be read or some\n"
       "copies were left alone, 2 bad usage (including a refused static cluster size or\n"
       "mask), 3 the report or the action log could not be written (a full disk, a\n"
-      "closed pipe).\n");
+      "closed pipe), 4 out of memory (when it ran out during the scan, no report was\n"
+      "written at all; when acting, the report and the steps before are complete),\n"
+      "128 + N stopped by signal N while acting.\n");
   return text;
 }
 

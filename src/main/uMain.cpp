@@ -52,6 +52,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 #include <sys/stat.h>
 #include <utility>
 
@@ -610,11 +611,39 @@ void TfMain::ButtonStartClick() {
       Warning(QStringLiteral("These search paths are not folders that can be reached and were "
                              "not scanned:\n%1"),
               {missing.join(QLatin1Char('\n'))});
+  } catch (const std::bad_alloc&) {
+    ScanOutOfMemory();
   } catch (const EStaticClusterError& e) {
     Error(QString::fromUtf8(e.what()));
   } catch (const std::exception& e) {
     ReportException(e, this);
     Error(QString::fromUtf8(e.what()));
+  }
+}
+
+void TfMain::ScanOutOfMemory() {
+  // The engine gave back what the run held for its search while the failure unwound it; what
+  // it found until then stays on the pages. When the run's own ending failed too, the run is
+  // still marked as running: the window ends it, so that the buttons allow a new scan.
+  if (FEngine->RunState != rsIdle) {
+    const bool close = FEngine->RunState == rsClose;
+    FEngine->RunState = rsIdle;
+    InitButtons();
+    while (FCursorDepth > 0)
+      SetCursor(TScanCursor::crDefault);
+    if (close)
+      CloseWindow();
+  }
+  // Each step may fail again while memory is short; the window stays open whatever fails.
+  try {
+    FEngine->AddLog(QStringLiteral("Out of memory - the scan stopped; its results are partial"));
+    RefreshMap();
+  } catch (const std::bad_alloc&) {
+  }
+  try {
+    Error(QStringLiteral("The scan ran out of memory and stopped. The pages show what it found "
+                         "until then: the results are partial."));
+  } catch (const std::bad_alloc&) {
   }
 }
 

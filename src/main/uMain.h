@@ -14,7 +14,9 @@
 //
 // Callers may rely on: the settings are written exactly once per allowed close; a close
 // asked for during a scan only marks rsClose, and the window closes itself when the scan has
-// ended; the command-line parameter "--file" appends one line to the path list per use.
+// ended; a scan that runs out of memory ends, leaves the window open with what it found and
+// says in Logs and in a message that those results are partial; the command-line parameter
+// "--file" appends one line to the path list per use.
 
 #include "controls/uDForm.h"
 #include "fileops/uResultActions.h"
@@ -223,6 +225,9 @@ private:
   std::array<QStringList, 2> FPendingLines; // lines for the two lists, by TScanMemo
   // The grids take the pending row counts and the lists their pending lines.
   void ApplyRowCounts();
+  // A scan that could not get memory: the run is ended if its own ending failed too, Logs
+  // and a message tell that the results on the pages are partial, and the window stays open.
+  void ScanOutOfMemory();
   std::vector<std::uint8_t> FRenameSelection; // shown marked bad names when renaming began
 };
 

@@ -17,7 +17,6 @@
 #include "main/uFolderReport.h"
 #include "main/uMainViews.h"
 #include "main/uReclaimOptions.h"
-#include "treemap/uTreeMap.h"
 #include "storage/uDIniFile.h"
 #include "storage/uFileDialog.h"
 #include "storage/uFiles.h"
@@ -26,6 +25,7 @@
 #include "support/Reporting.h"
 #include "support/TempTree.h"
 #include "text/uOutputFormat.h"
+#include "treemap/uTreeMap.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -47,9 +47,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <new>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -297,6 +299,63 @@ TEST_F(MainWindowTest, ThePauseButtonSpeaksTheChosenLanguage) {
   w.Engine().RunState = rsIdle;
   FinalizeDictionary();
   ResourceFolder = savedResourceFolder;
+}
+
+// A window whose scan cannot get memory when it lists its Nth empty file: the engine's call
+// into its view fails there as an allocation in the walk would.
+class ShortOfMemoryWindow : public TfMain {
+public:
+  explicit ShortOfMemoryWindow(int EmptyFiles) : FLeft(EmptyFiles) {}
+  void AppendLine(TScanMemo Memo, const std::string& Path) override {
+    if (Memo == TScanMemo::ListBoxEF && FLeft-- == 0)
+      throw std::bad_alloc();
+    TfMain::AppendLine(Memo, Path);
+  }
+
+private:
+  int FLeft;
+};
+
+TEST_F(MainWindowTest, AScanOutOfMemoryKeepsTheWindowWithItsResultsMarkedPartial) {
+  TempTree tree;
+  for (int i = 0; i < 30; ++i) {
+    (void)tree.WriteFile("d" + std::to_string(i) + "/copy.txt", "same bytes");
+    (void)tree.WriteFile("d" + std::to_string(i) + "/empty.txt", "");
+  }
+  test::ScriptedResponder responder;
+  ShortOfMemoryWindow w(10);
+  w.show();
+  Scan(w, tree.Root());
+
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_EQ(w.Engine().RunState, rsIdle);
+  EXPECT_TRUE(w.ButtonStart->Enabled());
+  EXPECT_FALSE(w.ButtonStop->Enabled());
+  // What was found before stays: the first empty files and the copies among them.
+  EXPECT_GE(w.Engine().EmptyFileCount, 10);
+  EXPECT_LT(w.Engine().EmptyFileCount, 30);
+  EXPECT_EQ(w.ListBoxEF->toPlainText().split(u'\n').size(), 10);
+  EXPECT_GT(w.Engine().SameFileTotal, 0);
+  const QStringList logs = Rows(*w.DViewLogs);
+  ASSERT_FALSE(logs.isEmpty());
+  EXPECT_TRUE(logs.last().endsWith(
+      QStringLiteral("Out of memory - the scan stopped; its results are partial")))
+      << logs.last().toStdString();
+  ASSERT_EQ(responder.Requests.size(), 1u);
+  EXPECT_EQ(responder.Requests[0].Text,
+            QStringLiteral("The scan ran out of memory and stopped. The pages show what it found "
+                           "until then: the results are partial."));
+  // TALLYRA_TEST_PICTURE names a file for a picture of the window on its Logs page.
+  if (const char* picture = std::getenv("TALLYRA_TEST_PICTURE")) {
+    w.PageControl1->setCurrentWidget(w.TabSheetER);
+    QApplication::processEvents();
+    EXPECT_TRUE(w.grab().save(QString::fromLocal8Bit(picture)));
+  }
+
+  // With memory again, the same window scans the whole tree.
+  Scan(w, tree.Root());
+  EXPECT_EQ(w.Engine().EmptyFileCount, 30);
+  EXPECT_EQ(responder.Requests.size(), 1u);
 }
 
 TEST_F(MainWindowTest, CloseDuringAScanWaitsForItsEndThenWritesTheSettings) {
@@ -1197,8 +1256,8 @@ TEST_F(MainWindowTest, TheMapShowsTheScanAndItsMenuOpensAndFiltersAFolder) {
   for (int i = 0; i < 200 && ShellOpenRunning() > 0; ++i)
     QThread::msleep(10);
   SetDocumentOpener({});
-  EXPECT_EQ(opened,
-            (QStringList{QString::fromStdString(tree.Path("m/odd $(name); %HOME% x/")), QString()}));
+  EXPECT_EQ(opened, (QStringList{QString::fromStdString(tree.Path("m/odd $(name); %HOME% x/")),
+                                 QString()}));
   w.PopupMenuMap->close();
 
   w.MapMenu(odd, QPoint(10, 10));
