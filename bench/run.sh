@@ -15,7 +15,8 @@
 #
 # Warm (the default), the tree is read once before the rounds. With --cold the page cache
 # is dropped before every run of every tool; that needs root, and without it the script
-# says so and measures warm.
+# says so and measures warm. TALLYRA_BENCH_TOOLS (a list, tallyra first) and
+# TALLYRA_BENCH_ROUNDS choose fewer tools or rounds.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 COLD=0
@@ -27,7 +28,7 @@ WORK="${1:-/tmp/tallyra-bench}"
 shift || true
 TREES=("$@")
 [ ${#TREES[@]} -eq 0 ] && TREES=(heavy small4k dups samesize small tiny sizes40 onesize usrlib)
-ROUNDS=3
+ROUNDS="${TALLYRA_BENCH_ROUNDS:-3}"
 
 source "$ROOT/scripts/common.sh"
 TALLYRA_PACKAGES+=(jdupes fdupes rmlint rdfind python3)
@@ -53,7 +54,7 @@ if [ ! -f "$WORK/.made-v3" ]; then
 fi
 mkdir -p "$WORK/empty" "$WORK/out"
 
-TOOLS=(tallyra jdupes fdupes rmlint rdfind)
+read -r -a TOOLS <<<"${TALLYRA_BENCH_TOOLS:-tallyra jdupes fdupes rmlint rdfind}"
 tool_command() { # TOOL DIR: sets CMD
   case "$1" in
   tallyra) CMD=("$SCAN" --format fdupes --no-access --no-read --no-progress "$2") ;;
@@ -105,7 +106,10 @@ PY
       fi
     done
   done
-  fastest=$(for tool in jdupes fdupes rmlint rdfind; do echo "${best[$tool]%% *}"; done | sort -g | head -1)
+  fastest=$(for tool in "${TOOLS[@]}"; do
+    [ "$tool" = tallyra ] || echo "${best[$tool]%% *}"
+  done | sort -g | head -1)
+  fastest=${fastest:-${best[tallyra]%% *}}
   for tool in "${TOOLS[@]}"; do
     read -r wall cpu rss rchar disk <<<"${best[$tool]}"
     ratio=$(python3 -c "print('%.2f' % ($wall / $fastest if $fastest > 0 else 0))")
