@@ -13,7 +13,7 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 SECONDS_EACH="${1:-600}"
 shift || true
-HARNESSES=(wave options csv dictionary expression escape params scanoptions instance webversion mounts systext)
+HARNESSES=(wave options csv dictionary expression escape params scanoptions instance webversion mounts systext trashinfo sizetext exclude keeprules desktop)
 [ $# -gt 0 ] && HARNESSES=("$@")
 
 source "$ROOT/scripts/common.sh"

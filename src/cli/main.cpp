@@ -129,18 +129,15 @@ int Scan(int argc, char** argv) {
   Stage = TStage::Acting;
 
   // The action log is opened before anything is done, so that no action goes unrecorded.
-  int log = -1;
-  if (!options.ActionLog.empty()) {
-    log = ::open(options.ActionLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (log < 0) {
-      std::fprintf(stderr, "tallyra-scan: cannot write the action log %s: %s\n",
-                   qUtf8Printable(EscapePathText(options.ActionLog)), std::strerror(errno));
-      return 3;
-    }
+  TActionLog log;
+  if (!options.ActionLog.empty() && !log.Open(options.ActionLog)) {
+    std::fprintf(stderr, "tallyra-scan: cannot write the action log %s: %s\n",
+                 qUtf8Printable(EscapePathText(options.ActionLog)), std::strerror(errno));
+    return 3;
   }
-  const TReclaimSummary summary = RunReclaim(engine, options, stderr, log);
-  if (log >= 0)
-    ::close(log);
+  const TReclaimSummary summary = RunReclaim(engine, options, stderr, log.Handle());
+  if (!options.ActionLog.empty() && !FinishActionLog(log, summary, options.ActionLog, stderr))
+    return 3;
   if (summary.Refused) {
     std::fprintf(stderr, "tallyra-scan: nothing was done: a --keep folder holds no file of any "
                          "group\n");

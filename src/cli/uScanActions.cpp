@@ -2,14 +2,18 @@
 
 #include "cli/uScanReport.h"
 #include "fileops/uReclaim.h"
+#include "storage/uSysIO.h"
 #include "text/uOutputFormat.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <iterator>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tallyra {
@@ -42,17 +46,26 @@ bool WriteLine(std::FILE* Out, const QByteArray& Line) {
          std::fputc('\n', Out) != EOF;
 }
 
-// One whole line with write(2), so that it reaches the file before the next step starts.
+// One whole line with write(2), so that it reaches the file before the next step starts. A
+// line cut short by a full disk is taken back from a regular file, so that the log keeps
+// whole lines only.
 bool WriteLogLine(int Log, QByteArray Line) {
   Line.append('\n');
+  const off_t start = ::lseek(Log, 0, SEEK_CUR);
   const char* at = Line.constData();
   std::size_t left = static_cast<std::size_t>(Line.size());
   while (left > 0) {
-    const ssize_t n = ::write(Log, at, left);
+    const ssize_t n = sysio::Write(Log, at, left);
     if (n < 0 && errno == EINTR)
       continue;
-    if (n <= 0)
+    if (n <= 0) {
+      const int error = n < 0 ? errno : ENOSPC;
+      if (start >= 0 && left < static_cast<std::size_t>(Line.size()) &&
+          sysio::Ftruncate(Log, start) == 0)
+        (void)::lseek(Log, start, SEEK_SET);
+      errno = error;
       return false;
+    }
     at += n;
     left -= static_cast<std::size_t>(n);
   }
@@ -95,6 +108,88 @@ QString RuleText(const TKeepRule& Rule) {
 }
 
 } // namespace
+
+TActionLog::~TActionLog() {
+  if (FHandle >= 0)
+    (void)Close(false);
+}
+
+bool TActionLog::Open(const std::string& Path) {
+  FPath = Path;
+  struct stat info {};
+  if (::stat(Path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    FHandle = sysio::Open(Path.c_str(), O_WRONLY | O_CLOEXEC);
+    return FHandle >= 0;
+  }
+  static constexpr char Letters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = Path + '.';
+    for (int i = 0; i < 6; ++i)
+      name += Letters[QRandomGenerator::global()->bounded(static_cast<int>(sizeof Letters) - 1)];
+    FHandle = sysio::Open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (FHandle >= 0) {
+      FTemporary = name;
+      return true;
+    }
+    if (errno != EEXIST)
+      return false;
+  }
+  return false;
+}
+
+bool TActionLog::Close(bool Keep) {
+  if (FHandle < 0)
+    return !Keep;
+  const int handle = FHandle;
+  FHandle = -1;
+  if (FTemporary.empty())
+    return sysio::Close(handle) == 0 || !Keep;
+  // EINVAL: a file system that cannot sync has nothing to wait for.
+  bool ok = Keep && (sysio::Fsync(handle) == 0 || errno == EINVAL);
+  int error = errno;
+  if (sysio::Close(handle) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok && sysio::Rename(FTemporary.c_str(), FPath.c_str()) == 0) {
+    FTemporary.clear();
+    return true;
+  }
+  if (!Keep) {
+    Discard();
+    return true;
+  }
+  if (ok)
+    error = errno;
+  errno = error;
+  return false;
+}
+
+void TActionLog::Discard() {
+  if (!FTemporary.empty())
+    (void)sysio::Unlink(FTemporary.c_str());
+  FTemporary.clear();
+}
+
+bool FinishActionLog(TActionLog& Log, const TReclaimSummary& Summary, const std::string& LogName,
+                     std::FILE* Messages) {
+  if (Log.Close(!Summary.LogFailed || Summary.Started > 0))
+    return true;
+  const int error = errno;
+  // Without a step begun the new file records nothing that happened: the previous log stays.
+  if (Summary.Started == 0) {
+    Log.Discard();
+    std::fprintf(Messages, "tallyra-scan: cannot write the action log %s: %s\n",
+                 qUtf8Printable(EscapePathText(LogName)), std::strerror(error));
+  } else {
+    std::fprintf(Messages,
+                 "tallyra-scan: the action log %s could not be saved (%s); its lines are in %s\n",
+                 qUtf8Printable(EscapePathText(LogName)), std::strerror(error),
+                 qUtf8Printable(EscapePathText(Log.Temporary())));
+  }
+  return false;
+}
 
 TReclaimSummary RunReclaim(TEngine& Engine, const TScanOptions& Options, std::FILE* Messages,
                            int Log) {
@@ -155,6 +250,7 @@ TReclaimSummary RunReclaim(TEngine& Engine, const TScanOptions& Options, std::FI
         summary.LogError = errno;
         break;
       }
+      ++summary.Started;
       const TReclaimResult result = ReclaimStep(Engine, step, Options.Action, Options.Replace);
       if (result.Ok) {
         if (Options.Action == TReclaimAction::Trash)
@@ -182,7 +278,8 @@ TReclaimSummary RunReclaim(TEngine& Engine, const TScanOptions& Options, std::FI
     }
     (void)WriteLine(Messages, line.toUtf8());
   }
-  if (Log >= 0 && !summary.LogFailed && ::fsync(Log) != 0 && errno != EINVAL && errno != EROFS) {
+  if (Log >= 0 && !summary.LogFailed && sysio::Fsync(Log) != 0 && errno != EINVAL &&
+      errno != EROFS) {
     summary.LogFailed = true;
     summary.LogError = errno;
   }

@@ -23,10 +23,9 @@ bool WriteFolderReport(const std::string& FileName, const std::vector<TFolder>& 
     const std::int32_t r = Order[static_cast<std::size_t>(i)];
     written = file.Writeln(FolderReportLine(Rows[static_cast<std::size_t>(r)]));
   }
-  // A failed write leaves the old file: the buffered file commits a rewrite only on a
-  // normal close.
+  // A failed write leaves the old file and no cut copy beside it.
   if (!written) {
-    (void)file.Close(true, true);
+    file.Discard();
     return false;
   }
   return file.Truncate() && file.Close();

@@ -30,6 +30,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -134,9 +135,9 @@ void TfMain::MapMenu(std::uint32_t Folder, const QPoint& At) {
                     AllFilesFilter();
     dialog.Parent = this;
     std::string name = "Map.png";
-    if (RunFileDialog(dialog, name) &&
-        !TreeMap->ExportPng(QString::fromStdString(ExpandPath(name))))
-      IOError(PathToText(ExpandPath(name)), EIO);
+    // The file layer reports a failed write with its cause; the previous file stays.
+    if (RunFileDialog(dialog, name))
+      (void)TreeMap->ExportPng(QFile::decodeName(QByteArray::fromStdString(ExpandPath(name))));
   });
   PopupMenuMap->popup(At);
 }

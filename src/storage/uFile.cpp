@@ -284,7 +284,7 @@ bool TFile::Open(const std::string& FileName, TFileMode Mode, std::uint32_t Flag
     break;
   }
   if (!prepared)
-    (void)Close(false, true);
+    Discard();
   return prepared;
 }
 
@@ -363,6 +363,18 @@ bool TFile::Close(bool ChangeDate, bool Forced) {
   else if (FDeleteAfterClose && !ProtectedRewrite())
     (void)DeleteFileLogged(FRealFileName);
   return result;
+}
+
+void TFile::Discard() {
+  if (!Opened())
+    return;
+  const bool copy = ProtectedRewrite();
+  // The bytes still in the buffer belong to the content given up: writing them would only
+  // meet the full disk, and ask the user, once more.
+  FNeedSaveBuffer = false;
+  (void)Close(false, true);
+  if (copy && Exists(FTempFileName))
+    (void)DeleteFileLogged(FTempFileName);
 }
 
 // Puts a finished protected rewrite in place of the real file and removes the copy. An

@@ -99,6 +99,10 @@ public:
   // of the file). True when the content is in place: a time stamp that could not be set is
   // reported but does not count. Closing a closed file warns and gives false.
   [[nodiscard]] bool Close(bool ChangeDate = true, bool Forced = false);
+  // Gives up a write: closes without writing pending bytes or committing, and removes the
+  // unfinished copy of a protected rewrite, so that a writer stopped by a full or read-only
+  // disk leaves the real file as it was and nothing beside it.
+  void Discard();
 
   [[nodiscard]] bool Seek(std::int64_t Pos);
   [[nodiscard]] bool SeekBegin() { return Seek(0); }

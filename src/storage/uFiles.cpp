@@ -941,8 +941,12 @@ bool WriteFileBytes(const std::string& FileName, const void* Buf, std::int64_t C
     done += n;
   }
   written = written && file.Truncate();
-  // A failed write must not replace the file with a cut copy.
-  return file.Close(true, !written) && written;
+  // A failed write must not replace the file with a cut copy, nor leave one beside it.
+  if (!written) {
+    file.Discard();
+    return false;
+  }
+  return file.Close();
 }
 
 bool ReadFileText(const std::string& FileName, QString& Text) {
@@ -986,8 +990,12 @@ bool WriteFileText(const std::string& FileName, const QString& Text, bool Append
   file.SetCharset(Charset);
   if (!file.Open(FileName, Append ? fmAppend : fmRewrite))
     return false;
-  const bool written = file.WriteNoConversion(data);
-  return file.Close(true, !written) && written;
+  if (!file.WriteNoConversion(data)) {
+    // Appending keeps what is in the file; a rewrite leaves the old file and no cut copy.
+    file.Discard();
+    return false;
+  }
+  return file.Close();
 }
 
 bool FileHoldsBytes(const std::string& FileName, const QByteArray& Data) {

@@ -13,6 +13,7 @@ namespace {
 std::atomic<bool> Armed{false};
 std::atomic<std::int64_t> Counted{0};
 std::atomic<std::int64_t> FailAtCall{0};
+std::atomic<int> FailEveryCall{-1}; // a TCall, or -1
 std::atomic<int> FailError{EIO};
 std::atomic<bool> HasFired{false};
 std::atomic<TCall> FiredAt{scOpen};
@@ -22,7 +23,8 @@ bool Fail(TCall Call) {
   if (!Armed.load(std::memory_order_relaxed))
     return false;
   const std::int64_t call = Counted.fetch_add(1, std::memory_order_relaxed) + 1;
-  if (call != FailAtCall.load(std::memory_order_relaxed))
+  if (call != FailAtCall.load(std::memory_order_relaxed) &&
+      static_cast<int>(Call) != FailEveryCall.load(std::memory_order_relaxed))
     return false;
   FiredAt.store(Call, std::memory_order_relaxed);
   HasFired.store(true, std::memory_order_relaxed);
@@ -106,9 +108,15 @@ int Mkdir(const char* Path, mode_t Mode) {
 void Arm(std::int64_t FailAt, int Error) {
   Counted.store(0, std::memory_order_relaxed);
   FailAtCall.store(FailAt, std::memory_order_relaxed);
+  FailEveryCall.store(-1, std::memory_order_relaxed);
   FailError.store(Error, std::memory_order_relaxed);
   HasFired.store(false, std::memory_order_relaxed);
   Armed.store(true, std::memory_order_release);
+}
+
+void ArmEvery(TCall Call, int Error) {
+  Arm(0, Error);
+  FailEveryCall.store(static_cast<int>(Call), std::memory_order_relaxed);
 }
 
 void Disarm() {

@@ -57,6 +57,9 @@ int UnlinkAt(int Dir, const char* Name, int Flags);
 // The test seam. Arm counts calls from now on; the FailAt-th (1-based) fails with Error.
 // FailAt 0 only counts. Calls returns how many were counted since the last Arm.
 void Arm(std::int64_t FailAt, int Error);
+// Makes every call of one kind fail with Error from now on, as a full or read-only file
+// system keeps refusing writes: a retried call fails again. Calls are counted as with Arm.
+void ArmEvery(TCall Call, int Error);
 void Disarm();
 [[nodiscard]] std::int64_t Calls();
 // Whether the armed failure has happened, and at which call.

@@ -4,7 +4,9 @@
 #include "storage/uFiles.h"
 #include "text/uOutputFormat.h"
 
+#include <QBuffer>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -194,7 +196,13 @@ QRect TTreeMap::MapRect() {
 }
 
 bool TTreeMap::ExportPng(const QString& FileName) {
-  return MapImage().save(FileName, "PNG");
+  // QImage::save writes straight into the file: a disk that fills up halfway would leave a
+  // cut picture in place of the previous one.
+  QByteArray png;
+  QBuffer buffer(&png);
+  if (!buffer.open(QIODevice::WriteOnly) || !MapImage().save(&buffer, "PNG"))
+    return false;
+  return WriteFileBytes(QFile::encodeName(FileName).toStdString(), png);
 }
 
 void TTreeMap::SumCopies() {

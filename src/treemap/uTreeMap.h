@@ -82,7 +82,9 @@ public:
 
   // The picture as shown without the selection, rendered first when it is out of date.
   [[nodiscard]] const QImage& MapImage();
-  // Saves MapImage as PNG; false when the file could not be written.
+  // Saves MapImage as PNG, whole or not at all: the file is written beside its name and
+  // renamed over it, so a full or read-only disk leaves the previous file as it was. The file
+  // layer reports a failure itself; false then, and when the picture could not be encoded.
   [[nodiscard]] bool ExportPng(const QString& FileName);
   // The tiles of the picture, in layout order (parents first), in widget pixels.
   [[nodiscard]] const std::vector<TMapTile>& Tiles();

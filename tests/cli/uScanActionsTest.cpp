@@ -2,6 +2,8 @@
 
 #include "cli/uTerminalView.h"
 #include "support/EnvScope.h"
+#include "support/FaultWalk.h"
+#include "support/FolderEntries.h"
 #include "support/QtPrinters.h"
 #include "support/TempTree.h"
 
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -197,6 +200,81 @@ TEST_F(ScanActionsTest, ADryRunForeseesTheRefusalsThatCanBeKnownBeforeActing) {
   EXPECT_EQ(dryLog, Log) << "the dry run gives the run's line";
   ASSERT_EQ(Messages.size(), 1u);
   EXPECT_NE(Messages[0].find("left alone"), std::string::npos);
+}
+
+// The action log on a disk that keeps refusing (full, read-only, failing) at writing, syncing
+// or renaming. A dry run, and a run stopped before its first step, leave the previous log
+// byte for byte and no new file; a run that deleted copies keeps its record of them in whole
+// lines, in place of the previous log or, when even that fails, beside it under the name it
+// reports. Either way the run fails.
+TEST_F(ScanActionsTest, OnAFullOrReadOnlyDiskTheActionLogNeverCutsThePreviousLog) {
+  const std::string oldLog = "{\"action\":\"delete\",\"result\":\"done\"}\n";
+  int round = 0;
+  for (const bool act : {false, true}) {
+    for (const test::DiskFault& fault : test::DiskFaults) {
+      SCOPED_TRACE(std::string(act ? "deleting: " : "dry run: ") + fault.Name);
+      const std::string root = Tree.MakeFolder("round" + std::to_string(++round));
+      const std::string sub = "round" + std::to_string(round);
+      Tree.WriteFile(sub + "/tree/a/f", "same content");
+      Tree.WriteFile(sub + "/tree/b/f", "same content");
+      const std::string logs = Tree.MakeFolder(sub + "/logs");
+      Tree.WriteFile(sub + "/logs/log.jsonl", oldLog);
+      std::vector<std::string> arguments = {
+          "--action=delete",   "--keep",         "first",         "--action-log",
+          logs + "/log.jsonl", root + "/tree/a", root + "/tree/b"};
+      if (act)
+        arguments.insert(arguments.begin(), "--yes");
+      TScanOptions options;
+      QString error;
+      ASSERT_TRUE(ParseScanOptions(arguments, options, error)) << error.toStdString();
+      TTerminalView view(options, false);
+      TEngine engine(view);
+      engine.StartScan();
+      std::FILE* messages = std::tmpfile();
+      TActionLog log;
+      TReclaimSummary summary;
+      bool opened = false;
+      bool finished = false;
+      {
+        const test::ArmedEvery armed(fault.Call, fault.Error);
+        opened = log.Open(options.ActionLog);
+        if (opened) {
+          summary = RunReclaim(engine, options, messages, log.Handle());
+          finished = FinishActionLog(log, summary, options.ActionLog, messages);
+        }
+        EXPECT_TRUE(sysio::Fired());
+      }
+      const std::vector<std::string> said = LinesOf(messages);
+      std::fclose(messages);
+      EXPECT_FALSE(opened && finished && !summary.LogFailed) << "the run fails";
+      // A disk that refuses only at the end lets the run delete its copy first.
+      if (act && (fault.Call == sysio::scFsync || fault.Call == sysio::scRename)) {
+        EXPECT_GT(summary.Started, 0);
+      }
+      const std::set<std::string> entries = test::EntriesOf(logs);
+      const std::string current = Tree.ReadFile(sub + "/logs/log.jsonl");
+      if (summary.Started == 0) {
+        EXPECT_EQ(current, oldLog);
+        EXPECT_EQ(entries, std::set<std::string>{"log.jsonl"});
+        continue;
+      }
+      // The record of what was deleted: whole lines, in place or beside it as reported.
+      std::string record = current;
+      if (current == oldLog) {
+        ASSERT_EQ(entries.size(), 2u);
+        ASSERT_FALSE(log.Temporary().empty());
+        record = Tree.ReadFile(sub + "/logs/" + log.Temporary().substr(logs.size() + 1));
+        bool named = false;
+        for (const std::string& line : said)
+          named = named || line.find(log.Temporary()) != std::string::npos;
+        EXPECT_TRUE(named) << "the message names where the lines are";
+      } else {
+        EXPECT_EQ(entries, std::set<std::string>{"log.jsonl"});
+      }
+      EXPECT_TRUE(record.ends_with("\n"));
+      EXPECT_NE(record.find("\"result\":\"started\""), std::string::npos) << record;
+    }
+  }
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // Failures injected into the file layer's system calls, one at a time, over every call that
 // saving the options file and writing and rolling the log make: whatever call fails, the
 // failure is reported and the files on disk hold their old content or the new one, never a
-// cut or mixed one.
+// cut or mixed one. Then a disk that keeps refusing (full, read-only, failing) at writing,
+// syncing or renaming: the old file stays byte for byte and no temporary is left.
 
 #include "storage/uSysIO.h"
 
@@ -24,6 +25,9 @@
 namespace tallyra {
 namespace {
 
+using test::ArmedEvery;
+using test::DiskFault;
+using test::DiskFaults;
 using test::EntriesOf;
 using test::ScriptedResponder;
 using test::TempTree;
@@ -143,6 +147,73 @@ TEST_F(FaultWalk, RollingAndWritingTheLogNeverLosesOrCutsTheOldLog) {
   };
   const std::int64_t calls = WalkFaults(prepare, act);
   EXPECT_GE(calls, 4);
+}
+
+// The options file on a disk that refuses: nothing is saved, the old file stays as it was,
+// the "~" copy is gone and the user is told.
+TEST_F(FaultWalk, OnAFullOrReadOnlyDiskTheOptionsFileStaysAsItWas) {
+  const std::string folder = Tree.MakeFolder("options");
+  const std::string name = folder + "/Tallyra.ini";
+  const std::string oldText = "[Window]\r\nWidth=640\r\nTitle=old\r\n";
+  for (const DiskFault& fault : DiskFaults) {
+    SCOPED_TRACE(fault.Name);
+    Tree.WriteFile("options/Tallyra.ini", oldText);
+    ScriptedResponder dialog;
+    bool saved = true;
+    {
+      const ArmedEvery armed(fault.Call, fault.Error);
+      TDIniFile ini(name);
+      ini.WriteNum(QStringLiteral("Window"), QStringLiteral("Width"), std::int32_t{1024});
+      ini.WriteString(QStringLiteral("Window"), QStringLiteral("Title"), QString(300, u'n'));
+      ini.SaveToFile(name);
+      saved = ini.FileSaved();
+      EXPECT_TRUE(sysio::Fired());
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(Tree.ReadFile("options/Tallyra.ini"), oldText);
+    EXPECT_EQ(EntriesOf(folder), std::set<std::string>{"Tallyra.ini"});
+    EXPECT_TRUE(Reported(dialog));
+  }
+}
+
+// The log on a disk that refuses, while it rolls an oversized log aside and appends a line:
+// the old lines stay whole (in the log or its archive), no line is cut, nothing else is left
+// in the folder, and the user is told.
+TEST_F(FaultWalk, OnAFullOrReadOnlyDiskTheLogKeepsItsOldLinesWhole) {
+  const std::string folder = Tree.MakeFolder("log");
+  const std::string name = folder + "/Tallyra.log";
+  std::string oldText;
+  for (std::int64_t i = 0; static_cast<std::int64_t>(oldText.size()) <= LogSizeLimit; ++i)
+    oldText += "2026-01-01 10:00:00.000\tI\tline " + std::to_string(i) + "\r\n";
+  const std::string archiveName = "Tallyra_" + DateToText(Now(), ofIO).toStdString() + ".log";
+  for (const DiskFault& fault : DiskFaults) {
+    SCOPED_TRACE(fault.Name);
+    for (const std::string& entry : EntriesOf(folder))
+      ASSERT_TRUE(DeleteFileLogged(folder + "/" + entry));
+    Tree.WriteFile("log/Tallyra.log", oldText);
+    ScriptedResponder dialog;
+    bool fired = false;
+    {
+      const ArmedEvery armed(fault.Call, fault.Error);
+      TLog log(name, mlInformation, true);
+      log.Add(QStringLiteral("the new line"), mlInformation);
+      fired = sysio::Fired();
+    }
+    const std::set<std::string> entries = EntriesOf(folder);
+    const std::string current =
+        entries.count("Tallyra.log") != 0 ? Tree.ReadFile("log/Tallyra.log") : std::string();
+    if (entries.count(archiveName) != 0)
+      EXPECT_EQ(Tree.ReadFile("log/" + archiveName), oldText);
+    else
+      EXPECT_EQ(current.substr(0, oldText.size()), oldText);
+    EXPECT_TRUE(current.empty() || current.ends_with("\r\n")) << current.substr(0, 80);
+    for (const std::string& entry : entries)
+      EXPECT_TRUE(entry == "Tallyra.log" || entry == archiveName) << entry;
+    // A call the log does not make (it appends without syncing) cannot fail.
+    if (fired) {
+      EXPECT_TRUE(Reported(dialog));
+    }
+  }
 }
 
 } // namespace

@@ -24,6 +24,32 @@ public:
   ArmedFaults& operator=(const ArmedFaults&) = delete;
 };
 
+// Makes every call of one kind fail while a test case runs, as a full or read-only disk does.
+class ArmedEvery {
+public:
+  ArmedEvery(sysio::TCall Call, int Error) { sysio::ArmEvery(Call, Error); }
+  ~ArmedEvery() { sysio::Disarm(); }
+  ArmedEvery(const ArmedEvery&) = delete;
+  ArmedEvery& operator=(const ArmedEvery&) = delete;
+};
+
+// One case of a disk that refuses: which call fails and with which error.
+struct DiskFault {
+  sysio::TCall Call;
+  int Error;
+  const char* Name;
+};
+
+// A full disk (ENOSPC), a read-only one (EROFS) and a failing one (EIO), each at writing,
+// syncing and renaming the new file into place.
+inline const DiskFault DiskFaults[] = {
+    {sysio::scWrite, ENOSPC, "ENOSPC at write"},   {sysio::scFsync, ENOSPC, "ENOSPC at fsync"},
+    {sysio::scRename, ENOSPC, "ENOSPC at rename"}, {sysio::scOpen, EROFS, "EROFS at open"},
+    {sysio::scWrite, EROFS, "EROFS at write"},     {sysio::scFsync, EROFS, "EROFS at fsync"},
+    {sysio::scRename, EROFS, "EROFS at rename"},   {sysio::scWrite, EIO, "EIO at write"},
+    {sysio::scFsync, EIO, "EIO at fsync"},         {sysio::scRename, EIO, "EIO at rename"},
+};
+
 // Returns the number of calls the undisturbed run made (0 means the walk did nothing).
 template <class Prepare, class Act>
 std::int64_t WalkFaults(Prepare PrepareRun, Act Operation, int Error = EIO) {

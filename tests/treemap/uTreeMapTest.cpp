@@ -1,6 +1,9 @@
 #include "treemap/uTreeMap.h"
 
+#include "support/FaultWalk.h"
+#include "support/FolderEntries.h"
 #include "support/QtPrinters.h"
+#include "support/Reporting.h"
 #include "support/TempTree.h"
 #include "text/uOutputFormat.h"
 
@@ -160,6 +163,33 @@ TEST_F(TreeMapFixture, ExportWritesThePictureAsPng) {
   const QImage read(file);
   EXPECT_EQ(read.size(), QSize(400, 300));
   EXPECT_EQ(read.pixel(200, 150), Map.MapImage().pixel(200, 150));
+}
+
+// A disk that keeps refusing (full, read-only, failing) at writing, syncing or renaming:
+// the previous picture stays byte for byte, no temporary is left, the user is told and the
+// export answers false.
+TEST_F(TreeMapFixture, OnAFullOrReadOnlyDiskTheExportKeepsThePreviousPicture) {
+  test::TempTree folder;
+  const std::string dir = folder.MakeFolder("pictures");
+  const std::string oldBytes = "\x89PNG the previous picture";
+  for (const test::DiskFault& fault : test::DiskFaults) {
+    SCOPED_TRACE(fault.Name);
+    folder.WriteFile("pictures/map.png", oldBytes);
+    test::ScriptedResponder dialog;
+    bool exported = true;
+    {
+      const test::ArmedEvery armed(fault.Call, fault.Error);
+      exported = Map.ExportPng(QString::fromStdString(dir + "/map.png"));
+      EXPECT_TRUE(sysio::Fired());
+    }
+    EXPECT_FALSE(exported);
+    EXPECT_EQ(folder.ReadFile("pictures/map.png"), oldBytes);
+    EXPECT_EQ(test::EntriesOf(dir), std::set<std::string>{"map.png"});
+    bool reported = false;
+    for (const TDialogRequest& request : dialog.Requests)
+      reported = reported || request.MessageLevel >= mlWarning;
+    EXPECT_TRUE(reported);
+  }
 }
 
 TEST_F(TreeMapFixture, ANullTreeShowsNothingAndAnswersNothing) {
