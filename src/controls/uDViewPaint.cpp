@@ -119,7 +119,7 @@ void TDView::DrawGrid() {
     DrawRows(painter);
     if (FAllRowCount == 0 && !FEmptyText.isEmpty()) {
       painter.setFont(FDrawFont);
-      painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+      painter.setPen(palette().color(QPalette::WindowText));
       const QRect below(8, FRowHeight, FBitmap.width() - 16, FBitmap.height() - FRowHeight);
       painter.drawText(below, Qt::AlignCenter | Qt::TextWordWrap, FEmptyText);
     }

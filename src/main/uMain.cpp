@@ -280,7 +280,7 @@ void TfMain::BuildBottomPanel() {
   MemoAD->installEventFilter(this);
   connect(MemoAD, &QPlainTextEdit::textChanged, this, [this] { MemoADChange(); });
   ButtonAddFolder = NewButton(BottomPanel, QStringLiteral("ButtonAddFolder"),
-                              QStringLiteral("Add &Folder..."), {104, 3, 120, 25});
+                              QStringLiteral("Add &Folder..."), {104, 3, 132, 25});
   ButtonAddFolder->SetOnClick([this](TDButton&) { ButtonAddFolderClick(); });
   ButtonSubfolders = NewButton(BottomPanel, QStringLiteral("ButtonSubfolders"),
                                QStringLiteral("&SubFolders"), {}, true, true);
