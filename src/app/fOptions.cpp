@@ -248,6 +248,11 @@ TfOptions::TfOptions(const QString& Caption, std::span<const TOption> Options,
   ButtonOk->SetOnClick([this](TDButton&) { Finish(true); });
   ButtonCancel->SetOnClick([this](TDButton&) { Finish(false); });
   ButtonApply->SetOnClick([this](TDButton&) { Apply(); });
+  ComboBoxTemplate->setToolTip(
+      QStringLiteral("Fill in every option from the values in use or from the defaults"));
+  ButtonOk->setToolTip(QStringLiteral("Use the values shown and close"));
+  ButtonCancel->setToolTip(QStringLiteral("Close and keep the values in use"));
+  ButtonApply->setToolTip(QStringLiteral("Use the values shown"));
   BuildRows();
   if (MainIni != nullptr)
     RWFormPos(*MainIni, *this, false);
@@ -343,6 +348,7 @@ void TfOptions::BuildRows() {
       row.Value->setGeometry(x, top + 6, 20, 20);
       row.Value->SetEnabled(option.Typ != vsFloat);
       row.Value->SetOnClick([this, i](TDButton&) { ValueButton(i); });
+      row.Value->setToolTip(QStringLiteral("Choose the value in a dialog"));
       x += 28;
     } else {
       x += 8;
@@ -353,6 +359,7 @@ void TfOptions::BuildRows() {
       row.Default->setText(QStringLiteral("<<"));
       row.Default->setFont(SmallButtonFont(font()));
       row.Default->setGeometry(x, top + 6, 20, 20);
+      row.Default->setToolTip(QStringLiteral("Put the default value back"));
       row.Default->SetOnClick([this, i](TDButton&) {
         TParam value = FParams[static_cast<std::size_t>(i)];
         SetDefault(FOptions[static_cast<std::size_t>(i)], value);
@@ -364,8 +371,8 @@ void TfOptions::BuildRows() {
     // Hints of the kinds whose hint does not come from validation.
     QString hint;
     if (option.Typ == vsCheck)
-      hint = DefaultPrefix() +
-             (option.Default != 0 ? QStringLiteral("true") : QStringLiteral("false"));
+      hint = DefaultPrefix() + (option.Default != 0 ? Translate(QStringLiteral("ticked"))
+                                                    : Translate(QStringLiteral("not ticked")));
     else if (option.Typ == vsCombo)
       hint = DefaultPrefix() +
              option.DefaultStr.split(QLatin1Char('\t')).value(option.Default - option.Minimum);
@@ -390,8 +397,8 @@ void TfOptions::BuildRows() {
 
 void TfOptions::MarkError(int Index, bool Error, const QString& Hint) {
   TRow& row = FRows[static_cast<std::size_t>(Index)];
-  for (QWidget* w : {static_cast<QWidget*>(row.Label), row.Editor, static_cast<QWidget*>(row.Value),
-                     static_cast<QWidget*>(row.Default)})
+  // The small buttons keep their own tips: they say what a click does.
+  for (QWidget* w : {static_cast<QWidget*>(row.Label), row.Editor})
     if (w != nullptr)
       w->setToolTip(Hint);
   if (row.Editor == nullptr || qobject_cast<TDButton*>(row.Editor) != nullptr)

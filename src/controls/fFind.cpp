@@ -109,6 +109,10 @@ void TfFindDialog::FormCreate() {
 }
 
 void TfFindDialog::FormShow() {
+  // Typing goes to the text at once, and replaces the text shown.
+  activateWindow();
+  cbPattern->setFocus(Qt::ActiveWindowFocusReason);
+  cbPattern->lineEdit()->selectAll();
   // The filter starts from what the boxes show (a cleared filter has the default options,
   // which need not be what the boxes stored last time), then takes the text.
   if (FTextFilter != nullptr) {
@@ -168,7 +172,18 @@ void TfFindDialog::ButtonOkClick() {
     cbPattern->insertItem(0, pattern);
     cbPattern->setEditText(text);
   }
+  // Closing clears the view's filter; the view then looks for the text among all its rows.
+  TTextFilter confirmed;
+  if (FTextFilter != nullptr) {
+    confirmed.SetIgnoreCaseSensitive(FTextFilter->IgnoreCaseSensitive());
+    confirmed.SetIgnoreDiacriticMarks(FTextFilter->IgnoreDiacriticMarks());
+    confirmed.SetWholeWords(FTextFilter->WholeWords());
+    confirmed.SetIntelligentMode(FTextFilter->IntelligentMode());
+  }
+  confirmed.SetPattern(pattern);
   close();
+  if (FOnFind && !confirmed.IsEmpty())
+    FOnFind(confirmed);
 }
 
 void TfFindDialog::ButtonCancelClick() {

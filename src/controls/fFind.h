@@ -12,6 +12,8 @@
 
 #include "controls/uDForm.h"
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -31,6 +33,10 @@ public:
   // The filter being edited (not owned); nullptr detaches.
   void SetTextFilter(TTextFilter* Value) { FTextFilter = Value; }
   [[nodiscard]] TTextFilter* TextFilter() const { return FTextFilter; }
+  // Called by OK once the dialog has closed (the view shows all its rows again) with a
+  // filter that holds the confirmed text and options, so the view can go to a match.
+  using TOnFind = std::function<void(const TTextFilter& Confirmed)>;
+  void SetOnFind(TOnFind Handler) { FOnFind = std::move(Handler); }
 
   void cbPatternChange();
   void cbIgnoreCaseSensitiveClick();
@@ -65,6 +71,7 @@ private:
   void RWOptions(bool Save);
 
   TTextFilter* FTextFilter = nullptr;
+  TOnFind FOnFind;
 };
 
 } // namespace tallyra

@@ -197,6 +197,12 @@ void TDForm::keyPressEvent(QKeyEvent* Event) {
       return;
     }
   }
+  // A dialog without a cancel button still closes on Esc, and only itself.
+  const Qt::WindowType kind = windowType();
+  if (key == Qt::Key_Escape && isWindow() && (kind == Qt::Dialog || kind == Qt::Tool)) {
+    close();
+    return;
+  }
   QWidget::keyPressEvent(Event);
 }
 

@@ -189,6 +189,22 @@ public:
   void OpenFindDialog();
   // The find dialog once opened (nullptr before).
   [[nodiscard]] TfFindDialog* FindDialog() const;
+  // The next shown row after the current one (the one before it when Backward), wrapping
+  // round, with a cell that the text last confirmed in the find dialog matches (under the
+  // options it was confirmed with) becomes the only selected row and the current one, and is
+  // scrolled into view (F3, Shift+F3, and OK in the dialog). False, with nothing changed,
+  // when no text was confirmed yet or no row matches.
+  bool FindAgain(bool Backward = false);
+  // The text and options that FindAgain looks for (empty pattern: none yet).
+  [[nodiscard]] const TTextFilter& LastFind() const { return FLastFind; }
+  // A text shown as it is (already translated) in the middle of the grid while it has no
+  // rows, a hint where to begin; empty shows none.
+  void SetEmptyText(const QString& Value);
+  [[nodiscard]] const QString& EmptyText() const { return FEmptyText; }
+  // The tool tip of the grid where no cell is drawn shortened (a shortened cell shows its
+  // whole text instead).
+  void SetHint(const QString& Value);
+  [[nodiscard]] const QString& Hint() const { return FHint; }
   // Without a handler or rows every column is visible; else only columns with some text.
   void HideEmptyColumns();
 
@@ -295,6 +311,9 @@ private:
   QFont FDrawFont;
   std::unique_ptr<TTextFilter> FTextFilter;
   QPointer<TfFindDialog> FFindDialog;
+  TTextFilter FLastFind;
+  QString FEmptyText;
+  QString FHint;
   // The last FilterAndSort hid rows by a non-empty filter.
   bool FFilterApplied = false;
   TOnGetData FOnGetData;

@@ -335,7 +335,9 @@ void TDView::UpdateHot(int X, int Y) {
   }
   if (HotTrack())
     FHotRow = IY;
-  const QString hint = ShortenedTextAtHit();
+  QString hint = ShortenedTextAtHit();
+  if (hint.isEmpty())
+    hint = FHint;
   if (hint != toolTip())
     setToolTip(hint);
   if (FHotColumn != oldColumn || (HotTrack() && FHotRow != oldRow) || FWhere != LWhere)
@@ -482,8 +484,20 @@ void TDView::keyPressEvent(QKeyEvent* Event) {
     return;
   }
   switch (key) {
+  case Qt::Key_F3:
+    if (shift == Qt::NoModifier || shift == Qt::ShiftModifier) {
+      FindAgain(shift == Qt::ShiftModifier);
+      Event->accept();
+      return;
+    }
+    break;
   case Qt::Key_Return:
   case Qt::Key_Enter:
+    // Ctrl+Enter belongs to the window around the grid (it starts the window's action).
+    if (shift.testFlag(Qt::ControlModifier)) {
+      Event->ignore();
+      return;
+    }
     if (FOnDblClick) {
       FWhere = vaRow;
       FOnDblClick(*this);
@@ -537,6 +551,15 @@ void TDView::OpenFindDialog() {
   if (FFindDialog == nullptr) {
     FFindDialog = new TfFindDialog(window());
     FFindDialog->SetTextFilter(&filter);
+    FFindDialog->SetOnFind([this](const TTextFilter& Confirmed) {
+      FLastFind.SetIgnoreCaseSensitive(Confirmed.IgnoreCaseSensitive());
+      FLastFind.SetIgnoreDiacriticMarks(Confirmed.IgnoreDiacriticMarks());
+      FLastFind.SetWholeWords(Confirmed.WholeWords());
+      FLastFind.SetIntelligentMode(Confirmed.IntelligentMode());
+      FLastFind.SetPattern(Confirmed.Pattern());
+      FindAgain();
+      setFocus();
+    });
     // Made after the window's translation, so it is translated on its own.
     TranslateForm(FFindDialog);
   }
@@ -546,6 +569,47 @@ void TDView::OpenFindDialog() {
   } else {
     FFindDialog->show();
   }
+}
+
+bool TDView::FindAgain(bool Backward) {
+  if (FLastFind.IsEmpty() || FFilteredRowCount == 0)
+    return false;
+  const int now = RowPosition(FActualRow);
+  const auto matches = [this](int Row) {
+    for (int column = 0; column < FColumnCount; ++column)
+      if (FColumns[static_cast<std::size_t>(column)].Visible &&
+          FLastFind.Accept(GetData(column, Row)))
+        return true;
+    return false;
+  };
+  // From the row after (or before) the current one round to the current one itself; with no
+  // current row the search starts at the first (or last) row.
+  for (int step = 1; step <= FFilteredRowCount; ++step) {
+    int p = 0;
+    if (now == -1)
+      p = Backward ? FFilteredRowCount - step : step - 1;
+    else
+      p = ((Backward ? now - step : now + step) % FFilteredRowCount + FFilteredRowCount) %
+          FFilteredRowCount;
+    if (matches(FRowOrder[static_cast<std::size_t>(p)])) {
+      ClickCell(FActualColumn, p, Qt::NoModifier);
+      return true;
+    }
+  }
+  return false;
+}
+
+void TDView::SetHint(const QString& Value) {
+  if (toolTip() == FHint)
+    setToolTip(Value);
+  FHint = Value;
+}
+
+void TDView::SetEmptyText(const QString& Value) {
+  if (FEmptyText == Value)
+    return;
+  FEmptyText = Value;
+  Invalidate();
 }
 
 } // namespace tallyra

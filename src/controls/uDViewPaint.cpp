@@ -117,6 +117,12 @@ void TDView::DrawGrid() {
     QPainter painter(&FBitmap);
     const TCanvasScope scope(FCanvas, painter);
     DrawRows(painter);
+    if (FAllRowCount == 0 && !FEmptyText.isEmpty()) {
+      painter.setFont(FDrawFont);
+      painter.setPen(palette().color(QPalette::WindowText));
+      const QRect below(8, FRowHeight, FBitmap.width() - 16, FBitmap.height() - FRowHeight);
+      painter.drawText(below, Qt::AlignCenter | Qt::TextWordWrap, FEmptyText);
+    }
   }
   // The header last, over any row that reaches under it; its faces are drawn with the
   // bitmap helpers, so no painter may be open on the bitmap meanwhile.

@@ -360,7 +360,9 @@ void SkinMenu(QMenu* Menu) {
   for (QAction* action : Menu->actions()) {
     if (action->isSeparator())
       continue;
-    if (action->icon().isNull()) {
+    // A checkable item shows its state where the picture would be, and nothing else there:
+    // a picture that looks like a tick beside a real tick reads as two states.
+    if (action->icon().isNull() && !action->isCheckable()) {
       const QString file = MenuIconFile(MenuIconName(action->objectName()));
       const QImage picture = file.isEmpty() ? QImage() : QImage(file);
       if (!picture.isNull())

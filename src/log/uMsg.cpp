@@ -61,8 +61,10 @@ int DoForm(const QString& Text, const QStringList& Params, bool Retry, TMessageL
   return answer >= 0 && answer < Buttons.size() ? answer : -1;
 }
 
-TDlgButton MessageD(const QString& Text, const QStringList& Params, TMessageLevel MessageLevel,
-                    TDlgButtons Buttons) {
+namespace {
+
+TDlgButton AskWithButtons(const QString& Text, const QStringList& Params,
+                          TMessageLevel MessageLevel, TDlgButtons Buttons, int TimeLeft) {
   QStringList captions;
   std::array<TDlgButton, DlgButtonCount> offered{};
   for (int b = 0; b < DlgButtonCount; ++b) {
@@ -71,8 +73,15 @@ TDlgButton MessageD(const QString& Text, const QStringList& Params, TMessageLeve
       captions << DlgBtnCaption(static_cast<TDlgButton>(b));
     }
   }
-  const int answer = DoForm(Text, Params, false, MessageLevel, captions, DialogTimeOut);
+  const int answer = DoForm(Text, Params, false, MessageLevel, captions, TimeLeft);
   return answer >= 0 ? offered[static_cast<std::size_t>(answer)] : mbCancel;
+}
+
+} // namespace
+
+TDlgButton MessageD(const QString& Text, const QStringList& Params, TMessageLevel MessageLevel,
+                    TDlgButtons Buttons) {
+  return AskWithButtons(Text, Params, MessageLevel, Buttons, DialogTimeOut);
 }
 
 QString ReplaceParam(const QString& Text, const QStringList& Params) {
@@ -148,7 +157,9 @@ bool ErrorRetry(const QString& Text) {
 }
 
 TDlgButton Confirmation(const QString& Text, TDlgButtons Buttons, const QStringList& Params) {
-  return MessageD(Text, Params, mlConfirmation, Buttons);
+  // A question waits for its answer: one that closed by itself while the user looked away
+  // would be taken as Cancel (or, worse, be answered by a click meant for something else).
+  return AskWithButtons(Text, Params, mlConfirmation, Buttons, 0);
 }
 
 void ReportException(const QString& Message, const char* SenderClassName) {

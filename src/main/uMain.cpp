@@ -13,6 +13,7 @@
 #include "fileops/uReclaim.h"
 #include "i18n/uDictionary.h"
 #include "log/uMsg.h"
+#include "main/uDesktopActions.h"
 #include "main/uFolderReport.h"
 #include "main/uMainViews.h"
 #include "main/uReclaimOptions.h"
@@ -31,6 +32,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -39,6 +42,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
@@ -48,6 +53,7 @@
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QThread>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -145,9 +151,12 @@ TfMain::TfMain(QWidget* Parent) : TDForm(Parent) {
   resize(807, 485);
   setMinimumSize(640, 420);
   FEngine = std::make_unique<TEngine>(*this);
+  setAcceptDrops(true);
   BuildPages();
   BuildBottomPanel();
   BuildMenus();
+  BuildRowActions();
+  SetHints();
   FormCreate();
 }
 
@@ -266,7 +275,14 @@ void TfMain::BuildBottomPanel() {
   MemoAD->setObjectName(QStringLiteral("MemoAD"));
   MemoAD->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   MemoAD->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // Folders dropped on the list are taken by the window, as anywhere else on it.
+  MemoAD->setAcceptDrops(false);
+  MemoAD->viewport()->setAcceptDrops(false);
+  MemoAD->installEventFilter(this);
   connect(MemoAD, &QPlainTextEdit::textChanged, this, [this] { MemoADChange(); });
+  ButtonAddFolder = NewButton(BottomPanel, QStringLiteral("ButtonAddFolder"),
+                              QStringLiteral("Add &Folder..."), {104, 3, 132, 25});
+  ButtonAddFolder->SetOnClick([this](TDButton&) { ButtonAddFolderClick(); });
   ButtonSubfolders = NewButton(BottomPanel, QStringLiteral("ButtonSubfolders"),
                                QStringLiteral("&SubFolders"), {}, true, true);
   NewScanPanel(BottomPanel, TScanLabel::PanelNSD, QStringLiteral("PanelNSD"), {});
@@ -447,8 +463,10 @@ void TfMain::keyPressEvent(QKeyEvent* Event) {
     break;
   case Qt::Key_Return:
   case Qt::Key_Enter:
-    // A button with the focus is pressed itself; elsewhere Enter means the default button.
-    if (auto* focused = qobject_cast<TDButton*>(focusWidget()))
+    // A button with the focus is pressed itself; elsewhere Enter means the default button,
+    // and Ctrl+Enter always does.
+    if (auto* focused = qobject_cast<TDButton*>(focusWidget());
+        focused != nullptr && !Event->modifiers().testFlag(Qt::ControlModifier))
       focused->Click();
     else
       ButtonStart->Click();
@@ -510,6 +528,22 @@ bool TfMain::eventFilter(QObject* Watched, QEvent* Event) {
       (PageControl1->indexOf(static_cast<QWidget*>(Watched)) >= 0 || Watched == TabSheetST ||
        Watched == TabSheetOP))
     FormResize();
+  if (Watched == MemoAD && Event->type() == QEvent::KeyPress) {
+    // Enter adds a line to the path list; Ctrl+Enter starts the scan from there too.
+    const auto* key = static_cast<QKeyEvent*>(Event);
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+        key->modifiers().testFlag(Qt::ControlModifier)) {
+      ButtonStart->Click();
+      return true;
+    }
+  }
+  if (Event->type() == QEvent::MouseButtonDblClick)
+    for (TDMemo* memo : {ListBoxEF, ListBoxED})
+      if (memo != nullptr && Watched == memo->viewport()) {
+        const auto* click = static_cast<QMouseEvent*>(Event);
+        OpenRow(*memo, memo->cursorForPosition(click->position().toPoint()).blockNumber());
+        return true;
+      }
   if ((Watched == ListBoxEF || Watched == ListBoxED) && Event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(Event);
     int code = key->key();
@@ -607,6 +641,8 @@ void TfMain::ButtonStartClick() {
     RefreshMap(true);
     FEngine->StartScan();
     RefreshMap();
+    DViewS->SetEmptyText(
+        Translate(QStringLiteral("No two files with the same content were found.")));
     if (!missing.isEmpty())
       Warning(QStringLiteral("These search paths are not folders that can be reached and were "
                              "not scanned:\n%1"),
@@ -660,6 +696,7 @@ void TfMain::ButtonStopClick() {
 void TfMain::ButtonClearClick() {
   RefreshMap(true);
   FEngine->ClearResults();
+  DViewS->SetEmptyText(Translate(QStringLiteral("Add a folder and press Process...")));
 }
 
 void TfMain::ButtonCloseClick() {
@@ -685,6 +722,51 @@ void TfMain::AddStartFolder() {
     AddSearchPath(PathToEditText(StartFolder));
 }
 
+void TfMain::ButtonAddFolderClick() {
+  // The dialog starts in the last folder of the list, else in the home folder.
+  QString start = QDir::homePath();
+  for (QTextBlock block = MemoAD->document()->lastBlock(); block.isValid();
+       block = block.previous()) {
+    const std::string path = EditTextToPath(block.text().trimmed());
+    if (!path.empty() && QFileInfo(QString::fromStdString(path)).isDir()) {
+      start = QString::fromStdString(path);
+      break;
+    }
+  }
+  const QString folder = PickFolder(this, start);
+  if (!folder.isEmpty())
+    AddSearchPath(PathToEditText(folder.toStdString()));
+}
+
+int TfMain::AddDroppedFolders(const QList<QUrl>& Urls) {
+  int added = 0;
+  for (const QUrl& url : Urls) {
+    if (!url.isLocalFile())
+      continue;
+    // The bytes of the name as the file system has them, also when they are not UTF-8.
+    const std::string path =
+        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+    struct stat info {};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+      continue;
+    AddSearchPath(PathToEditText(path));
+    ++added;
+  }
+  return added;
+}
+
+void TfMain::dragEnterEvent(QDragEnterEvent* Event) {
+  if (Event->mimeData()->hasUrls() && FEngine->RunState == rsIdle)
+    Event->acceptProposedAction();
+}
+
+void TfMain::dropEvent(QDropEvent* Event) {
+  if (FEngine->RunState != rsIdle || !Event->mimeData()->hasUrls())
+    return;
+  if (AddDroppedFolders(Event->mimeData()->urls()) > 0)
+    Event->acceptProposedAction();
+}
+
 // --- Settings, statistics, report ---
 
 void TfMain::RWOptions(bool Save) {
@@ -702,7 +784,7 @@ void TfMain::RWOptions(bool Save) {
     FSaveFileName = DefaultReportName();
   ini.RWFileName(OptionsSection, QStringLiteral("SaveFileName"), FSaveFileName, Save);
   PageControl1->setCurrentIndex(ini.RWSGF(OptionsSection, QStringLiteral("PageIndex"),
-                                          PageControl1->currentIndex(), 6, Save));
+                                          PageControl1->currentIndex(), 0, Save));
   const auto toggle = [&](const char* Key, TDButton* Button, bool Default) {
     Button->SetDown(
         ini.RWBGF(OptionsSection, QString::fromLatin1(Key), Button->Down(), Default, Save));

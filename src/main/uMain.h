@@ -24,6 +24,7 @@
 #include "scan/uEngine.h"
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QString>
 
 #include <array>
@@ -33,6 +34,9 @@
 #include <vector>
 
 class QAction;
+class QDragEnterEvent;
+class QDropEvent;
+class QUrl;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -109,6 +113,22 @@ public:
   void AddSearchPath(const QString& Path);
   // At program start: an empty path list receives StartFolder.
   void AddStartFolder();
+  // "Add Folder...": the folder the user picks becomes a new line of the path list.
+  void ButtonAddFolderClick();
+  // Adds every local folder among Urls (dropped from a file manager) as a line of the path
+  // list; anything else is left out. Returns how many were added.
+  int AddDroppedFolders(const QList<QUrl>& Urls);
+  // The file or folder a row of a result list names: Same Files, Empty Files, Empty Dirs,
+  // Names (the old name) and the Logs lines that name a path. Empty when the row names none.
+  [[nodiscard]] std::string RowPath(const QObject& List, int Row) const;
+  // The row context menu of a result list at the global point At, for its current row:
+  // Open, Open Containing Folder and Copy Path. Nothing when the row names no path.
+  void RowMenu(QObject& List, int Row, const QPoint& At);
+  // Enter or a double-click on a row: opens what it names with the desktop's opener.
+  void OpenRow(const QObject& List, int Row);
+  // Puts a path on the clipboard as the user can read it and type it back: the text itself,
+  // or for a name that is not valid UTF-8 the escaped form of the path list.
+  static void CopyPath(const std::string& Path);
 
   // --- TScanView ---
   [[nodiscard]] bool ToggleDown(TScanToggle Toggle) const override;
@@ -154,7 +174,7 @@ public:
            *ButtonGlobalOptions = nullptr, *ButtonSounds = nullptr, *ButtonAbout = nullptr,
            *ButtonSelectByRule = nullptr, *ButtonMoreOptions = nullptr, *ButtonSubfolders = nullptr,
            *ButtonStart = nullptr, *ButtonPause = nullptr, *ButtonStop = nullptr,
-           *ButtonClear = nullptr, *ButtonClose = nullptr;
+           *ButtonClear = nullptr, *ButtonClose = nullptr, *ButtonAddFolder = nullptr;
   TDLabel *PanelSP = nullptr, *PanelNSFD = nullptr, *PanelNEFD = nullptr, *PanelNEDD = nullptr,
           *PanelRunCount = nullptr, *PanelProcessCount = nullptr, *PanelRunTime = nullptr,
           *PanelProcessTime = nullptr;
@@ -175,6 +195,8 @@ public:
   QMenu *PopupMenuCluster = nullptr, *Cluster1 = nullptr, *Drive1 = nullptr,
         *PopupMenuSave = nullptr;
   QAction *Refresh1 = nullptr, *SaveToFile1 = nullptr;
+  // The row menu of the result lists (filled for the row it is opened on).
+  QMenu* PopupMenuRow = nullptr;
 
 protected:
   void closeEvent(QCloseEvent* Event) override;
@@ -182,6 +204,9 @@ protected:
   // default button (Start) when no button has the focus.
   void keyPressEvent(QKeyEvent* Event) override;
   void resizeEvent(QResizeEvent* Event) override;
+  // Folders dragged from a file manager are accepted anywhere on the window.
+  void dragEnterEvent(QDragEnterEvent* Event) override;
+  void dropEvent(QDropEvent* Event) override;
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
@@ -197,6 +222,10 @@ private:
   void BuildMapPage();
   void BuildBottomPanel();
   void BuildMenus();
+  // The row menu, Enter and double-click on every result list that names paths.
+  void BuildRowActions();
+  // Tool tips on every control of the window.
+  void SetHints();
   void FillDriveMenu();
   void AddColumns();
   void LayoutBottomPanel();

@@ -93,14 +93,24 @@ void TfMain::BuildEmptyPage(QWidget* Page, TDLabel*& Count, TDMemo*& List, TDBut
   List->installEventFilter(this);
 }
 
-void TfMain::ListBoxEFKeyDown(int& Key, Qt::KeyboardModifiers) {
+void TfMain::ListBoxEFKeyDown(int& Key, Qt::KeyboardModifiers Shift) {
+  if ((Key == Qt::Key_Return || Key == Qt::Key_Enter) && !Shift.testFlag(Qt::ControlModifier)) {
+    Key = 0;
+    OpenRow(*ListBoxEF, ListBoxEF->textCursor().blockNumber());
+    return;
+  }
   if (Key != Qt::Key_Delete)
     return;
   Key = 0;
   DeleteListLines(*ListBoxEF, TScanMemo::ListBoxEF);
 }
 
-void TfMain::ListBoxEDKeyDown(int& Key, Qt::KeyboardModifiers) {
+void TfMain::ListBoxEDKeyDown(int& Key, Qt::KeyboardModifiers Shift) {
+  if ((Key == Qt::Key_Return || Key == Qt::Key_Enter) && !Shift.testFlag(Qt::ControlModifier)) {
+    Key = 0;
+    OpenRow(*ListBoxED, ListBoxED->textCursor().blockNumber());
+    return;
+  }
   if (Key != Qt::Key_Delete)
     return;
   Key = 0;

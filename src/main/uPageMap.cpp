@@ -59,6 +59,19 @@
 
 namespace tallyra {
 
+namespace {
+
+// Where a picture of the map goes unless the user chooses: the user's Pictures folder, else
+// home (the program's folder is not writable once installed).
+std::string DefaultPictureName() {
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  if (folder.isEmpty() || !QFileInfo(folder).isDir())
+    folder = QDir::homePath();
+  return folder.toStdString() + "/Map.png";
+}
+
+} // namespace
+
 void TfMain::BuildMapPage() {
   const auto overlay = [this](QCheckBox*& Box, const char* Name, const QString& Caption, int X,
                               int Width) {
@@ -134,7 +147,7 @@ void TfMain::MapMenu(std::uint32_t Folder, const QPoint& At) {
     dialog.Filter = FileFilter(QStringLiteral("PNG"), {QStringLiteral("png")}) + QLatin1Char('|') +
                     AllFilesFilter();
     dialog.Parent = this;
-    std::string name = "Map.png";
+    std::string name = DefaultPictureName();
     // The file layer reports a failed write with its cause; the previous file stays.
     if (RunFileDialog(dialog, name))
       (void)TreeMap->ExportPng(QFile::decodeName(QByteArray::fromStdString(ExpandPath(name))));

@@ -75,6 +75,7 @@ void TfMain::BuildSameFilesPage() {
   DViewS->setObjectName(QStringLiteral("DViewS"));
   DViewS->setGeometry(0, 32, 799, 298);
   DViewS->setFocusPolicy(Qt::ClickFocus);
+  DViewS->SetEmptyText(Translate(QStringLiteral("Add a folder and press Process...")));
   DViewS->SetOnKeyDown(
       [this](TResultView&, int& Key, Qt::KeyboardModifiers Shift) { DViewSKeyDown(Key, Shift); });
   DViewS->SetOnColumnClick([this](TDView&, const TColumn&) {

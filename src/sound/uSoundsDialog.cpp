@@ -14,6 +14,7 @@
 #include "text/uOutputFormat.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QMenu>
 #include <QPainter>
@@ -77,6 +78,11 @@ TfSounds::TfSounds(QWidget* Parent) : TDForm(Parent) {
   Enable1->setCheckable(true);
   Disable1 = NewItem(PopupMenuSounds, QStringLiteral("Disable1"), QStringLiteral("Disable"));
   Disable1->setCheckable(true);
+  // A sound is either on or off: the two items show one state between them.
+  auto* state = new QActionGroup(PopupMenuSounds);
+  state->setExclusive(true);
+  state->addAction(Enable1);
+  state->addAction(Disable1);
   PopupMenuSounds->addSeparator();
   Select1 = NewItem(PopupMenuSounds, QStringLiteral("Select1"), QStringLiteral("Select..."));
   SetDefault1 =

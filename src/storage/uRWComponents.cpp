@@ -60,6 +60,10 @@ QPoint KeepInside(const QPoint& TopLeft, const QSize& Size, const QRect& Area) {
 
 QPoint FormCenterPoint(const QWidget& Form, const QSize& Size) {
   const QWidget* active = QApplication::activeWindow();
+  for (const QWidget* window : QApplication::topLevelWidgets())
+    if (window->objectName() == QLatin1String("fMain") && window->isVisible() &&
+        !window->isMinimized())
+      active = window;
   QRect area;
   if (active && active != &Form && active != Form.window())
     area = active->frameGeometry();

@@ -46,9 +46,10 @@ enum TPosition : std::uint8_t {
   poOwnerFormCenter
 };
 
-// The top-left corner that centres a window of Size over the active window, or on the
-// available area of its screen when there is none or it is this window; halves rounded
-// toward zero.
+// The top-left corner that centres a window of Size over the program's main window while it
+// is shown (so that one dialog after another opens at the same place, whichever window was
+// active last), else over the active window, else on the available area of its screen;
+// halves rounded toward zero.
 [[nodiscard]] QPoint FormCenterPoint(const QWidget& Form, const QSize& Size);
 
 // Section: the window's object name. A sizeable window (its minimum and maximum sizes

@@ -14,12 +14,14 @@
 #include "support/TempTree.h"
 #include "support/WaveBytes.h"
 
+#include <QAction>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tallyra {
@@ -73,6 +75,41 @@ TEST_F(MainWindowSounds, TheSoundsButtonOpensTheSoundsDialog) {
   Window->ButtonSounds->Click();
   EXPECT_EQ(rows, 2);
   EXPECT_EQ(fSounds, nullptr);
+}
+
+// The row menu shows a sound's state once: Enable or Disable marked, never both, and no
+// picture beside either that could read as a second mark.
+TEST_F(MainWindowSounds, TheSoundMenuShowsOneStateForASound) {
+  std::vector<std::pair<bool, bool>> marks; // (Enable checked, Disable checked) per step
+  std::vector<bool> states;
+  bool pictures = false;
+  QTimer steps;
+  steps.setSingleShot(true);
+  QObject::connect(&steps, &QTimer::timeout, [&] {
+    if (fSounds == nullptr)
+      return;
+    TfSounds& dialog = *fSounds;
+    pictures = !dialog.Enable1->icon().isNull() || !dialog.Disable1->icon().isNull();
+    dialog.DViewSounds->ClickCell(-1, 0, Qt::NoModifier);
+    const int row = dialog.DViewSounds->ActualRow();
+    for (int step = 0; step < 2; ++step) {
+      dialog.PopupMenuSoundsPopup();
+      marks.emplace_back(dialog.Enable1->isChecked(), dialog.Disable1->isChecked());
+      states.push_back(dialog.DSound(row).Enabled);
+      // The other state, as the user picks it from the menu.
+      (dialog.DSound(row).Enabled ? dialog.Disable1 : dialog.Enable1)->trigger();
+    }
+    dialog.ButtonCancel->Click();
+  });
+  steps.start(0);
+  Window->ButtonSounds->Click();
+  EXPECT_FALSE(pictures);
+  ASSERT_EQ(marks.size(), 2U);
+  for (std::size_t i = 0; i < marks.size(); ++i) {
+    EXPECT_NE(marks[i].first, marks[i].second) << i;
+    EXPECT_EQ(marks[i].first, states[i]) << i;
+  }
+  EXPECT_NE(states[0], states[1]);
 }
 
 TEST_F(MainWindowSounds, AScanThatEndsNormallyPlaysTheCompletionSound) {

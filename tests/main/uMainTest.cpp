@@ -490,7 +490,7 @@ TEST_F(MainWindowTest, FirstStartDefaultsAndSettingsReadAtTheNextStart) {
       {w.ButtonDOSNames, false},  {w.ButtonIllegal, false}};
   for (const auto& [button, down] : defaults)
     EXPECT_EQ(button->Down(), down) << button->objectName().toStdString();
-  EXPECT_EQ(w.PageControl1->currentIndex(), 6);
+  EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheetSF);
   EXPECT_EQ(w.ComboBoxC->currentText(), NumToText(std::int64_t{4096}, 0, ofDisplay));
   // The report goes to the documents folder, else home: never the program's own folder.
   const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
