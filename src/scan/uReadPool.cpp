@@ -5,16 +5,28 @@
 #include <fstream>
 #include <string>
 #include <sys/sysmacros.h>
+#include <system_error>
 
 namespace tallyra {
 
 TReadPool::TReadPool(unsigned Threads) : FThreads(Threads == 0 ? 1 : Threads) {
-  if (FThreads > 1)
+  if (FThreads == 1)
+    return;
+  // Where the process may not start that many threads (a limit on its address space or
+  // its tasks), it reads with those it got, or on the calling thread alone.
+  try {
     for (unsigned worker = 0; worker < FThreads; ++worker)
       FWorkers.emplace_back([this, worker] { Work(worker); });
+  } catch (const std::system_error&) {
+  }
+  FThreads = static_cast<unsigned>(FWorkers.size());
+  if (FThreads <= 1) {
+    Stop();
+    FThreads = 1;
+  }
 }
 
-TReadPool::~TReadPool() {
+void TReadPool::Stop() {
   {
     const std::lock_guard lock(FLock);
     FEnd = true;
@@ -22,6 +34,11 @@ TReadPool::~TReadPool() {
   FWake.notify_all();
   for (std::thread& worker : FWorkers)
     worker.join();
+  FWorkers.clear();
+}
+
+TReadPool::~TReadPool() {
+  Stop();
 }
 
 void TReadPool::Hold(bool Held) {

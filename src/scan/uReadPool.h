@@ -7,7 +7,8 @@
 //
 // Callers may rely on: Run returns only when no job of the batch runs any more, and every
 // job that started ran to its end; with one thread every job runs on the calling thread, in
-// index order; while held, no further job starts.
+// index order; while held, no further job starts. Threads that cannot be started are done
+// without: Threads() tells how many there are.
 
 #include <atomic>
 #include <condition_variable>
@@ -41,6 +42,7 @@ public:
 
 private:
   void Work(unsigned Worker);
+  void Stop(); // ends and joins the threads
 
   unsigned FThreads;
   std::vector<std::thread> FWorkers;

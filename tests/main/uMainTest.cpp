@@ -331,11 +331,12 @@ TEST_F(MainWindowTest, AScanOutOfMemoryKeepsTheWindowWithItsResultsMarkedPartial
   EXPECT_EQ(w.Engine().RunState, rsIdle);
   EXPECT_TRUE(w.ButtonStart->Enabled());
   EXPECT_FALSE(w.ButtonStop->Enabled());
-  // What was found before stays: the first empty files and the copies among them.
+  // What was found before stays: the first empty files. Copies are compared only after the
+  // walk, which the failure cut short, so there are none.
   EXPECT_GE(w.Engine().EmptyFileCount, 10);
   EXPECT_LT(w.Engine().EmptyFileCount, 30);
   EXPECT_EQ(w.ListBoxEF->toPlainText().split(u'\n').size(), 10);
-  EXPECT_GT(w.Engine().SameFileTotal, 0);
+  EXPECT_EQ(w.Engine().SameFileTotal, 0);
   const QStringList logs = Rows(*w.DViewLogs);
   ASSERT_FALSE(logs.isEmpty());
   EXPECT_TRUE(logs.last().endsWith(
