@@ -189,27 +189,25 @@ class Tree:
         del self.files[path]
         # file_list keeps stale names; pick() skips them.
 
-    def pick_file(self):
-        while self.file_list:
-            i = self.rng.randrange(len(self.file_list))
-            path = self.file_list[i]
-            if path in self.files:
+    def pick(self, names, live, refill):
+        """A random name of the list that is still live; stale ones are dropped on the way.
+        With refill, an empty list is filled again from the live set."""
+        while names or (refill and live):
+            if not names:
+                names.extend(live)
+            i = self.rng.randrange(len(names))
+            path = names[i]
+            if path in live:
                 return path
-            self.file_list[i] = self.file_list[-1]
-            self.file_list.pop()
+            names[i] = names[-1]
+            names.pop()
         return None
 
+    def pick_file(self):
+        return self.pick(self.file_list, self.files, False)
+
     def pick_folder(self):
-        while self.folder_list or self.folders:
-            if not self.folder_list:
-                self.folder_list = list(self.folders)
-            i = self.rng.randrange(len(self.folder_list))
-            path = self.folder_list[i]
-            if path in self.folders:
-                return path
-            self.folder_list[i] = self.folder_list[-1]
-            self.folder_list.pop()
-        return None
+        return self.pick(self.folder_list, self.folders, True)
 
     def parent_add(self, path):
         folder, name = os.path.split(path)

@@ -1,5 +1,6 @@
 #include "scan/uReadPool.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -56,14 +57,22 @@ void TReadPool::Work(unsigned Worker) {
     FWake.wait(lock, [this] { return FEnd || (FJob != nullptr && !FHeld && FNext < FCount); });
     if (FEnd)
       return;
-    const std::size_t index = FNext++;
     const TJob& job = *FJob;
     ++FRunning;
     lock.unlock();
-    job(index, Worker);
+    // Jobs are taken without the lock: with many readers and short jobs it would be held
+    // more than the jobs run.
+    while (!FHeld) {
+      const std::size_t index = FNext++;
+      if (index >= FCount)
+        break;
+      job(index, Worker);
+    }
     lock.lock();
-    --FRunning;
-    FDone.notify_one();
+    // The caller is woken when the batch is done, not after every job: it serves its window
+    // on a timer meanwhile.
+    if (--FRunning == 0 && FNext >= FCount)
+      FDone.notify_one();
   }
 }
 
@@ -81,7 +90,10 @@ bool TReadPool::Run(std::size_t Count, const TJob& Job, const std::function<bool
   FJob = &Job;
   FCount = Count;
   FNext = 0;
-  FWake.notify_all();
+  // As many threads as there are jobs, at most: a thread woken for nothing costs a switch
+  // (in a virtual machine, an interrupt between processors as well).
+  for (std::size_t woken = 0; woken < std::min<std::size_t>(Count, FWorkers.size()); ++woken)
+    FWake.notify_one();
   bool going = true;
   for (;;) {
     const auto ended = [this] { return FNext >= FCount && FRunning == 0; };
@@ -93,7 +105,7 @@ bool TReadPool::Run(std::size_t Count, const TJob& Job, const std::function<bool
     going = Wait();
     lock.lock();
     if (!going)
-      FCount = FNext; // what has not started will not start
+      FCount = FNext.load(); // what has not started will not start
   }
   FJob = nullptr;
   FCount = 0;

@@ -50,10 +50,11 @@ private:
   std::condition_variable FWake; // a batch, a release or the end
   std::condition_variable FDone; // a job ended
   const TJob* FJob = nullptr;
-  std::size_t FCount = 0;
-  std::size_t FNext = 0;
-  std::size_t FRunning = 0;
-  bool FHeld = false;
+  // Jobs are taken by counting FNext up; FCount is lowered to stop a batch.
+  std::atomic<std::size_t> FCount = 0;
+  std::atomic<std::size_t> FNext = 0;
+  std::size_t FRunning = 0; // threads taking jobs of the batch
+  std::atomic<bool> FHeld = false;
   bool FEnd = false;
 };
 

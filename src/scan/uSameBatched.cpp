@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #include <xxhash.h>
 
@@ -143,6 +144,39 @@ struct TEngine::TSettle {
     return going;
   }
 
+  // Reads Count bytes at Offset when the page cache holds all of them, without waiting for
+  // the disk; false when it does not (or cannot tell), and the read is to be done.
+  [[nodiscard]] bool ReadCached(int Handle, std::byte* Buffer, std::size_t Count,
+                                std::int64_t Offset) {
+    if (!CacheProbe)
+      return false;
+    iovec part{Buffer, Count};
+    const ssize_t n = preadv2(Handle, &part, 1, Offset, RWF_NOWAIT);
+    if (n < 0 && errno != EAGAIN && errno != EINTR)
+      CacheProbe = false; // a kernel or file system without it
+    return n == static_cast<ssize_t>(Count);
+  }
+  bool CacheProbe = true;
+
+  // Runs Each(k, worker) for every k below Order.size() (Order: member indices in disk
+  // order), a run of files of one folder per job, so that a folder is opened by one reader
+  // rather than by each of them.
+  template <class TEach>
+  [[nodiscard]] bool RunByFolder(std::span<const std::uint32_t> Order, TEach&& Each) {
+    constexpr std::size_t RunFiles = 32;
+    std::vector<std::size_t> starts;
+    for (std::size_t k = 0; k < Order.size(); ++k)
+      if (k == 0 || k - starts.back() >= RunFiles ||
+          E.SameFileList[Members[Order[k]].Row].Folder !=
+              E.SameFileList[Members[Order[k - 1]].Row].Folder)
+        starts.push_back(k);
+    starts.push_back(Order.size());
+    return Run(starts.size() - 1, [&](std::size_t Job, unsigned Worker) {
+      for (std::size_t k = starts[Job]; k < starts[Job + 1]; ++k)
+        Each(k, Worker);
+    });
+  }
+
   [[nodiscard]] TFileId DiskPlace(std::uint32_t Row) const {
     const TSameFile& file = E.SameFileList[Row];
     return {file.Device, file.Inode};
@@ -200,6 +234,14 @@ struct TEngine::TSettle {
     member.Handle = OpenListed(folder.Handle >= 0 ? folder.Handle : root.Handle,
                                E.SameFileList.Name(member.Row), E.SameFileList.Id(file), file.Size,
                                member.Error);
+  }
+
+  // Opens the member that job Job takes (Order: the members in disk order); null when it
+  // could not be opened (its Error says why).
+  TMember* OpenInOrder(std::span<const std::uint32_t> Order, std::size_t Job, unsigned Worker) {
+    Open(Order[Job], Worker);
+    TMember& member = Members[Order[Job]];
+    return member.Handle >= 0 ? &member : nullptr;
   }
 
   void Close(TMember& Member) {
@@ -300,17 +342,15 @@ struct TEngine::TSettle {
     for (std::size_t i = 0; i < Members.size(); ++i)
       offsets[i + 1] = offsets[i] + static_cast<std::size_t>(E.SameFileList[Members[i].Row].Size);
     std::byte* const arena = Buffer(offsets.back());
-    const bool ran = Run(Members.size(), [&](std::size_t Job, unsigned Worker) {
-      const std::uint32_t index = order[Job];
-      Open(index, Worker);
-      TMember& member = Members[index];
-      if (member.Handle < 0)
+    const bool ran = RunByFolder(order, [&](std::size_t Job, unsigned Worker) {
+      TMember* const member = OpenInOrder(order, Job, Worker);
+      if (member == nullptr)
         return;
+      const std::uint32_t index = order[Job];
       const std::size_t size = offsets[index + 1] - offsets[index];
-      if (ReadExactAt(member.Handle, arena + offsets[index], size, 0, member.Error))
-        member.Done = static_cast<std::int64_t>(size);
-      close(member.Handle);
-      member.Handle = -1;
+      if (ReadExactAt(member->Handle, arena + offsets[index], size, 0, member->Error))
+        member->Done = static_cast<std::int64_t>(size);
+      Close(*member);
     });
     for (std::size_t i = 0; i < Members.size(); ++i) {
       if (Members[i].Error != 0)
@@ -375,12 +415,22 @@ struct TEngine::TSettle {
     findActive();
     for (std::int64_t at = 0; ran && at < Size && !active.empty(); at += block) {
       const auto count = static_cast<std::size_t>(std::min<std::int64_t>(Size - at, block));
-      ran = Run(active.size(), [&](std::size_t Job, unsigned) {
-        const std::uint32_t index = active[Job];
-        TMember& member = Members[index];
-        if (ReadExactAt(member.Handle, arena + index * block, count, at, member.Error))
-          member.Done = at + static_cast<std::int64_t>(count);
-      });
+      // What the page cache holds is read here at once; only the rest goes to the readers,
+      // whose hand-over costs more than a copy from memory.
+      std::vector<std::uint32_t> waiting;
+      for (const std::uint32_t index : active)
+        if (!ReadCached(Members[index].Handle, arena + index * block, count, at))
+          waiting.push_back(index);
+        else
+          Members[index].Done = at + static_cast<std::int64_t>(count);
+      ran = E.KeepAlive() && Run(waiting.size(), [&](std::size_t Job, unsigned) {
+              const std::uint32_t index = waiting[Job];
+              TMember& member = Members[index];
+              if (ReadExactAt(member.Handle, arena + index * block, count, at, member.Error))
+                member.Done = at + static_cast<std::int64_t>(count);
+            });
+      if (!ran)
+        E.FStopped = true;
       for (const std::uint32_t index : active)
         if (Members[index].Error != 0)
           Fail(index);
@@ -424,11 +474,10 @@ struct TEngine::TSettle {
     Take(Of, order);
     std::byte* const arena = Buffer(MaxBlock * Pool.Threads());
     const bool ran = Run(Members.size(), [&](std::size_t Job, unsigned Worker) {
-      const std::uint32_t index = order[Job];
-      Open(index, Worker);
-      TMember& member = Members[index];
-      if (member.Handle < 0)
+      TMember* const found = OpenInOrder(order, Job, Worker);
+      if (found == nullptr)
         return;
+      TMember& member = *found;
       std::byte* buffer = arena + std::size_t{Worker} * MaxBlock;
       XXH3_state_t* state = XXH3_createState();
       XXH3_128bits_reset(state);
@@ -443,8 +492,7 @@ struct TEngine::TSettle {
       XXH3_freeState(state);
       member.Hash[0] = hash.high64;
       member.Hash[1] = hash.low64;
-      close(member.Handle);
-      member.Handle = -1;
+      Close(member);
     });
     std::vector<std::tuple<std::uint64_t, std::uint64_t, std::uint32_t>> byHash;
     for (std::size_t i = 0; i < Members.size(); ++i) {
@@ -533,11 +581,11 @@ struct TEngine::TSettle {
     if (E.FNullHandle == -2)
       E.FNullHandle = open("/dev/null", O_WRONLY | O_CLOEXEC);
     std::byte* const arena = Buffer(MaxBlock * Pool.Threads());
-    const bool ran = Run(Members.size(), [&](std::size_t Job, unsigned Worker) {
-      Open(order[Job], Worker);
-      TMember& member = Members[order[Job]];
-      if (member.Handle < 0)
+    const bool ran = RunByFolder(order, [&](std::size_t Job, unsigned Worker) {
+      TMember* const found = OpenInOrder(order, Job, Worker);
+      if (found == nullptr)
         return;
+      TMember& member = *found;
       const std::int64_t size = E.SameFileList[member.Row].Size;
       for (off_t at = member.Done; at < size;) {
         const auto count = static_cast<std::size_t>(std::min<std::int64_t>(size - at, MaxBlock));
@@ -560,8 +608,7 @@ struct TEngine::TSettle {
           break;
         at += static_cast<off_t>(count);
       }
-      close(member.Handle);
-      member.Handle = -1;
+      Close(member);
     });
     for (std::size_t i = 0; i < Members.size(); ++i)
       if (Members[i].Error != 0)
