@@ -43,6 +43,8 @@ TReadPool::~TReadPool() {
 }
 
 void TReadPool::Hold(bool Held) {
+  if (FHeld == Held)
+    return; // nothing changes, nobody to wake (the engine says so at every serving)
   {
     const std::lock_guard lock(FLock);
     FHeld = Held;

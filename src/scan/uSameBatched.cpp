@@ -44,6 +44,7 @@ constexpr std::size_t BatchFiles = 32768;                // and their number
 constexpr std::size_t LockstepBytes = std::size_t{16} << 20;
 constexpr std::size_t MinBlock = std::size_t{64} << 10;
 constexpr std::size_t MaxBlock = std::size_t{1} << 20;
+constexpr std::int64_t FirstStep = 4096;
 // Handles kept free beside the classes held open: the search paths' folders are counted
 // apart; these are for the window and the libraries.
 constexpr std::uint64_t SpareHandles = 64;
@@ -144,17 +145,18 @@ struct TEngine::TSettle {
     return going;
   }
 
-  // Reads Count bytes at Offset when the page cache holds all of them, without waiting for
-  // the disk; false when it does not (or cannot tell), and the read is to be done.
-  [[nodiscard]] bool ReadCached(int Handle, std::byte* Buffer, std::size_t Count,
-                                std::int64_t Offset) {
+  // Reads what the page cache holds of Count bytes at Offset, without waiting for the disk:
+  // the number of bytes read from the start (0 when none, or when it cannot tell). The rest
+  // is to be read.
+  [[nodiscard]] std::size_t ReadCached(int Handle, std::byte* Buffer, std::size_t Count,
+                                       std::int64_t Offset) {
     if (!CacheProbe)
-      return false;
+      return 0;
     iovec part{Buffer, Count};
     const ssize_t n = preadv2(Handle, &part, 1, Offset, RWF_NOWAIT);
     if (n < 0 && errno != EAGAIN && errno != EINTR)
       CacheProbe = false; // a kernel or file system without it
-    return n == static_cast<ssize_t>(Count);
+    return n > 0 ? static_cast<std::size_t>(n) : 0;
   }
   bool CacheProbe = true;
 
@@ -388,8 +390,17 @@ struct TEngine::TSettle {
     const std::size_t block =
         std::clamp(std::bit_floor(LockstepBytes / Members.size()), MinBlock, MaxBlock);
     std::byte* const arena = Buffer(block * Members.size());
-    bool ran =
-        Run(Members.size(), [&](std::size_t Job, unsigned Worker) { Open(order[Job], Worker); });
+    // Opened here: the walk has just looked at every inode, so an open waits for no disk and
+    // is cheaper than handing it to a reader.
+    bool ran = true;
+    for (const std::uint32_t index : order) {
+      if (!E.KeepAlive()) {
+        E.FStopped = true;
+        ran = false;
+        break;
+      }
+      Open(index, 0);
+    }
     for (std::size_t i = 0; i < Members.size(); ++i)
       if (Members[i].Error != 0)
         Fail(i);
@@ -413,21 +424,31 @@ struct TEngine::TSettle {
       }
     };
     findActive();
-    for (std::int64_t at = 0; ran && at < Size && !active.empty(); at += block) {
-      const auto count = static_cast<std::size_t>(std::min<std::int64_t>(Size - at, block));
+    // Files that differ mostly differ in their first block (a header): the first step reads
+    // FirstStep bytes, the next up to MinBlock, then whole blocks.
+    for (std::int64_t at = 0, count = 0; ran && at < Size && !active.empty(); at += count) {
+      const std::int64_t step = at == 0                                    ? FirstStep
+                                : at < static_cast<std::int64_t>(MinBlock) ? MinBlock - at
+                                                                           : block;
+      count = std::min<std::int64_t>(Size - at, step);
+      const auto bytes = static_cast<std::size_t>(count);
       // What the page cache holds is read here at once; only the rest goes to the readers,
       // whose hand-over costs more than a copy from memory.
-      std::vector<std::uint32_t> waiting;
-      for (const std::uint32_t index : active)
-        if (!ReadCached(Members[index].Handle, arena + index * block, count, at))
-          waiting.push_back(index);
+      std::vector<std::pair<std::uint32_t, std::size_t>> waiting; // index, bytes read
+      for (const std::uint32_t index : active) {
+        TMember& member = Members[index];
+        const std::size_t got = ReadCached(member.Handle, arena + index * block, bytes, at);
+        if (got < bytes)
+          waiting.emplace_back(index, got);
         else
-          Members[index].Done = at + static_cast<std::int64_t>(count);
+          member.Done = at + count;
+      }
       ran = E.KeepAlive() && Run(waiting.size(), [&](std::size_t Job, unsigned) {
-              const std::uint32_t index = waiting[Job];
+              const auto [index, got] = waiting[Job];
               TMember& member = Members[index];
-              if (ReadExactAt(member.Handle, arena + index * block, count, at, member.Error))
-                member.Done = at + static_cast<std::int64_t>(count);
+              if (ReadExactAt(member.Handle, arena + index * block + got, bytes - got,
+                              at + static_cast<std::int64_t>(got), member.Error))
+                member.Done = at + count;
             });
       if (!ran)
         E.FStopped = true;
@@ -449,7 +470,7 @@ struct TEngine::TSettle {
         for (; j < bySet.size() && bySet[j].first == bySet[i].first; ++j)
           indices.push_back(bySet[j].second);
         Split(
-            indices, [&](std::uint32_t Index) { return arena + Index * block; }, count, nextSet);
+            indices, [&](std::uint32_t Index) { return arena + Index * block; }, bytes, nextSet);
         i = j;
       }
       findActive();
