@@ -639,6 +639,8 @@ void TfMain::ButtonStartClick() {
   }
   try {
     RefreshMap(true);
+    // Copies are compared once the folders have been walked: the list stays empty until then.
+    DViewS->SetEmptyText(Translate(QStringLiteral("Looking for files with the same content...")));
     FEngine->StartScan();
     RefreshMap();
     DViewS->SetEmptyText(
