@@ -488,6 +488,59 @@ struct TEngine::TSettle {
     return true;
   }
 
+  // A class too large to hold open, first split by its files' first and last FirstStep
+  // bytes (files of one length that differ mostly differ at one end: a header, or what was
+  // written last); what still may be equal is read side by side where it fits, else hashed.
+  [[nodiscard]] bool SettleLarge(std::span<const std::uint32_t> Of, std::int64_t Size) {
+    std::vector<std::uint32_t> order;
+    Take(Of, order);
+    const auto end = static_cast<std::size_t>(std::min<std::int64_t>(Size, FirstStep));
+    std::byte* const arena = Buffer(2 * end * Pool.Threads());
+    const bool ran = RunByFolder(order, [&](std::size_t Job, unsigned Worker) {
+      TMember* const found = OpenInOrder(order, Job, Worker);
+      if (found == nullptr)
+        return;
+      TMember& member = *found;
+      std::byte* const buffer = arena + 2 * end * Worker;
+      if (ReadExactAt(member.Handle, buffer, end, 0, member.Error) &&
+          ReadExactAt(member.Handle, buffer + end, end, Size - static_cast<std::int64_t>(end),
+                      member.Error)) {
+        member.Hash[0] = XXH3_64bits(buffer, 2 * end);
+        member.Done = static_cast<std::int64_t>(end);
+      }
+      Close(member);
+    });
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> byEnds; // hash, row
+    for (std::size_t i = 0; i < Members.size(); ++i) {
+      if (Members[i].Error != 0)
+        Fail(i);
+      Count(Members[i]);
+      if (Members[i].Error == 0 && Members[i].Done > 0)
+        byEnds.emplace_back(Members[i].Hash[0], Members[i].Row);
+    }
+    if (!ran)
+      return false;
+    std::sort(byEnds.begin(), byEnds.end());
+    const std::uint64_t fits = std::min<std::uint64_t>(HandleBudget, LockstepBytes / MinBlock);
+    for (std::size_t i = 0; i < byEnds.size();) {
+      std::size_t j = i;
+      std::vector<std::uint32_t> rows;
+      for (; j < byEnds.size() && byEnds[j].first == byEnds[i].first; ++j)
+        rows.push_back(byEnds[j].second);
+      i = j;
+      if (rows.size() == 1) {
+        // Alone: its read check, when it is still to be done, reads it all.
+        if (E.SameFileList[rows[0]].Has(TSameFile::ReadPending))
+          Rest.emplace_back(rows[0], 0);
+        continue;
+      }
+      std::sort(rows.begin(), rows.end());
+      if (!(rows.size() <= fits ? SettleBlocks(rows, Size, true) : SettleHashed(rows, Size)))
+        return false;
+    }
+    return true;
+  }
+
   // A class too large to hold open: every file hashed whole, then the files of equal hash
   // compared side by side, in parts that fit, each part with the first file of the hash.
   [[nodiscard]] bool SettleHashed(std::span<const std::uint32_t> Of, std::int64_t Size) {
@@ -744,7 +797,7 @@ void TEngine::SettleSame() {
     const std::int64_t size = SameFileList[of.front()].Size;
     going = of.size() <= settle.HandleBudget && of.size() <= LockstepBytes / MinBlock
                 ? settle.SettleBlocks(of, size, true)
-                : settle.SettleHashed(of, size);
+                : settle.SettleLarge(of, size);
   }
   if (going)
     going = settle.ReadRest();
