@@ -233,7 +233,7 @@ void TEngine::FinishRun(bool Completed) {
     AddLog(QStringLiteral("Same files: ") + Count(FFilesRead) + QStringLiteral(" files read, ") +
            SizeToText(FBytesRead, ofDisplay) + QStringLiteral(" in all, ") +
            Count(FByteComparisons) + QStringLiteral(" byte comparisons, ") +
-           MsToText(FStagedMs, tdAuto, 3, ofDisplay));
+           MsToText(FSameMs, tdAuto, 3, ofDisplay));
   if (FNullHandle >= 0)
     close(FNullHandle);
   FNullHandle = -2;
@@ -284,7 +284,7 @@ void TEngine::ClearResults() {
   FFilesRead = 0;
   FBytesRead = 0;
   FByteComparisons = 0;
-  FStagedMs = 0;
+  FSameMs = 0;
   FProgressShown = false;
   FDeepestPending = false;
   SameClusters = 0;

@@ -1,7 +1,7 @@
 #pragma once
 
 // Folder scan/: the walk and same-file detection that fill the model (TEngine, in units by
-// role: the run, the walk, the staged and the traced search, the Stat page). It may include
+// role: the run, the walk, the default and the traced search, the Stat page). It may include
 // model/ and the core units; never fileops/ or a widget header.
 //
 // TEngine: the scan. It owns the result model (it is a TScanModel) and the two read
@@ -283,7 +283,7 @@ private:
   std::int64_t FFilesRead = 0;
   std::int64_t FBytesRead = 0;
   std::int64_t FByteComparisons = 0;
-  std::int64_t FStagedMs = 0;
+  std::int64_t FSameMs = 0;
   TPseudoDevices FPseudo;
   std::int64_t FFileCtime = 0; // status-change time of the file the walk hands on
   std::vector<TRoot> FRoots;   // of this run's search paths, the one being walked last

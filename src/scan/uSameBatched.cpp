@@ -35,6 +35,11 @@ std::uint64_t IdHash(const TFileId& Id) {
   return Id.Inode ^ (Id.Device * 0xC2B2AE3D27D4EB4Full);
 }
 
+// Disk order as far as the inodes tell: by device, then inode.
+bool Before(const TFileId& A, const TFileId& B) {
+  return A.Device != B.Device ? A.Device < B.Device : A.Inode < B.Inode;
+}
+
 // Files up to this length are read whole, many classes in one batch, and compared in memory.
 constexpr std::int64_t WholeLimit = 64 * 1024;
 constexpr std::size_t BatchBytes = std::size_t{8} << 20; // whole files read in one batch
@@ -199,7 +204,7 @@ struct TEngine::TSettle {
       const TSameFile& b = E.SameFileList[Members[B].Row];
       if (a.Folder != b.Folder)
         return a.Folder < b.Folder;
-      return a.Device != b.Device ? a.Device < b.Device : a.Inode < b.Inode;
+      return Before(DiskPlace(Members[A].Row), DiskPlace(Members[B].Row));
     });
   }
 
@@ -640,12 +645,7 @@ struct TEngine::TSettle {
   [[nodiscard]] bool ReadRest() {
     if (Rest.empty())
       return true;
-    std::sort(Rest.begin(), Rest.end(), [this](const auto& A, const auto& B) {
-      const TFileId a = DiskPlace(A.first);
-      const TFileId b = DiskPlace(B.first);
-      return a.Device != b.Device ? a.Device < b.Device : a.Inode < b.Inode;
-    });
-    std::vector<std::uint32_t> rows;
+    std::vector<std::uint32_t> rows; // Take puts them in disk order
     for (const auto& [row, done] : Rest)
       rows.push_back(row);
     std::vector<std::uint32_t> order;
@@ -751,9 +751,7 @@ void TEngine::SettleSame() {
       const TSameFile& file = SameFileList[rows[j]];
       if (file.Size != first.Size || classTime(file) != classTime(first))
         break;
-      const TFileId at = settle.DiskPlace(rows[j]);
-      if (at.Device < place.Device || (at.Device == place.Device && at.Inode < place.Inode))
-        place = at;
+      place = std::min(place, settle.DiskPlace(rows[j]), Before);
     }
     if (j - i == 1) {
       if (first.Has(TSameFile::ReadPending))
@@ -767,8 +765,7 @@ void TEngine::SettleSame() {
     i = j;
   }
   const auto byPlace = [](const TSettle::TClass& A, const TSettle::TClass& B) {
-    return A.Place.Device != B.Place.Device ? A.Place.Device < B.Place.Device
-                                            : A.Place.Inode < B.Place.Inode;
+    return Before(A.Place, B.Place);
   };
   std::sort(whole.begin(), whole.end(), byPlace);
   std::sort(blocks.begin(), blocks.end(), byPlace);
@@ -814,7 +811,7 @@ void TEngine::SettleSame() {
     for (std::size_t k = begin + 1; k < end; ++k)
       RecordCopy(settle.SetRows[begin], settle.SetRows[k]);
   SameFileCount = static_cast<std::int64_t>(SameFileList.Count()) - SameFileTotal;
-  FStagedMs += TickDifference(TickCount(), start);
+  FSameMs += TickDifference(TickCount(), start);
   if (FView.ShowsCaptions())
     Initi();
 }

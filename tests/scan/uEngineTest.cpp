@@ -50,6 +50,18 @@ protected:
 
   [[nodiscard]] std::string P(std::string_view relative) const { return Tree.Path(relative); }
 
+  // Writes each content as NAME/f and gives the search paths NAME, in order: one file per
+  // search path, so that they are met in that order.
+  std::vector<std::string>
+  WriteOnePerPath(const std::vector<std::pair<const char*, const char*>>& Files) {
+    std::vector<std::string> paths;
+    for (const auto& [name, content] : Files) {
+      Tree.WriteFile(std::string(name) + "/f", content);
+      paths.push_back(P(name));
+    }
+    return paths;
+  }
+
   [[nodiscard]] std::vector<std::string> RowNames() const {
     std::vector<std::string> names;
     for (std::int32_t i = 0; i < Engine.SameRows.Count(); ++i)
@@ -574,13 +586,8 @@ TEST_F(EngineTest, TheLogsTraceEveryComparison) {
 }
 
 TEST_F(EngineTest, InterleavedGroupsStayContiguous) {
-  const std::vector<std::pair<const char*, const char*>> files = {
-      {"a", "XXXX"}, {"b", "YYYY"}, {"c", "XXXX"}, {"d", "YYYY"}, {"e", "XXXX"}};
-  std::vector<std::string> paths;
-  for (const auto& [name, content] : files) {
-    Tree.WriteFile(std::string(name) + "/f", content);
-    paths.push_back(P(name));
-  }
+  const std::vector<std::string> paths =
+      WriteOnePerPath({{"a", "XXXX"}, {"b", "YYYY"}, {"c", "XXXX"}, {"d", "YYYY"}, {"e", "XXXX"}});
   Scan(paths);
   EXPECT_EQ(RowNames(),
             (std::vector<std::string>{P("a/f"), P("c/f"), P("e/f"), P("b/f"), P("d/f")}));
@@ -619,13 +626,8 @@ TEST_F(EngineTest, FilesOfOneToThreeBytesAlwaysGoToTheByteComparison) {
 TEST_F(EngineTest, DigestsSettleTinyFilesWithoutAnotherReadingAndKeepTheLines) {
   // Every file below 4 bytes has the checksum 0; the digest made in the same pass tells
   // their bytes apart. The traced Logs lines stay those of the plain algorithm.
-  const std::vector<std::pair<const char*, const char*>> files = {
-      {"a", "abc"}, {"b", "abd"}, {"c", "abe"}, {"d", "abc"}};
-  std::vector<std::string> paths;
-  for (const auto& [name, content] : files) {
-    Tree.WriteFile(std::string(name) + "/f", content);
-    paths.push_back(P(name));
-  }
+  const std::vector<std::string> paths =
+      WriteOnePerPath({{"a", "abc"}, {"b", "abd"}, {"c", "abe"}, {"d", "abc"}});
   Engine.TraceKnownMismatches = true;
   Scan(paths);
   EXPECT_EQ(RowNames(), (std::vector<std::string>{P("a/f"), P("d/f")}));
@@ -659,13 +661,8 @@ TEST_F(EngineTest, WithDateTimeOffOnlyFilesWithTheSameTimeStampAreCompared) {
 }
 
 TEST_F(EngineTest, WithoutTheTraceTheSameGroupsComeWithOneSummaryLine) {
-  const std::vector<std::pair<const char*, const char*>> files = {
-      {"a", "XXXX"}, {"b", "YYYY"}, {"c", "ZZZZ"}, {"d", "YYYY"}};
-  std::vector<std::string> paths;
-  for (const auto& [name, content] : files) {
-    Tree.WriteFile(std::string(name) + "/f", content);
-    paths.push_back(P(name));
-  }
+  const std::vector<std::string> paths =
+      WriteOnePerPath({{"a", "XXXX"}, {"b", "YYYY"}, {"c", "ZZZZ"}, {"d", "YYYY"}});
   Engine.TraceKnownMismatches = true;
   Scan(paths);
   const std::vector<std::string> traced = RowNames();
