@@ -341,11 +341,23 @@ std::vector<TDriveInfo> ReadDriveTable(const TDriveSources& Sources) {
   const std::vector<TMountEntry> mounts = ReadMounts(Sources.MountsFile);
   std::vector<std::uint8_t> types;
   std::vector<std::string> queries;
-  for (const TMountEntry& mount : mounts) {
+  std::vector<std::size_t> local;
+  for (std::size_t i = 0; i < mounts.size(); ++i) {
+    const TMountEntry& mount = mounts[i];
     types.push_back(DriveTypeOf(mount, Sources.BlockClassFolder));
-    queries.push_back(NeedsQuery(types.back()) ? mount.MountPoint : std::string());
+    // A local disk or memory answers at once: asked here, without a thread of its own. A
+    // network or user-space file system may never answer.
+    const bool answers = (types.back() == dtFixed || types.back() == dtRamDisk) &&
+                         !mount.FileSystem.starts_with("fuse");
+    if (answers && NeedsQuery(types.back()))
+      local.push_back(i);
+    queries.push_back(NeedsQuery(types.back()) && !answers ? mount.MountPoint : std::string());
   }
-  const std::vector<TSpace> spaces = QuerySpaces(queries, Sources.QueryTimeout);
+  std::vector<TSpace> spaces = QuerySpaces(queries, Sources.QueryTimeout);
+  for (const std::size_t i : local) {
+    spaces[i].Answered = true;
+    spaces[i].Ok = statvfs(mounts[i].MountPoint.c_str(), &spaces[i].Fs) == 0;
+  }
   std::vector<TDriveInfo> table;
   for (std::size_t i = 0; i < mounts.size(); ++i)
     if (types[i] != dtNoRootDir)

@@ -317,7 +317,8 @@ void TEngine::ClearResults() {
   FView.SetEditText(TScanEdit::EditLargestFileName, {});
   FView.SetEditText(TScanEdit::EditFolderLevelName, {});
   FView.SetEditText(TScanEdit::EditSD, {});
-  Initi();
+  if (FView.ShowsCaptions())
+    Initi();
 }
 
 void TEngine::AddLog(const QString& Line) {

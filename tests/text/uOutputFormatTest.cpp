@@ -3,6 +3,8 @@
 #include "support/LocaleScope.h"
 #include "support/QtPrinters.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -368,6 +370,28 @@ TEST(LocaleFormats, ItemsAreReadFromAQLocale) {
   EXPECT_EQ(c.ThousandGroup, 0);
   EXPECT_EQ(c.NegativeSign, QStringLiteral("-"));
   EXPECT_EQ(c.ListSep, QStringLiteral(";"));
+}
+
+// The separator and the long time format are read by hand; every locale Qt knows must give
+// what the plain regular expressions give.
+TEST(LocaleFormats, TimeItemsOfEveryLocaleMatchTheirPatterns) {
+  const QRegularExpression hoursThenSeparator(QStringLiteral("[hH]+([^hHmMsSaApPt' ]+)"));
+  const QRegularExpression zone(QStringLiteral("\\s*\\bt+\\b"));
+  const QList<QLocale> locales =
+      QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+  ASSERT_GT(locales.size(), 100);
+  for (const QLocale& locale : locales) {
+    const TLocaleFormats f = LocaleFormatsFrom(locale, "\3");
+    const QRegularExpressionMatch separator =
+        hoursThenSeparator.match(locale.timeFormat(QLocale::ShortFormat));
+    EXPECT_EQ(f.TimeSep, separator.hasMatch() && !separator.captured(1).isEmpty()
+                             ? separator.captured(1)
+                             : TLocaleFormats().TimeSep)
+        << qPrintable(locale.name());
+    const QString longTime = locale.timeFormat(QLocale::LongFormat).remove(zone).trimmed();
+    EXPECT_EQ(f.LongTimeFormat, longTime.isEmpty() ? TLocaleFormats().LongTimeFormat : longTime)
+        << qPrintable(locale.name());
+  }
 }
 
 } // namespace
