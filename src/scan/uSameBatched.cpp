@@ -571,6 +571,8 @@ struct TEngine::TSettle {
     std::vector<std::uint32_t> order;
     Take(Of, order);
     const auto end = static_cast<std::size_t>(std::min<std::int64_t>(Size, FirstStep));
+    // Where the two ends cover the file, it is read once, whole: its read check is done.
+    const bool whole = Size <= static_cast<std::int64_t>(2 * end);
     std::byte* const arena = Buffer(2 * end * Pool.Threads());
     const bool ran = RunByFolder(order, [&](std::size_t Job, unsigned Worker) {
       TMember* const found = OpenInOrder(order, Job, Worker);
@@ -578,9 +580,14 @@ struct TEngine::TSettle {
         return;
       TMember& member = *found;
       std::byte* const buffer = arena + 2 * end * Worker;
-      if (ReadExactAt(member.Handle, buffer, end, 0, member.Error) &&
-          ReadExactAt(member.Handle, buffer + end, end, Size - static_cast<std::int64_t>(end),
-                      member.Error)) {
+      if (whole) {
+        if (ReadExactAt(member.Handle, buffer, static_cast<std::size_t>(Size), 0, member.Error)) {
+          member.Hash[0] = XXH3_64bits(buffer, static_cast<std::size_t>(Size));
+          member.Done = Size;
+        }
+      } else if (ReadExactAt(member.Handle, buffer, end, 0, member.Error) &&
+                 ReadExactAt(member.Handle, buffer + end, end,
+                             Size - static_cast<std::int64_t>(end), member.Error)) {
         member.Hash[0] = XXH3_64bits(buffer, 2 * end);
         member.Done = static_cast<std::int64_t>(end);
       }
@@ -606,12 +613,12 @@ struct TEngine::TSettle {
       i = j;
       if (rows.size() == 1) {
         // Alone: its read check, when it is still to be done, reads it all.
-        if (E.SameFileList[rows[0]].Has(TSameFile::ReadPending))
+        if (!whole && E.SameFileList[rows[0]].Has(TSameFile::ReadPending))
           Rest.emplace_back(rows[0], 0);
         continue;
       }
       std::sort(rows.begin(), rows.end());
-      if (!(rows.size() <= fits ? SettleBlocks(rows, Size, true) : SettleHashed(rows, Size)))
+      if (!(rows.size() <= fits ? SettleBlocks(rows, Size, !whole) : SettleHashed(rows, Size)))
         return false;
     }
     return true;
