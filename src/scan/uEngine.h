@@ -140,9 +140,6 @@ public:
   // The most files of one class the default search holds open at once; 0 takes what the
   // open-file limit leaves. A larger class is hashed first.
   std::uint64_t SameHandleBudget = 0;
-  // Announce the classes ahead to the kernel even while reads find everything cached (for
-  // tests: otherwise only once a read has waited for the disk).
-  bool ReadAheadAlways = false;
 
   // ProposeName with the flags of the last scan.
   [[nodiscard]] std::string ProposeName(const std::string& FullPath) const;

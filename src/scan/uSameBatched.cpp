@@ -50,11 +50,6 @@ constexpr std::size_t LockstepBytes = std::size_t{16} << 20;
 constexpr std::size_t MinBlock = std::size_t{64} << 10;
 constexpr std::size_t MaxBlock = std::size_t{1} << 20;
 constexpr std::int64_t FirstStep = 4096;
-// Once reads wait for the disk, the classes after the one being read are announced to the
-// kernel (read-ahead hints) up to this many bytes and files ahead, so that the disk has
-// several requests to serve while a class is compared.
-constexpr std::uint64_t AheadBytes = std::uint64_t{32} << 20;
-constexpr std::size_t AheadFiles = 256;
 // Handles kept free beside the classes held open: the search paths' folders are counted
 // apart; these are for the window and the libraries.
 constexpr std::uint64_t SpareHandles = 64;
@@ -135,15 +130,6 @@ struct TEngine::TSettle {
   std::vector<std::size_t> SetEnds;
   // Files whose read check is not done: row and how far it was read.
   std::vector<std::pair<std::uint32_t, std::int64_t>> Rest;
-  // Read-ahead of the classes read side by side: whether the last class waited for the
-  // disk, how many classes were begun and how many of those had equal first steps (then
-  // what follows is likely read too, and worth announcing), and per class the bytes
-  // announced (from AheadFrom on).
-  bool Waited = false;
-  std::uint64_t HeadsSeen = 0;
-  std::uint64_t HeadsEqual = 0;
-  std::size_t AheadFrom = 0;
-  std::vector<std::uint64_t> Announced;
 
   TSettle(TEngine& Engine, unsigned Threads, std::uint64_t Handles)
       : E(Engine), Pool(Threads), HandleBudget(Handles), Folders(Pool.Threads()) {}
@@ -226,20 +212,15 @@ struct TEngine::TSettle {
   // folder without following a link; a job of reader Worker.
   void Open(std::size_t Index, unsigned Worker) {
     TMember& member = Members[Index];
-    member.Handle = OpenRow(member.Row, Worker, member.Error);
-  }
-
-  // Opens the file of Row as Open does: its handle, or -1 with Error set.
-  [[nodiscard]] int OpenRow(std::uint32_t Row, unsigned Worker, int& Error) {
-    const TSameFile& file = E.SameFileList[Row];
-    const TRoot& root = E.FRoots[static_cast<std::size_t>(E.SameFileList.Root(Row))];
+    const TSameFile& file = E.SameFileList[member.Row];
+    const TRoot& root = E.FRoots[static_cast<std::size_t>(E.SameFileList.Root(member.Row))];
     TReaderFolder& folder = Folders[Worker];
     if (folder.Folder != file.Folder) {
       if (folder.Handle >= 0)
         close(folder.Handle);
       folder.Handle = -1;
       folder.Folder = file.Folder;
-      folder.Relative.assign(E.SameFileList.FolderPath(Row) + root.Length);
+      folder.Relative.assign(E.SameFileList.FolderPath(member.Row) + root.Length);
       if (!folder.Relative.empty()) {
         folder.Relative.pop_back(); // its "/"
         int error = 0;
@@ -252,13 +233,14 @@ struct TEngine::TSettle {
         }
         if (folder.Handle < 0) {
           folder.Folder = UINT32_MAX;
-          Error = error;
-          return -1;
+          member.Error = error;
+          return;
         }
       }
     }
-    return OpenListed(folder.Handle >= 0 ? folder.Handle : root.Handle, E.SameFileList.Name(Row),
-                      E.SameFileList.Id(file), file.Size, Error);
+    member.Handle = OpenListed(folder.Handle >= 0 ? folder.Handle : root.Handle,
+                               E.SameFileList.Name(member.Row), E.SameFileList.Id(file), file.Size,
+                               member.Error);
   }
 
   // Opens the member that job Job takes (Order: the members in disk order); null when it
@@ -403,45 +385,6 @@ struct TEngine::TSettle {
     return true;
   }
 
-  // Announces to the kernel the classes after Classes[Current] that SettleBlocks will read,
-  // up to AheadBytes and AheadFiles ahead, when the last class had to wait for the disk. Each
-  // file gets its first step announced, or its first blocks where most classes so far were
-  // equal in their first step. Files that cannot be opened here are left to the reading.
-  void Ahead(std::span<const TClass> Classes, std::size_t Current) {
-    if (!Waited && !E.ReadAheadAlways)
-      return;
-    if (Announced.size() < Classes.size())
-      Announced.resize(Classes.size(), 0);
-    std::uint64_t bytes = 0;
-    std::size_t files = 0;
-    std::size_t k = Current + 1;
-    for (; k < AheadFrom && k < Classes.size(); ++k) {
-      bytes += Announced[k];
-      files += Classes[k].End - Classes[k].Begin;
-    }
-    const bool likelyEqual = HeadsEqual * 2 > HeadsSeen;
-    for (; k < Classes.size() && bytes < AheadBytes && files < AheadFiles; ++k) {
-      const TClass& c = Classes[k];
-      const std::int64_t size = E.SameFileList[Rows[c.Begin]].Size;
-      if (!FitsSideBySide(c.End - c.Begin))
-        continue;
-      const auto length = static_cast<off_t>(std::min<std::int64_t>(
-          size, likelyEqual ? static_cast<std::int64_t>(MinBlock + MaxBlock) : FirstStep));
-      for (std::size_t i = c.Begin; i < c.End; ++i) {
-        int error = 0;
-        const int handle = OpenRow(Rows[i], 0, error);
-        if (handle < 0)
-          continue;
-        posix_fadvise(handle, 0, length, POSIX_FADV_WILLNEED);
-        close(handle);
-      }
-      Announced[k] = static_cast<std::uint64_t>(length) * (c.End - c.Begin);
-      bytes += Announced[k];
-      files += c.End - c.Begin;
-    }
-    AheadFrom = std::max(AheadFrom, k);
-  }
-
   // Whether a class of Files long files is read side by side (else by SettleLarge).
   [[nodiscard]] bool FitsSideBySide(std::size_t Files) const {
     return Files <= HandleBudget && Files <= LockstepBytes / MinBlock;
@@ -491,7 +434,6 @@ struct TEngine::TSettle {
       }
     };
     findActive();
-    bool waited = false;
     // Files that differ mostly differ in their first block (a header): the first step reads
     // FirstStep bytes, the next up to MinBlock, then whole blocks.
     for (std::int64_t at = 0, count = 0; ran && at < Size && !active.empty(); at += count) {
@@ -511,7 +453,6 @@ struct TEngine::TSettle {
         else
           member.Done = at + count;
       }
-      waited = waited || !waiting.empty();
       ran = E.KeepAlive() && Run(waiting.size(), [&](std::size_t Job, unsigned) {
               const auto [index, got] = waiting[Job];
               TMember& member = Members[index];
@@ -543,14 +484,10 @@ struct TEngine::TSettle {
         i = j;
       }
       findActive();
-      if (at == 0) {
-        ++HeadsSeen;
-        HeadsEqual += active.empty() ? 0 : 1;
+      if (at == 0)
         for (const std::uint32_t index : active)
           ReadOnward(Members[index].Handle, Size);
-      }
     }
-    Waited = waited;
     for (TMember& member : Members) {
       Close(member);
       Count(member);
@@ -867,16 +804,13 @@ void TEngine::SettleSame() {
     going = settle.SettleWhole(std::span(whole).subspan(i, j - i));
     i = j;
   }
-  for (std::size_t k = 0; going && k < blocks.size(); ++k) {
-    const TSettle::TClass& c = blocks[k];
+  for (const TSettle::TClass& c : blocks) {
+    if (!going)
+      break;
     const std::span<const std::uint32_t> of(rows.data() + c.Begin, c.End - c.Begin);
     const std::int64_t size = SameFileList[of.front()].Size;
-    if (settle.FitsSideBySide(of.size())) {
-      settle.Ahead(blocks, k);
-      going = settle.SettleBlocks(of, size, true);
-    } else {
-      going = settle.SettleLarge(of, size);
-    }
+    going = settle.FitsSideBySide(of.size()) ? settle.SettleBlocks(of, size, true)
+                                             : settle.SettleLarge(of, size);
   }
   if (going)
     going = settle.ReadRest();

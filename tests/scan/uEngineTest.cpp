@@ -752,24 +752,17 @@ TEST_F(EngineTest, TheStagedSearchFindsExactlyWhatTheTracedPassFinds) {
       const TRun traced = run(paths, true);
       EXPECT_FALSE(traced.Rows.empty());
       // Sequential and with reads in flight; classes held open, and classes larger than the
-      // files that may be held open (hashed first, then compared in parts); with the classes
-      // ahead announced to the kernel.
-      for (const auto& [budget, threads, ahead] :
-           {std::tuple<std::uint64_t, std::uint32_t, bool>{0, 1, false},
-            {0, 4, true},
-            {2, 1, false},
-            {3, 3, true}}) {
+      // files that may be held open (hashed first, then compared in parts).
+      for (const auto& [budget, threads] :
+           {std::pair<std::uint64_t, std::uint32_t>{0, 1}, {0, 4}, {2, 1}, {3, 3}}) {
         Engine.SameHandleBudget = budget;
         Engine.ReadThreads = threads;
-        Engine.ReadAheadAlways = ahead;
-        EXPECT_EQ(run(paths, false), traced)
-            << (dateTime ? "DateTime on" : "DateTime off") << ", " << budget << " files open, "
-            << threads << " readers" << (ahead ? ", read-ahead" : "");
+        EXPECT_EQ(run(paths, false), traced) << (dateTime ? "DateTime on" : "DateTime off") << ", "
+                                             << budget << " files open, " << threads << " readers";
       }
     }
     Engine.SameHandleBudget = 0;
     Engine.ReadThreads = 0;
-    Engine.ReadAheadAlways = false;
   }
 }
 
