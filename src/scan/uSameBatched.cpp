@@ -44,6 +44,9 @@ bool Before(const TFileId& A, const TFileId& B) {
 constexpr std::int64_t WholeLimit = 64 * 1024;
 constexpr std::size_t BatchBytes = std::size_t{8} << 20; // whole files read in one batch
 constexpr std::size_t BatchFiles = 32768;                // and their number
+// A class of short files too large for a batch is read whole as a batch of its own while its
+// files take no more than this; a larger one is read as long files are.
+constexpr std::size_t ClassWholeBytes = std::size_t{64} << 20;
 // The blocks of one class read side by side: their number times the block length stays
 // within LockstepBytes, the block between MinBlock and MaxBlock.
 constexpr std::size_t LockstepBytes = std::size_t{16} << 20;
@@ -774,9 +777,12 @@ void TEngine::SettleSame() {
       if (first.Has(TSameFile::ReadPending))
         settle.Rest.emplace_back(rows[i], 0);
     } else {
-      // A class of short files that would not fit a batch is read side by side instead.
-      const bool fits = first.Size <= WholeLimit && j - i <= BatchFiles &&
-                        static_cast<std::size_t>(first.Size) * (j - i) <= BatchBytes;
+      // Short files are read whole, their class in a batch with others or, too large for
+      // one, by itself; a class larger still is read side by side.
+      const std::size_t classBytes = static_cast<std::size_t>(first.Size) * (j - i);
+      const bool fits =
+          first.Size <= WholeLimit &&
+          ((j - i <= BatchFiles && classBytes <= BatchBytes) || classBytes <= ClassWholeBytes);
       (fits ? whole : blocks).push_back(TSettle::TClass{i, j, place});
     }
     i = j;
