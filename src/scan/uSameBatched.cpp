@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <span>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
@@ -116,17 +118,26 @@ struct TEngine::TSettle {
   std::vector<std::uint32_t> Rows;
   std::vector<TMember> Members;
   std::vector<TReaderFolder> Folders; // one per reader
-  // The read buffer of the step being done; what it held before is not kept when it grows,
-  // so that it never needs twice its length, and its pages are touched only when read into.
-  std::unique_ptr<std::byte[]> Arena;
+  // The read buffer of the step being done. A page touched for the first time costs a fault
+  // (in a virtual machine a dear one: reading a 45 MB class into fresh memory took longer
+  // than the reading), so the buffer is mapped in huge pages where the system gives them on
+  // request, and grows in place: the pages it had stay mapped, what they held is not kept.
+  std::byte* Arena = nullptr;
   std::size_t ArenaBytes = 0;
   std::byte* Buffer(std::size_t Bytes) {
-    if (Bytes > ArenaBytes) {
-      Arena.reset();
-      Arena = std::make_unique_for_overwrite<std::byte[]>(Bytes);
-      ArenaBytes = Bytes;
-    }
-    return Arena.get();
+    if (Bytes <= ArenaBytes)
+      return Arena;
+    constexpr std::size_t HugePage = std::size_t{2} << 20;
+    const std::size_t bytes = (Bytes + HugePage - 1) / HugePage * HugePage;
+    void* const at = Arena == nullptr ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                                             MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                                      : mremap(Arena, ArenaBytes, bytes, MREMAP_MAYMOVE);
+    if (at == MAP_FAILED)
+      throw std::bad_alloc();
+    (void)madvise(at, bytes, MADV_HUGEPAGE);
+    Arena = static_cast<std::byte*>(at);
+    ArenaBytes = bytes;
+    return Arena;
   }
   // The sets of two or more equal files, rows ascending, one after another.
   std::vector<std::uint32_t> SetRows;
@@ -140,6 +151,8 @@ struct TEngine::TSettle {
     for (TReaderFolder& folder : Folders)
       if (folder.Handle >= 0)
         close(folder.Handle);
+    if (Arena != nullptr)
+      munmap(Arena, ArenaBytes);
   }
   TSettle(const TSettle&) = delete;
   TSettle& operator=(const TSettle&) = delete;
