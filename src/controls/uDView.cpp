@@ -332,21 +332,28 @@ void TDView::FilterAndSort() {
   FFilterApplied = FTextFilter && !FTextFilter->IsEmpty();
   if (FAllRowCount == 0) {
     FFilteredRowCount = 0;
-    return;
-  }
-  if (!FTextFilter || FTextFilter->IsEmpty()) {
+  } else if (!FFilterApplied && !FOnShowRow) {
     FFilteredRowCount = FAllRowCount;
     for (int i = 0; i < FAllRowCount; ++i)
       FRowOrder[static_cast<std::size_t>(i)] = i;
   } else {
     FFilteredRowCount = 0;
-    for (int row = 0; row < FAllRowCount; ++row)
-      for (int column = 0; column < FColumnCount; ++column)
-        if (FTextFilter->Accept(GetData(column, row))) {
-          FRowOrder[static_cast<std::size_t>(FFilteredRowCount++)] = row;
-          break;
-        }
+    for (int row = 0; row < FAllRowCount; ++row) {
+      if (FOnShowRow && !FOnShowRow(row))
+        continue;
+      bool accepted = !FFilterApplied;
+      for (int column = 0; column < FColumnCount && !accepted; ++column)
+        accepted = FTextFilter->Accept(GetData(column, row));
+      if (accepted)
+        FRowOrder[static_cast<std::size_t>(FFilteredRowCount++)] = row;
+    }
   }
+  SortShownRows();
+  if (FOnOrdered)
+    FOnOrdered(*this);
+}
+
+void TDView::SortShownRows() {
   if (FFilteredRowCount <= 1)
     return;
   // A descending key is a reversed stable ascending sort; each reversal also turns the

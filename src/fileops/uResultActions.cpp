@@ -10,6 +10,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <dirent.h>
@@ -17,6 +18,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace tallyra {
@@ -182,10 +184,17 @@ TDeleteAnswer AskDelete(const std::string& Path, bool& NoMoreQuestions,
 
 using TDeleteOne = bool (*)(const std::vector<TScanRoot>&, const std::string&);
 
+// The cluster size of the search path that holds Path.
+std::uint32_t ClusterSizeOfPath(const TEngine& Engine, const std::string& Path) {
+  const std::int32_t root = RootOfPath(Engine.ScanRoots, Path);
+  return root >= 0 ? Engine.ScanRoots[static_cast<std::size_t>(root)].ClusterSize
+                   : Engine.ScanClusterSize;
+}
+
 // The Delete key on one of the two lists of empty entries.
 TDeleteOutcome DeleteListed(TEngine& Engine, TFileNames& Entries, std::int32_t& Count,
                             std::uint32_t& DeletedCounter, const TSelected& Selected,
-                            TDeleteOne DeleteOne,
+                            TDeleteOne DeleteOne, bool Folders,
                             const QString& Question = QStringLiteral("Delete %1.")) {
   TDeleteOutcome outcome;
   if (Engine.RunState != rsIdle)
@@ -204,6 +213,10 @@ TDeleteOutcome DeleteListed(TEngine& Engine, TFileNames& Entries, std::int32_t& 
     if (answer == TDeleteAnswer::Delete && DeleteOne(Engine.ScanRoots, path)) {
       gone[static_cast<std::size_t>(i)] = true;
       ++outcome.Deleted;
+      if (Folders)
+        CountFolderGone(Engine, path, ClusterSizeOfPath(Engine, path));
+      else
+        CountFileGone(Engine, path, 0, ClusterSizeOfPath(Engine, path));
     }
   }
   if (outcome.Deleted == 0)
@@ -345,7 +358,8 @@ TRunState AwaitAnswer(TEngine& Engine, TRenameUi& Ui) {
 }
 
 // The loop over the selected bad names; the number of files renamed.
-std::int32_t RenameSelected(TEngine& Engine, TRenameUi& Ui) {
+std::int32_t RenameSelected(TEngine& Engine, TRenameUi& Ui,
+                            std::vector<std::pair<std::string, std::string>>& Renamed) {
   std::int32_t renamed = 0;
   for (std::int32_t i = 0; i < Engine.BadNameCount; ++i) {
     // The close query may also run inside a question of the file helpers.
@@ -369,8 +383,10 @@ std::int32_t RenameSelected(TEngine& Engine, TRenameUi& Ui) {
     const std::string newName = text == proposalText          ? proposal
                                 : text == PathToText(oldName) ? oldName
                                                               : text.toUtf8().toStdString();
-    if (RenameToName(Engine.ScanRoots, old, newName))
+    if (RenameToName(Engine.ScanRoots, old, newName)) {
       ++renamed;
+      Renamed.emplace_back(old, ExtractFilePath(old) + newName);
+    }
   }
   return renamed;
 }
@@ -384,11 +400,75 @@ std::uint32_t ClusterSizeOf(const TEngine& Engine, const TSame& Row) {
              : Engine.ScanClusterSize;
 }
 
+namespace {
+
+// The Sort Folders row whose folder holds Path, or nullptr.
+TFolder* FolderRowOf(TEngine& Engine, const std::string& Path) {
+  for (std::int32_t i = 0; i < Engine.FolderRowCount; ++i) {
+    TFolder& row = Engine.FolderRows[static_cast<std::size_t>(i)];
+    if (Path.size() > row.Folder.size() && Path.compare(0, row.Folder.size(), row.Folder) == 0)
+      return &row;
+  }
+  return nullptr;
+}
+
+void EraseBadName(TEngine& Engine, const std::string& Path) {
+  const auto begin = Engine.BadNames.begin();
+  const auto end = begin + Engine.BadNameCount;
+  const auto found = std::find(begin, end, Path);
+  if (found == end)
+    return;
+  std::move(found + 1, end, found);
+  --Engine.BadNameCount;
+  Engine.BadNames[static_cast<std::size_t>(Engine.BadNameCount)].clear();
+}
+
+} // namespace
+
+void CountFileGone(TEngine& Engine, const std::string& Path, std::int64_t Size,
+                   std::uint32_t ClusterSize) {
+  const std::int64_t clusters = Size > 0 ? (Size - 1) / ClusterSize + 1 : 0;
+  Engine.FileCount = std::max<std::int64_t>(Engine.FileCount - 1, 0);
+  Engine.TotalSize = std::max<std::int64_t>(Engine.TotalSize - Size, 0);
+  Engine.TotalClusters = std::max<std::int64_t>(Engine.TotalClusters - clusters, 0);
+  if (TFolder* row = FolderRowOf(Engine, Path)) {
+    row->Size = std::max<std::int64_t>(row->Size - Size, 0);
+    row->Sectors = std::max<std::int64_t>(row->Sectors - clusters * ClusterSize, 0);
+  }
+  EraseBadName(Engine, Path);
+}
+
+void CountFolderGone(TEngine& Engine, const std::string& Path, std::uint32_t ClusterSize) {
+  Engine.FolderCount = std::max<std::int64_t>(Engine.FolderCount - 1, 0);
+  for (std::int32_t i = 0; i < Engine.FolderRowCount; ++i) {
+    auto& rows = Engine.FolderRows;
+    if (rows[static_cast<std::size_t>(i)].Folder != Path)
+      continue;
+    rows.erase(rows.begin() + i);
+    --Engine.FolderRowCount;
+    return;
+  }
+  if (TFolder* row = FolderRowOf(Engine, Path))
+    row->Sectors = std::max<std::int64_t>(row->Sectors - ClusterSize, 0);
+}
+
+void CountFileRenamed(TEngine& Engine, const std::string& OldPath, const std::string& NewPath) {
+  EraseBadName(Engine, OldPath);
+  for (std::int32_t i = 0; i < Engine.SameRows.Count(); ++i)
+    if (TSame& row = Engine.SameRows[i]; row.FileName == OldPath)
+      row.FileName = NewPath;
+  for (std::int32_t i = 0; i < Engine.EmptyFileCount; ++i)
+    if (std::string& path = Engine.EmptyFiles[static_cast<std::size_t>(i)]; path == OldPath)
+      path = NewPath;
+}
+
 void CountCopyGone(TEngine& Engine, TSame& Row, bool NameRemoved) {
   Row.Deleted = true;
   --Engine.GroupSizes[static_cast<std::size_t>(Row.Group)];
-  if (NameRemoved)
+  if (NameRemoved) {
     ++Engine.SameFilesDeleted;
+    CountFileGone(Engine, Row.FileName, Row.ScanSize, ClusterSizeOf(Engine, Row));
+  }
   --Engine.SameFileTotal;
   // The space the copies hold shrinks with them (every file of a group has one size).
   if (Row.ScanSize > 0) {
@@ -425,17 +505,17 @@ TDeleteOutcome DeleteSameFiles(TEngine& Engine, const TSelected& Selected) {
 
 TDeleteOutcome DeleteEmptyFiles(TEngine& Engine, const TSelected& Selected) {
   return DeleteListed(Engine, Engine.EmptyFiles, Engine.EmptyFileCount, Engine.EmptyFilesDeleted,
-                      Selected, DeleteEmptyFile);
+                      Selected, DeleteEmptyFile, false);
 }
 
 TDeleteOutcome TrashEmptyFiles(TEngine& Engine, const TSelected& Selected) {
   return DeleteListed(Engine, Engine.EmptyFiles, Engine.EmptyFileCount, Engine.EmptyFilesDeleted,
-                      Selected, TrashEmptyFile, QStringLiteral("Move %1 to the trash."));
+                      Selected, TrashEmptyFile, false, QStringLiteral("Move %1 to the trash."));
 }
 
 TDeleteOutcome DeleteEmptyDirs(TEngine& Engine, const TSelected& Selected) {
   return DeleteListed(Engine, Engine.EmptyDirs, Engine.EmptyDirCount, Engine.EmptyDirsDeleted,
-                      Selected, DeleteEmptyFolder);
+                      Selected, DeleteEmptyFolder, true);
 }
 
 bool RenameBadName(const std::vector<TScanRoot>& Roots, const std::string& OldPath,
@@ -457,13 +537,21 @@ std::int32_t RunRename(TEngine& Engine, TRenameUi& Ui) {
     return 0;
   Engine.RunState = rsRenameWait;
   std::int32_t renamed = 0;
+  // The lists are changed once the loop is over: it walks the bad names by their index.
+  std::vector<std::pair<std::string, std::string>> names;
+  const auto update = [&Engine, &names] {
+    for (const auto& [from, to] : names)
+      CountFileRenamed(Engine, from, to);
+  };
   try {
     Ui.InitButtons();
-    renamed = RenameSelected(Engine, Ui);
+    renamed = RenameSelected(Engine, Ui, names);
   } catch (...) {
+    update();
     EndRename(Engine, Ui);
     throw;
   }
+  update();
   EndRename(Engine, Ui);
   return renamed;
 }

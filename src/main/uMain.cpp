@@ -14,6 +14,7 @@
 #include "i18n/uDictionary.h"
 #include "log/uMsg.h"
 #include "main/uDesktopActions.h"
+#include "main/uFilterBar.h"
 #include "main/uFolderReport.h"
 #include "main/uMainViews.h"
 #include "main/uReclaimOptions.h"
@@ -53,6 +54,7 @@
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -156,8 +158,21 @@ TfMain::TfMain(QWidget* Parent) : TDForm(Parent) {
   BuildBottomPanel();
   BuildMenus();
   BuildRowActions();
+  BuildFilterBars();
   SetHints();
   FormCreate();
+  // The run statistics of the Options page are current whenever it is shown.
+  connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+    if (TabSheetOP->isVisible())
+      ShowStatistics();
+  });
+  auto* statisticsTimer = new QTimer(this);
+  statisticsTimer->setObjectName(QStringLiteral("StatisticsTimer"));
+  connect(statisticsTimer, &QTimer::timeout, this, [this] {
+    if (TabSheetOP->isVisible())
+      ShowStatistics();
+  });
+  statisticsTimer->start(1000);
 }
 
 TfMain::~TfMain() {
@@ -292,6 +307,20 @@ void TfMain::BuildBottomPanel() {
   auto* elapsed = new QLabel(QStringLiteral("Elapsed Time"), BottomPanel);
   elapsed->setObjectName(QStringLiteral("LabelET"));
   NewScanPanel(BottomPanel, TScanLabel::PanelNET, QStringLiteral("PanelNET"), {});
+  PanelProgress = NewPanel(BottomPanel, QStringLiteral("PanelProgress"), {}, taLeftJustify);
+  LabelPartial = new QLabel(
+      QStringLiteral("The scan was stopped before its end: the results on every page are partial."),
+      this);
+  LabelPartial->setObjectName(QStringLiteral("LabelPartial"));
+  LabelPartial->setAutoFillBackground(true);
+  LabelPartial->setIndent(6);
+  {
+    QPalette colours = LabelPartial->palette();
+    colours.setColor(QPalette::Window, QColor(255, 236, 179));
+    colours.setColor(QPalette::WindowText, QColor(102, 60, 0));
+    LabelPartial->setPalette(colours);
+  }
+  LabelPartial->hide();
   ButtonStart =
       NewButton(BottomPanel, QStringLiteral("ButtonStart"), QStringLiteral("&P&rocess..."), {});
   ButtonStart->setDefault(true);
@@ -322,6 +351,7 @@ void TfMain::LayoutBottomPanel() {
   EditSD->setGeometry(right + 152, 4, w - right - 156, 24);
   BottomPanel->findChild<QLabel*>(QStringLiteral("LabelET"))->setGeometry(right, 36, 84, 24);
   ScanLabels[static_cast<std::size_t>(TScanLabel::PanelNET)]->setGeometry(right + 88, 36, 120, 24);
+  PanelProgress->setGeometry(right, 63, w - right - 4, 22);
   int x = right;
   for (TDButton* button : {ButtonStart, ButtonPause, ButtonStop, ButtonClear, ButtonClose}) {
     // Room for "Process..." and "Continue" beside their pictures.
@@ -409,6 +439,15 @@ void TfMain::AddColumns() {
   DViewS->AddColumns({column(DViewS, QStringLiteral("Group"), count, 48, taLeftJustify),
                       column(DViewS, QStringLiteral("Size"), size, 56, taRightJustify),
                       {QStringLiteral("File Name"), 416, taLeftJustify}});
+  // The ticks come last among the columns (older settings keep theirs) but show first.
+  DViewS->AddColumn(QString(), std::max(DViewS->RowHeight() + 6, 24), taCenter, false, true);
+  DViewS->MoveColumn(SameTickColumn, 0);
+  DViewS->SetTickColumn(SameTickColumn, [this](int Row) {
+    if (FEngine->RunState != rsIdle)
+      return;
+    SetSameTicked(Row, !SameTicked(Row));
+    SameTicksChanged();
+  });
   DViewBadNames->AddColumns({{QStringLiteral("Old Name"), 256, taLeftJustify},
                              {QStringLiteral("New Names"), 256, taLeftJustify}});
 }
@@ -518,7 +557,7 @@ void TfMain::resizeEvent(QResizeEvent* Event) {
   TDForm::resizeEvent(Event);
   if (!PageControl1)
     return;
-  PageControl1->setGeometry(0, 0, width(), height() - BottomPanelHeight);
+  LayoutPages();
   LayoutBottomPanel();
   FormResize();
 }
@@ -557,6 +596,15 @@ bool TfMain::eventFilter(QObject* Watched, QEvent* Event) {
   return TDForm::eventFilter(Watched, Event);
 }
 
+void TfMain::LayoutPages() {
+  constexpr int noteHeight = 24;
+  const bool note = LabelPartial != nullptr && LabelPartial->isVisibleTo(this);
+  const int pagesHeight = height() - BottomPanelHeight - (note ? noteHeight : 0);
+  if (LabelPartial != nullptr)
+    LabelPartial->setGeometry(0, pagesHeight, width(), noteHeight);
+  PageControl1->setGeometry(0, 0, width(), pagesHeight);
+}
+
 void TfMain::FormResize() {
   // All pages share one client size, but the page control resizes only the page it shows.
   if (!DViewBadNames)
@@ -566,6 +614,10 @@ void TfMain::FormResize() {
        std::initializer_list<QWidget*>{DViewS, DViewSortFolders, ListBoxEF, ListBoxED, TreeMap}) {
     control->resize(page.width() - control->x(), page.height() - control->y());
   }
+  for (const TListBar& entry : FListBars)
+    if (entry.Bar->isVisibleTo(entry.Bar->parentWidget()) &&
+        entry.View->parentWidget()->layout() == nullptr)
+      entry.Bar->resize(page.width() - entry.Bar->x(), TFilterBar::BarHeight);
   // The Names page: the rename rows stay at the bottom, the list takes the height left and
   // the name boxes the width left of the buttons.
   const int renameTop = std::max(page.height() - 62, DViewBadNames->y() + 40);
@@ -598,6 +650,7 @@ void TfMain::InitButtons() {
   ButtonStop->SetEnabled(state == rsRunning || state == rsPaused);
   ButtonClear->SetEnabled(state == rsIdle);
   ButtonStartRename->SetEnabled(state == rsIdle && FEngine->BadNameCount > 0);
+  ButtonDeleteTicked->SetEnabled(state == rsIdle && !PanelTicked->Caption().isEmpty());
   for (TDButton* button : {ButtonRename, ButtonRenameAll, ButtonSkip, ButtonSkipAll})
     button->SetEnabled(state == rsRenameWait);
   const bool paused = state == rsPaused;
@@ -641,7 +694,12 @@ void TfMain::ButtonStartClick() {
     RefreshMap(true);
     // Copies are compared once the folders have been walked: the list stays empty until then.
     DViewS->SetEmptyText(Translate(QStringLiteral("Looking for files with the same content...")));
+    FSameTicks.clear();
+    FCopiesFolder.clear();
+    SameTicksChanged();
+    ShowPartial(false);
     FEngine->StartScan();
+    ShowPartial(FEngine->Partial);
     RefreshMap();
     DViewS->SetEmptyText(
         Translate(QStringLiteral("No two files with the same content were found.")));
@@ -674,6 +732,7 @@ void TfMain::ScanOutOfMemory() {
   }
   // Each step may fail again while memory is short; the window stays open whatever fails.
   try {
+    ShowPartial(true);
     FEngine->AddLog(QStringLiteral("Out of memory - the scan stopped; its results are partial"));
     RefreshMap();
   } catch (const std::bad_alloc&) {
@@ -697,7 +756,12 @@ void TfMain::ButtonStopClick() {
 
 void TfMain::ButtonClearClick() {
   RefreshMap(true);
+  FCopiesFolder.clear();
   FEngine->ClearResults();
+  FSameTicks.clear();
+  SameTicksChanged();
+  ShowPartial(false);
+  ShowProgress();
   DViewS->SetEmptyText(Translate(QStringLiteral("Add a folder and press Process...")));
 }
 
@@ -819,7 +883,10 @@ void TfMain::RWOptions(bool Save) {
 void TfMain::ShowStatistics() {
   PanelRunCount->SetCaption(NumToText(std::int64_t{RunCount}, 0, ofDisplay));
   PanelProcessCount->SetCaption(NumToText(std::int64_t{FEngine->ProcessCount}, 0, ofDisplay));
-  PanelRunTime->SetCaption(MsToText(static_cast<std::int64_t>(RunTime), tdLong, 3, ofDisplay));
+  // The earlier runs and this one so far: RunTime itself is brought up to date only when the
+  // options file is written.
+  PanelRunTime->SetCaption(
+      MsToText(static_cast<std::int64_t>(RunTimeAtStart + CurrentRunTime()), tdLong, 3, ofDisplay));
   PanelProcessTime->SetCaption(MsToText(FEngine->ProcessTime, tdLong, 3, ofDisplay));
   PanelNSFD->SetCaption(NumToText(std::int64_t{FEngine->SameFilesDeleted}, 0, ofDisplay));
   PanelNEFD->SetCaption(NumToText(std::int64_t{FEngine->EmptyFilesDeleted}, 0, ofDisplay));
@@ -828,6 +895,28 @@ void TfMain::ShowStatistics() {
 
 void TfMain::Initi() {
   FEngine->Initi();
+}
+
+void TfMain::ResultsChanged() {
+  RefreshMap();
+  ShowStatistics();
+  const auto refresh = [](TResultView* View, std::int32_t Count) {
+    View->SetRowCount(Count);
+    View->DataChanged();
+  };
+  refresh(DViewS, FEngine->SameRows.Count());
+  refresh(DViewSortFolders, FEngine->FolderRowCount);
+  // The marks of the bad names stand for rows that may have moved up.
+  if (DViewBadNames->RowCount() != FEngine->BadNameCount)
+    DViewBadNames->DeselectAll();
+  refresh(DViewBadNames, FEngine->BadNameCount);
+  ScanLabels[static_cast<std::size_t>(TScanLabel::PanelSort)]->SetCaption(
+      NumToText(std::int64_t{FEngine->FolderRowCount}, 0, ofDisplay));
+  RefillList(TScanMemo::ListBoxEF);
+  RefillList(TScanMemo::ListBoxED);
+  InitButtons();
+  SameTicksChanged();
+  Initi();
 }
 
 } // namespace tallyra

@@ -22,6 +22,7 @@
 #include "fileops/uResultActions.h"
 #include "model/uScanView.h"
 #include "scan/uEngine.h"
+#include "scan/uScanReport.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -50,6 +51,8 @@ class TDButton;
 class TDEdit;
 class TDLabel;
 class TDMemo;
+class TDView;
+class TFilterBar;
 class TResultView;
 class TTreeMap;
 
@@ -82,11 +85,42 @@ public:
   // The map's context menu on Folder: open it, copy its path, scan it, show its copies,
   // export the picture.
   void MapMenu(std::uint32_t Folder, const QPoint& At);
-  // "Select by Rule...": asks for a keep rule, marks every copy it lets go and offers to
-  // reclaim them all in one confirmation.
+  // "Select by Rule...": asks for a keep rule and ticks every copy it lets go, unticks the
+  // rest; nothing is done until the user presses Delete Ticked (or Delete).
   void ButtonSelectByRuleClick();
-  // The Same Files list and the statistics after copies were reclaimed.
-  void SameFilesChanged();
+  // "Delete Ticked...": reclaims the ticked copies shown, as the Delete key does.
+  void ButtonDeleteTickedClick();
+  // The ticks of the Same Files list, by row index: marks of their own, kept apart from the
+  // selection, so that a click elsewhere loses none.
+  [[nodiscard]] bool SameTicked(int Row) const;
+  void SetSameTicked(int Row, bool Value);
+  // The ticks of the rows shown, by row index (SameRows.Count() entries).
+  [[nodiscard]] std::vector<std::uint8_t> ShownTicks() const;
+  // "Keep This Copy": Row unticked, every other shown row of its group ticked.
+  void KeepThisCopy(int Row);
+  // The bar over a result list that says which rows a filter shows (nullptr for a list
+  // without one); it is shown while a filter hides rows.
+  [[nodiscard]] TFilterBar* FilterBarOf(const TDView& View) const;
+  // Shows, fills or hides the filter bar of View after its rows were filtered.
+  void UpdateFilterBar(TDView& View);
+  // The filter bar's "Show All": every filter of View ends.
+  void ClearFilters(TDView& View);
+  // "Show Its Copies": the Same Files list shows only the groups with a file in Folder (a
+  // path ending in "/"); an empty Folder shows every group again.
+  void ShowCopiesIn(const std::string& Folder);
+  [[nodiscard]] const std::string& CopiesFolder() const { return FCopiesFolder; }
+  // "Export...": the Same Files groups (those left after deleting) to a file the user
+  // chooses, written as the headless scanner writes them (SameFilesReport). True when
+  // written.
+  bool ExportSameFiles(TOutputKind Kind);
+  // The count of ticked copies and their size, the Delete Ticked button and the list.
+  void SameTicksChanged();
+  // The Same Files list's tick column (a column index) and where the list begins.
+  static constexpr int SameTickColumn = 3;
+  static constexpr int SameListTop = 62;
+  // After files were deleted, trashed, linked or renamed: every list, count, figure and the
+  // map show the model as it is now.
+  void ResultsChanged();
   void ListBoxEFKeyDown(int& Key, Qt::KeyboardModifiers Shift);
   void ListBoxEDKeyDown(int& Key, Qt::KeyboardModifiers Shift);
   void ButtonStartRenameClick();
@@ -174,10 +208,13 @@ public:
            *ButtonGlobalOptions = nullptr, *ButtonSounds = nullptr, *ButtonAbout = nullptr,
            *ButtonSelectByRule = nullptr, *ButtonMoreOptions = nullptr, *ButtonSubfolders = nullptr,
            *ButtonStart = nullptr, *ButtonPause = nullptr, *ButtonStop = nullptr,
-           *ButtonClear = nullptr, *ButtonClose = nullptr, *ButtonAddFolder = nullptr;
+           *ButtonClear = nullptr, *ButtonClose = nullptr, *ButtonAddFolder = nullptr,
+           *ButtonDeleteTicked = nullptr, *ButtonExport = nullptr, *ButtonPreview = nullptr;
   TDLabel *PanelSP = nullptr, *PanelNSFD = nullptr, *PanelNEFD = nullptr, *PanelNEDD = nullptr,
           *PanelRunCount = nullptr, *PanelProcessCount = nullptr, *PanelRunTime = nullptr,
-          *PanelProcessTime = nullptr;
+          *PanelProcessTime = nullptr, *PanelTicked = nullptr, *PanelProgress = nullptr;
+  // Under the pages after a scan that was stopped: every page shows partial results.
+  QLabel* LabelPartial = nullptr;
   // The captions the engine writes, by TScanLabel.
   std::array<TDLabel*, ScanLabelCount> ScanLabels{};
   TDEdit *EditOldName = nullptr, *EditNewName = nullptr, *EditSD = nullptr,
@@ -197,6 +234,8 @@ public:
   QAction *Refresh1 = nullptr, *SaveToFile1 = nullptr;
   // The row menu of the result lists (filled for the row it is opened on).
   QMenu* PopupMenuRow = nullptr;
+  // The forms Export... offers.
+  QMenu* PopupMenuExport = nullptr;
 
 protected:
   void closeEvent(QCloseEvent* Event) override;
@@ -254,10 +293,40 @@ private:
   std::array<QStringList, 2> FPendingLines; // lines for the two lists, by TScanMemo
   // The grids take the pending row counts and the lists their pending lines.
   void ApplyRowCounts();
+  // The files, folders and bytes the scan has counted so far.
+  void ShowProgress();
+  // Shows or hides the note under the pages that the results are partial.
+  void ShowPartial(bool Partial);
+  // The page control and the partial note above the bottom panel.
+  void LayoutPages();
   // A scan that could not get memory: the run is ended if its own ending failed too, Logs
   // and a message tell that the results on the pages are partial, and the window stays open.
   void ScanOutOfMemory();
   std::vector<std::uint8_t> FRenameSelection; // shown marked bad names when renaming began
+  // Whether a Same Files row shows: not gone, in a group that still has two files and, with
+  // Folders, in a group that "Show Its Copies" chose.
+  [[nodiscard]] bool SameRowShown(int Row, bool Folders = true) const;
+  struct TListBar {
+    TDView* View;
+    TFilterBar* Bar;
+    int Top; // the list's top without the bar
+  };
+  std::vector<TListBar> FListBars;
+  void BuildFilterBars();
+  void BuildExportMenu();
+  std::string FExportFolder; // where the last export went, ending in "/"; empty: none yet
+  std::string FCopiesFolder; // "Show Its Copies"; empty: every group
+  std::vector<std::uint8_t> FCopiesGroups; // by group: has a file in FCopiesFolder
+  // After the Same Files list was ordered: each group's rows in found order, its first shown
+  // row marked as the one that carries the group's number and size.
+  void SameRowsOrdered();
+  std::vector<std::uint8_t> FSameGroupHeads; // by row index
+  std::vector<std::uint8_t> FSameTicks;      // by row index; shorter: the rest unticked
+  // Space on the Same Files list: ticks the selected rows shown, or unticks them when all are
+  // ticked. False when nothing is selected.
+  bool TickSelection();
+  // Deletes, trashes or links the copies Marks holds (by row index), as ReclaimBy says.
+  void ReclaimMarked(const std::vector<std::uint8_t>& Marks);
 };
 
 // The main window; null before it is created and after it is freed.

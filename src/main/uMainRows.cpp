@@ -82,6 +82,18 @@ void TfMain::RowMenu(QObject& List, int Row, const QPoint& At) {
                           [path] { ShowInFolder(path); });
   PopupMenuRow->addSeparator();
   PopupMenuRow->addAction(Translate(QStringLiteral("Copy Path")), this, [path] { CopyPath(path); });
+  if (&List == DViewS && FEngine->RunState == rsIdle) {
+    PopupMenuRow->addSeparator();
+    QAction* select = PopupMenuRow->addAction(Translate(QStringLiteral("Select This Copy")), this,
+                                              [this, Row](bool Checked) {
+                                                SetSameTicked(Row, Checked);
+                                                SameTicksChanged();
+                                              });
+    select->setCheckable(true);
+    select->setChecked(SameTicked(Row));
+    PopupMenuRow->addAction(Translate(QStringLiteral("Keep This Copy")), this,
+                            [this, Row] { KeepThisCopy(Row); });
+  }
   PopupMenuRow->popup(At);
 }
 

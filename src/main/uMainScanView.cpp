@@ -176,6 +176,7 @@ void TfMain::SetRowCount(TScanList List, std::int32_t Count) {
 
 void TfMain::ApplyRowCounts() {
   FRowCountsApplied.start();
+  ShowProgress();
   for (const TScanMemo memo : {TScanMemo::ListBoxEF, TScanMemo::ListBoxED}) {
     QStringList& pending = FPendingLines[static_cast<std::size_t>(memo)];
     if (!pending.isEmpty())
@@ -218,6 +219,23 @@ void TfMain::SetCursor(TScanCursor Cursor) {
     QApplication::restoreOverrideCursor();
     --FCursorDepth;
   }
+}
+
+void TfMain::ShowProgress() {
+  const TEngine& e = *FEngine;
+  PanelProgress->SetCaption(e.FolderCount == 0 && e.FileCount == 0
+                                ? QString()
+                                : Translate(QStringLiteral("%1 files, %2 folders, %3"))
+                                      .arg(NumToText(e.FileCount, 0, ofDisplay),
+                                           NumToText(e.FolderCount, 0, ofDisplay),
+                                           SizeToText(e.TotalSize, ofDisplay)));
+}
+
+void TfMain::ShowPartial(bool Partial) {
+  if (LabelPartial->isVisibleTo(this) == Partial)
+    return;
+  LabelPartial->setVisible(Partial);
+  LayoutPages();
 }
 
 void TfMain::CloseWindow() {

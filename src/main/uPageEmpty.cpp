@@ -129,11 +129,8 @@ void TfMain::DeleteListLines(TDMemo& List, TScanMemo Memo) {
         Memo != TScanMemo::ListBoxEF           ? DeleteEmptyDirs(*FEngine, selected)
         : ReclaimBy() == TReclaimAction::Trash ? TrashEmptyFiles(*FEngine, selected)
                                                : DeleteEmptyFiles(*FEngine, selected);
-    if (outcome.Deleted > 0) {
-      RefillList(Memo);
-      ShowStatistics();
-      Initi();
-    }
+    if (outcome.Deleted > 0)
+      ResultsChanged();
   } catch (const std::exception& e) {
     ReportException(e, this);
   }

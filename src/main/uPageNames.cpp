@@ -108,13 +108,17 @@ void TfMain::ButtonStartRenameClick() {
   // The rows shown and marked when Start was pressed; a row hidden by the filter is never
   // renamed.
   FRenameSelection = DViewBadNames->ShownSelection();
+  std::int32_t renamed = 0;
   try {
-    (void)RunRename(*FEngine, *this);
+    renamed = RunRename(*FEngine, *this);
   } catch (const std::exception& e) {
     FEngine->RunState = rsIdle;
     InitButtons();
     ReportException(e, this);
+    renamed = 1; // whatever was renamed before the error has left the lists
   }
+  if (renamed > 0)
+    ResultsChanged();
 }
 
 void TfMain::ButtonRenameClick() {

@@ -71,9 +71,17 @@ void TfMain::BuildSameFilesPage() {
   ButtonSelectByRule = NewButton(TabSheetSF, QStringLiteral("ButtonSelectByRule"),
                                  QStringLiteral("Select by &Rule..."), {500, 4, 130, 24});
   ButtonSelectByRule->SetOnClick([this](TDButton&) { ButtonSelectByRuleClick(); });
+  ButtonDeleteTicked = NewButton(TabSheetSF, QStringLiteral("ButtonDeleteTicked"),
+                                 QStringLiteral("&Delete Ticked..."), {4, 34, 150, 24});
+  ButtonDeleteTicked->SetOnClick([this](TDButton&) { ButtonDeleteTickedClick(); });
+  PanelTicked =
+      NewPanel(TabSheetSF, QStringLiteral("PanelTicked"), {160, 34, 220, 24}, taLeftJustify);
+  ButtonExport = NewButton(TabSheetSF, QStringLiteral("ButtonExport"), QStringLiteral("E&xport..."),
+                           {386, 34, 110, 24});
+  BuildExportMenu();
   DViewS = new TResultView(TabSheetSF);
   DViewS->setObjectName(QStringLiteral("DViewS"));
-  DViewS->setGeometry(0, 32, 799, 298);
+  DViewS->setGeometry(0, SameListTop, 799, 330 - SameListTop);
   DViewS->setFocusPolicy(Qt::ClickFocus);
   DViewS->SetEmptyText(Translate(QStringLiteral("Add a folder and press Process...")));
   DViewS->SetOnKeyDown(
@@ -82,22 +90,32 @@ void TfMain::BuildSameFilesPage() {
     SortSameRows(DViewS->RowOrder(), DViewS->FilteredRowCount(), FEngine->SameRows,
                  DViewS->SortBy());
   });
-  DViewS->SetOnGetData([this](TDView& Sender, QString& Data, int Column, int Row, const QRect&) {
+  // A copy that is gone leaves the list, and so does a group with one file left.
+  DViewS->SetOnShowRow([this](int Row) { return SameRowShown(Row); });
+  DViewS->SetOnOrdered([this](TDView&) { SameRowsOrdered(); });
+  DViewS->SetOnGetData([this](TDView& Sender, QString& Data, int Column, int Row,
+                              const QRect& Rect) {
     const TSame& same = FEngine->SameRows[Row];
-    // A deleted file stays in the list, its name struck through.
-    if (QPainter* canvas = Sender.Canvas()) {
-      QFont font = canvas->font();
-      font.setStrikeOut(Column == 2 && same.Deleted);
-      canvas->setFont(font);
+    if (Column == SameTickColumn) {
+      const bool ticked = SameTicked(Row);
+      // Text for copying and for keeping the column shown; the box is drawn here.
+      Data = ticked ? QStringLiteral("\u2713") : QStringLiteral(" ");
+      if (QPainter* canvas = Sender.Canvas(); canvas != nullptr && Rect.isValid())
+        DrawTickBox(*canvas, Rect, ticked);
+      return;
     }
+    const auto index = static_cast<std::size_t>(Row);
+    const bool head =
+        index < FSameGroupHeads.size() ? FSameGroupHeads[index] != 0 : same.FileSize >= 0;
     switch (Column) {
     case 0:
-      if (same.FileSize >= 0)
+      if (head)
         Data = NumToText(std::int64_t{same.Group} + 1, 0, ofDisplay);
       break;
     case 1:
-      if (same.FileSize >= 0)
-        Data = SizeToText(same.FileSize, ofDisplay);
+      if (head)
+        Data = SizeToText(FEngine->SameRows[FEngine->SameRows.GroupFirstRow(same.Group)].FileSize,
+                          ofDisplay);
       break;
     default:
       Data = PathToText(same.FileName);
@@ -106,22 +124,69 @@ void TfMain::BuildSameFilesPage() {
   });
 }
 
-void TfMain::DViewSKeyDown(int& Key, Qt::KeyboardModifiers) {
-  if (Key != Qt::Key_Delete || FEngine->RunState != rsIdle)
+bool TfMain::SameRowShown(int Row, bool Folders) const {
+  if (Row < 0 || Row >= FEngine->SameRows.Count())
+    return false;
+  const TSame& same = FEngine->SameRows[Row];
+  const auto group = static_cast<std::size_t>(same.Group);
+  if (same.Deleted || group >= FEngine->GroupSizes.size() || FEngine->GroupSizes[group] < 2)
+    return false;
+  return !Folders || FCopiesFolder.empty() ||
+         (group < FCopiesGroups.size() && FCopiesGroups[group] != 0);
+}
+
+void TfMain::SameRowsOrdered() {
+  // Sorts move whole groups, and a descending one turns each group round too: its rows are
+  // put back in their found order, so the first one shown carries the group's number.
+  std::vector<std::int32_t>& order = DViewS->RowOrder();
+  const int shown = DViewS->FilteredRowCount();
+  const TSameRows& rows = FEngine->SameRows;
+  const auto groupAt = [&](int Position) {
+    const std::int32_t row = order[static_cast<std::size_t>(Position)];
+    return row < rows.Count() ? rows[row].Group : -1;
+  };
+  FSameGroupHeads.assign(static_cast<std::size_t>(DViewS->RowCount()), 0);
+  for (int first = 0; first < shown;) {
+    const std::int32_t group = groupAt(first);
+    int end = first + 1;
+    while (end < shown && groupAt(end) == group)
+      ++end;
+    std::sort(order.begin() + first, order.begin() + end);
+    FSameGroupHeads[static_cast<std::size_t>(order[static_cast<std::size_t>(first)])] = 1;
+    first = end;
+  }
+  UpdateFilterBar(*DViewS);
+}
+
+void TfMain::DViewSKeyDown(int& Key, Qt::KeyboardModifiers Shift) {
+  if (FEngine->RunState != rsIdle)
     return;
-  // Only rows the user can see are offered: a row hidden by the text filter is never
-  // deleted, whatever its mark.
-  const std::vector<std::uint8_t> selected = DViewS->ShownSelection();
-  if (std::find(selected.begin(), selected.end(), std::uint8_t{1}) == selected.end())
+  if (Key == Qt::Key_Space && (Shift & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    if (TickSelection())
+      Key = 0;
+    return;
+  }
+  if (Key != Qt::Key_Delete)
+    return;
+  // The ticked copies when there are any, else the selected rows. Only rows the user can see
+  // are offered: a row hidden by a filter is never deleted, whatever its tick or mark.
+  std::vector<std::uint8_t> marks = ShownTicks();
+  if (std::find(marks.begin(), marks.end(), std::uint8_t{1}) == marks.end())
+    marks = DViewS->ShownSelection();
+  if (std::find(marks.begin(), marks.end(), std::uint8_t{1}) == marks.end())
     return;
   Key = 0;
-  const auto marked = [&selected](std::int32_t Index) {
-    return Index >= 0 && static_cast<std::size_t>(Index) < selected.size() &&
-           selected[static_cast<std::size_t>(Index)] != 0;
+  ReclaimMarked(marks);
+}
+
+void TfMain::ReclaimMarked(const std::vector<std::uint8_t>& Marks) {
+  const auto marked = [&Marks](std::int32_t Index) {
+    return Index >= 0 && static_cast<std::size_t>(Index) < Marks.size() &&
+           Marks[static_cast<std::size_t>(Index)] != 0;
   };
   try {
     // Deleted for good: one question per file, as ever. Otherwise one confirmation for all
-    // marked copies.
+    // marked copies; the kept file of a group is one that is not marked.
     const TReclaimAction action = ReclaimBy();
     const std::int32_t done = action == TReclaimAction::Delete
                                   ? DeleteSameFiles(*FEngine, marked).Deleted
@@ -129,18 +194,91 @@ void TfMain::DViewSKeyDown(int& Key, Qt::KeyboardModifiers) {
                                                      action, ReplaceOptionsOf())
                                         .Done;
     if (done > 0)
-      SameFilesChanged();
+      ResultsChanged();
   } catch (const std::exception& e) {
     ReportException(e, this);
   }
 }
 
-void TfMain::SameFilesChanged() {
-  RefreshMap();
-  ShowStatistics();
-  DViewS->SetRowCount(FEngine->SameRows.Count());
-  DViewS->DataChanged();
-  Initi();
+bool TfMain::SameTicked(int Row) const {
+  return Row >= 0 && static_cast<std::size_t>(Row) < FSameTicks.size() &&
+         FSameTicks[static_cast<std::size_t>(Row)] != 0;
+}
+
+void TfMain::SetSameTicked(int Row, bool Value) {
+  if (Row < 0 || Row >= FEngine->SameRows.Count())
+    return;
+  if (FSameTicks.size() < static_cast<std::size_t>(FEngine->SameRows.Count()))
+    FSameTicks.resize(static_cast<std::size_t>(FEngine->SameRows.Count()), 0);
+  FSameTicks[static_cast<std::size_t>(Row)] = Value ? 1 : 0;
+}
+
+std::vector<std::uint8_t> TfMain::ShownTicks() const {
+  std::vector<std::uint8_t> ticks(static_cast<std::size_t>(FEngine->SameRows.Count()), 0);
+  for (int p = 0; p < DViewS->FilteredRowCount(); ++p) {
+    const std::int32_t row = DViewS->RowOrder()[static_cast<std::size_t>(p)];
+    if (static_cast<std::size_t>(row) < ticks.size() && SameTicked(row))
+      ticks[static_cast<std::size_t>(row)] = 1;
+  }
+  return ticks;
+}
+
+void TfMain::SameTicksChanged() {
+  std::int64_t count = 0;
+  std::int64_t bytes = 0;
+  const std::vector<std::uint8_t> ticks = ShownTicks();
+  for (std::size_t row = 0; row < ticks.size(); ++row)
+    if (ticks[row] != 0) {
+      ++count;
+      const TSame& same = FEngine->SameRows[static_cast<std::int32_t>(row)];
+      bytes += same.ScanSize;
+    }
+  PanelTicked->SetCaption(
+      count == 0 ? QString()
+                 : Translate(QStringLiteral("%1 ticked (%2)"))
+                       .arg(NumToText(count, 0, ofDisplay), SizeToText(bytes, ofDisplay)));
+  ButtonDeleteTicked->SetEnabled(count > 0 && FEngine->RunState == rsIdle);
+  DViewS->Invalidate();
+}
+
+bool TfMain::TickSelection() {
+  const std::vector<std::uint8_t> selected = DViewS->ShownSelection();
+  bool any = false;
+  bool allTicked = true;
+  for (std::size_t row = 0; row < selected.size(); ++row)
+    if (selected[row] != 0) {
+      any = true;
+      allTicked = allTicked && SameTicked(static_cast<int>(row));
+    }
+  if (!any)
+    return false;
+  // Space ticks the selected rows, or unticks them when all of them are ticked already.
+  for (std::size_t row = 0; row < selected.size(); ++row)
+    if (selected[row] != 0)
+      SetSameTicked(static_cast<int>(row), !allTicked);
+  SameTicksChanged();
+  return true;
+}
+
+void TfMain::KeepThisCopy(int Row) {
+  if (Row < 0 || Row >= FEngine->SameRows.Count())
+    return;
+  const std::int32_t group = FEngine->SameRows[Row].Group;
+  for (int p = 0; p < DViewS->FilteredRowCount(); ++p) {
+    const std::int32_t row = DViewS->RowOrder()[static_cast<std::size_t>(p)];
+    if (FEngine->SameRows[row].Group == group)
+      SetSameTicked(row, row != Row);
+  }
+  SameTicksChanged();
+}
+
+void TfMain::ButtonDeleteTickedClick() {
+  if (FEngine->RunState != rsIdle)
+    return;
+  const std::vector<std::uint8_t> ticks = ShownTicks();
+  if (std::find(ticks.begin(), ticks.end(), std::uint8_t{1}) != ticks.end())
+    ReclaimMarked(ticks);
+  SameTicksChanged();
 }
 
 void TfMain::ButtonSelectByRuleClick() {
@@ -160,26 +298,18 @@ void TfMain::ButtonSelectByRuleClick() {
       Warning(QStringLiteral("%1 holds no file of any group."), {PathToText(rule.Folder)});
       return;
     }
-    // Every copy the rule lets go is marked, every kept file unmarked; the marks stay for a
-    // later Delete when the user does not confirm now.
-    std::vector<std::uint8_t>& marks = DViewS->SelectedRows();
-    std::fill(marks.begin(), marks.end(), std::uint8_t{0});
+    // Every copy the rule lets go is ticked, every kept file unticked; nothing is done yet:
+    // the user looks through the ticks, changes them, then presses Delete Ticked.
+    FSameTicks.assign(static_cast<std::size_t>(FEngine->SameRows.Count()), 0);
     for (const TReclaimStep& step : plan.Steps)
-      if (static_cast<std::size_t>(step.Row) < marks.size())
-        marks[static_cast<std::size_t>(step.Row)] = 1;
-    DViewS->Invalidate();
-    const auto marked = [&marks](std::int32_t Row) {
-      return static_cast<std::size_t>(Row) < marks.size() &&
-             marks[static_cast<std::size_t>(Row)] != 0;
-    };
-    // Deleting for good asks once per file, as the Delete key does.
-    const TReclaimAction action = ReclaimBy();
-    const std::int32_t done =
-        action == TReclaimAction::Delete
-            ? DeleteSameFiles(*FEngine, marked).Deleted
-            : ReclaimSelection(*FEngine, rules, marked, action, ReplaceOptionsOf()).Done;
-    if (done > 0)
-      SameFilesChanged();
+      SetSameTicked(step.Row, true);
+    SameTicksChanged();
+    for (int p = 0; p < DViewS->FilteredRowCount(); ++p)
+      if (SameTicked(DViewS->RowOrder()[static_cast<std::size_t>(p)])) {
+        DViewS->SetActualRow(DViewS->RowOrder()[static_cast<std::size_t>(p)]);
+        break;
+      }
+    DViewS->setFocus();
   } catch (const std::exception& e) {
     ReportException(e, this);
   }
