@@ -63,14 +63,18 @@ TDeleteOutcome DeleteSameFiles(TEngine& Engine, const TSelected& Selected);
 // EmptyFiles), Yes to All honoured; deletes an entry only while it is still an empty
 // regular file (a warning names it otherwise); removes deleted entries from EmptyFiles,
 // keeping the order of the others (the caller refills its list from the model), and adds
-// them to EmptyFilesDeleted.
-TDeleteOutcome DeleteEmptyFiles(TEngine& Engine, const TSelected& Selected);
+// them to EmptyFilesDeleted. With OneQuestion, several selected entries are asked about once
+// ("Delete these %1 empty files.", Yes / No) instead of one by one.
+TDeleteOutcome DeleteEmptyFiles(TEngine& Engine, const TSelected& Selected,
+                                bool OneQuestion = false);
 // The same, but each entry goes to the trash ("Move %1 to the trash."); a move the trash
 // refuses gets a warning with its reason.
-TDeleteOutcome TrashEmptyFiles(TEngine& Engine, const TSelected& Selected);
+TDeleteOutcome TrashEmptyFiles(TEngine& Engine, const TSelected& Selected,
+                               bool OneQuestion = false);
 // The same for the Empty Dirs list (EmptyDirs, EmptyDirsDeleted); a folder is removed by
 // rmdir, so only while it is still empty and never through a symbolic link.
-TDeleteOutcome DeleteEmptyDirs(TEngine& Engine, const TSelected& Selected);
+TDeleteOutcome DeleteEmptyDirs(TEngine& Engine, const TSelected& Selected,
+                               bool OneQuestion = false);
 
 // Renames OldPath, reached from its search path among Roots, to the same folder with the
 // file name NewName (text as typed by the user).

@@ -17,6 +17,7 @@
 #include "main/uFilterBar.h"
 #include "main/uFolderReport.h"
 #include "main/uMainViews.h"
+#include "main/uPreviewPane.h"
 #include "main/uReclaimOptions.h"
 #include "sound/uSounds.h"
 #include "storage/uDIniFile.h"
@@ -450,6 +451,8 @@ void TfMain::AddColumns() {
   });
   DViewBadNames->AddColumns({{QStringLiteral("Old Name"), 256, taLeftJustify},
                              {QStringLiteral("New Names"), 256, taLeftJustify}});
+  ListBoxEF->AddColumn(QStringLiteral("Empty File"), 600);
+  ListBoxED->AddColumn(QStringLiteral("Empty Folder"), 600);
 }
 
 // --- FormCreate and the window's own events ---
@@ -576,23 +579,6 @@ bool TfMain::eventFilter(QObject* Watched, QEvent* Event) {
       return true;
     }
   }
-  if (Event->type() == QEvent::MouseButtonDblClick)
-    for (TDMemo* memo : {ListBoxEF, ListBoxED})
-      if (memo != nullptr && Watched == memo->viewport()) {
-        const auto* click = static_cast<QMouseEvent*>(Event);
-        OpenRow(*memo, memo->cursorForPosition(click->position().toPoint()).blockNumber());
-        return true;
-      }
-  if ((Watched == ListBoxEF || Watched == ListBoxED) && Event->type() == QEvent::KeyPress) {
-    auto* key = static_cast<QKeyEvent*>(Event);
-    int code = key->key();
-    if (Watched == ListBoxEF)
-      ListBoxEFKeyDown(code, key->modifiers());
-    else
-      ListBoxEDKeyDown(code, key->modifiers());
-    if (code == 0)
-      return true;
-  }
   return TDForm::eventFilter(Watched, Event);
 }
 
@@ -614,10 +600,18 @@ void TfMain::FormResize() {
        std::initializer_list<QWidget*>{DViewS, DViewSortFolders, ListBoxEF, ListBoxED, TreeMap}) {
     control->resize(page.width() - control->x(), page.height() - control->y());
   }
+  // The preview takes a third of the Same Files page beside the list.
+  if (PreviewPane->isVisibleTo(TabSheetSF)) {
+    const int previewWidth = std::max(page.width() / 3, 220);
+    DViewS->resize(std::max(page.width() - DViewS->x() - previewWidth - 4, 100), DViewS->height());
+    PreviewPane->setGeometry(DViewS->x() + DViewS->width() + 4, SameListTop,
+                             page.width() - DViewS->x() - DViewS->width() - 4,
+                             page.height() - SameListTop);
+  }
   for (const TListBar& entry : FListBars)
     if (entry.Bar->isVisibleTo(entry.Bar->parentWidget()) &&
         entry.View->parentWidget()->layout() == nullptr)
-      entry.Bar->resize(page.width() - entry.Bar->x(), TFilterBar::BarHeight);
+      entry.Bar->resize(entry.View->width(), TFilterBar::BarHeight);
   // The Names page: the rename rows stay at the bottom, the list takes the height left and
   // the name boxes the width left of the buttons.
   const int renameTop = std::max(page.height() - 62, DViewBadNames->y() + 40);
@@ -679,7 +673,7 @@ void TfMain::ButtonStartClick() {
   for (const std::string& path : paths) {
     struct stat info {};
     if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-      missing << PathToText(path);
+      missing << PathToEditText(path);
   }
   if (paths.empty()) {
     Warning(QStringLiteral("The search path list is empty. Add a folder to scan."));
@@ -876,7 +870,8 @@ void TfMain::RWOptions(bool Save) {
   check("TraceAllPairs", CheckBoxTrace);
   check("OneFileSystem", CheckBoxOneFileSystem);
   RWReclaimOptions(ini, Save);
-  for (TResultView* view : {DViewS, DViewSortFolders, DViewCluster, DViewBadNames, DViewLogs})
+  for (TResultView* view :
+       {DViewS, DViewSortFolders, DViewCluster, DViewBadNames, DViewLogs, ListBoxEF, ListBoxED})
     view->Serialize(ini, Save);
 }
 
@@ -916,6 +911,7 @@ void TfMain::ResultsChanged() {
   RefillList(TScanMemo::ListBoxED);
   InitButtons();
   SameTicksChanged();
+  UpdatePreview();
   Initi();
 }
 

@@ -53,6 +53,7 @@ class TDLabel;
 class TDMemo;
 class TDView;
 class TFilterBar;
+class TPreviewPane;
 class TResultView;
 class TTreeMap;
 
@@ -113,6 +114,9 @@ public:
   // chooses, written as the headless scanner writes them (SameFilesReport). True when
   // written.
   bool ExportSameFiles(TOutputKind Kind);
+  // The preview of the Same Files list's current row, while Preview is down.
+  TPreviewPane* PreviewPane = nullptr;
+  void UpdatePreview();
   // The count of ticked copies and their size, the Delete Ticked button and the list.
   void SameTicksChanged();
   // The Same Files list's tick column (a column index) and where the list begins.
@@ -169,6 +173,9 @@ public:
   [[nodiscard]] QString StaticClusterText() const override;
   [[nodiscard]] TFileNames SearchPathLines() const override;
   [[nodiscard]] QStringList TypeMaskLines() const override;
+  // Paths in captions, edits and Logs lines as the path list writes them: every byte that is
+  // not UTF-8 as \xHH, so that two names never look alike and each can be typed back.
+  [[nodiscard]] QString PathText(const std::string& Path) const override;
   void SetCaption(TScanLabel Label, const QString& Caption) override;
   void SetColor(TScanLabel Label, TColor Color) override;
   void SetEditText(TScanEdit Edit, const QString& Text) override;
@@ -220,9 +227,11 @@ public:
   TDEdit *EditOldName = nullptr, *EditNewName = nullptr, *EditSD = nullptr,
          *EditSmallestFileName = nullptr, *EditLargestFileName = nullptr,
          *EditFolderLevelName = nullptr;
-  TDMemo *ListBoxEF = nullptr, *ListBoxED = nullptr, *MemoAD = nullptr, *MemoFileTypes = nullptr;
+  TDMemo *MemoAD = nullptr, *MemoFileTypes = nullptr;
   TResultView *DViewS = nullptr, *DViewSortFolders = nullptr, *DViewBadNames = nullptr,
               *DViewLogs = nullptr, *DViewCluster = nullptr;
+  // The empty files and empty folders, one row each, in the order found.
+  TResultView *ListBoxEF = nullptr, *ListBoxED = nullptr;
   QComboBox* ComboBoxC = nullptr;
   QLabel* ImageCL = nullptr;
   // Run options beside the toggles: log every compared pair, stay on one file system.
@@ -251,7 +260,7 @@ protected:
 private:
   void BuildPages();
   void BuildSameFilesPage();
-  void BuildEmptyPage(QWidget* Page, TDLabel*& Count, TDMemo*& List, TDButton*& Enable,
+  void BuildEmptyPage(QWidget* Page, TDLabel*& Count, TResultView*& List, TDButton*& Enable,
                       const QString& Prefix);
   void BuildStatPage();
   void BuildSortFoldersPage();
@@ -277,8 +286,9 @@ private:
   QLabel* NewText(QWidget* Parent, const QString& Text, const QRect& Bounds);
   QLabel *FLabelOldName = nullptr, *FLabelNewName = nullptr; // laid out by FormResize
   [[nodiscard]] TResultView* ViewOf(TScanList List) const;
-  // Deletes the selected lines of an empty-entry list through Action and refills the list.
-  void DeleteListLines(TDMemo& List, TScanMemo Memo);
+  // Deletes the selected rows shown of an empty-entry list, after one question, and
+  // refreshes the lists.
+  void DeleteListLines(TResultView& List, TScanMemo Memo);
   void RefillList(TScanMemo Memo);
 
   std::unique_ptr<TEngine> FEngine;
@@ -289,8 +299,7 @@ private:
   // by TScanList.
   std::array<std::int32_t, 5> FPendingRowCounts{-1, -1, -1, -1, -1};
   static constexpr qint64 RowCountIntervalMs = 500;
-  QElapsedTimer FRowCountsApplied;          // since the grids last took the pending counts
-  std::array<QStringList, 2> FPendingLines; // lines for the two lists, by TScanMemo
+  QElapsedTimer FRowCountsApplied; // since the grids last took the pending counts
   // The grids take the pending row counts and the lists their pending lines.
   void ApplyRowCounts();
   // The files, folders and bytes the scan has counted so far.

@@ -19,7 +19,8 @@
 namespace tallyra {
 
 void TfMain::BuildFilterBars() {
-  for (TResultView* view : {DViewS, DViewSortFolders, DViewBadNames, DViewLogs}) {
+  for (TResultView* view :
+       {DViewS, ListBoxEF, ListBoxED, DViewSortFolders, DViewBadNames, DViewLogs}) {
     auto* bar = new TFilterBar(view->parentWidget());
     bar->setObjectName(view->objectName() + QStringLiteral("FilterBar"));
     if (QLayout* layout = view->parentWidget()->layout())
@@ -46,8 +47,8 @@ void TfMain::UpdateFilterBar(TDView& View) {
   const TListBar& entry = *found;
   QStringList which;
   if (&View == DViewS && !FCopiesFolder.empty())
-    which
-        << Translate(QStringLiteral("the groups with a file in %1")).arg(PathToText(FCopiesFolder));
+    which << Translate(QStringLiteral("the groups with a file in %1"))
+                 .arg(PathToEditText(FCopiesFolder));
   if (View.TextFilterApplied())
     which << Translate(QStringLiteral("the rows with \"%1\"")).arg(View.TextFilter().Pattern());
   const bool shown = !which.isEmpty();

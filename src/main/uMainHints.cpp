@@ -42,6 +42,8 @@ void TfMain::SetHints() {
   PanelTicked->setToolTip(QStringLiteral("Copies ticked and the space they take"));
   ButtonExport->setToolTip(
       QStringLiteral("Write the groups of copies to a CSV, JSON or fdupes file"));
+  ButtonPreview->setToolTip(
+      QStringLiteral("Show a picture, the first lines of a text or the facts of the current file"));
   PanelProgress->setToolTip(QStringLiteral("Files, folders and bytes counted by the scan"));
   label(TScanLabel::PanelSSam)->setToolTip(QStringLiteral("Space the copies take"));
   ButtonDT->setToolTip(
@@ -54,11 +56,13 @@ void TfMain::SetHints() {
       "Space); Delete removes the ticked copies, or the selected ones; Enter opens a file; "
       "right-click for more")));
   label(TScanLabel::PanelNEF)->setToolTip(QStringLiteral("Number of empty files"));
-  ListBoxEF->setToolTip(QStringLiteral("Files of length 0. Delete removes the selected ones; Enter "
-                                       "opens one; right-click for more"));
+  ListBoxEF->SetHint(Translate(QStringLiteral(
+      "Files of length 0. Delete removes the selected ones; Enter opens one; right-click for "
+      "more")));
   label(TScanLabel::PanelNED)->setToolTip(QStringLiteral("Number of empty folders"));
-  ListBoxED->setToolTip(QStringLiteral("Folders that hold nothing. Delete removes the selected "
-                                       "ones; Enter opens one; right-click for more"));
+  ListBoxED->SetHint(
+      Translate(QStringLiteral("Folders that hold nothing. Delete removes the selected "
+                               "ones; Enter opens one; right-click for more")));
   label(TScanLabel::PanelSort)->setToolTip(QStringLiteral("Number of folders in the list"));
   DViewSortFolders->SetHint(Translate(QStringLiteral(
       "The size of every direct subfolder; click a column to sort, right-click to save")));

@@ -152,18 +152,4 @@ void SortDriveRows(std::vector<std::int32_t>& Order, std::int32_t Count,
   });
 }
 
-// A path as one line of the empty-entry lists: a line break, paragraph separator or other
-// control character in a name (all legal on Linux) would split the entry over two lines
-// and shift every later line against its entry, so it is shown as U+FFFD. Tabs stay.
-QString ListLineText(const std::string& Path) {
-  QString text = PathToText(Path);
-  for (QChar& c : text) {
-    const QChar::Category category = c.category();
-    if ((category == QChar::Other_Control && c != QLatin1Char('\t')) ||
-        category == QChar::Separator_Line || category == QChar::Separator_Paragraph)
-      c = QChar::ReplacementCharacter;
-  }
-  return text;
-}
-
 } // namespace tallyra

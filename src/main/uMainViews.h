@@ -72,9 +72,4 @@ void SortLogRows(std::vector<std::int32_t>& Order, std::int32_t Count, const TAr
 void SortDriveRows(std::vector<std::int32_t>& Order, std::int32_t Count,
                    const std::vector<TDriveInfo>& Rows, int Column);
 
-// A path as one line of the empty-entry lists: control characters, line and paragraph
-// separators (all legal in Linux names) show as U+FFFD so that an entry never spans two
-// lines; tabs stay.
-[[nodiscard]] QString ListLineText(const std::string& Path);
-
 } // namespace tallyra

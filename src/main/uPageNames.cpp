@@ -74,7 +74,7 @@ void TfMain::BuildNamesPage() {
   DViewBadNames->setGeometry(0, 32, 799, 232);
   DViewBadNames->SetOnGetData([this](TDView&, QString& Data, int Column, int Row, const QRect&) {
     const std::string& name = FEngine->BadNames[static_cast<std::size_t>(Row)];
-    Data = PathToText(Column == 0 ? name : FEngine->ProposeName(name));
+    Data = PathToEditText(Column == 0 ? name : FEngine->ProposeName(name));
   });
   FLabelOldName = NewText(page, QStringLiteral("Old Name"), {4, 270, 70, 24});
   EditOldName = new TDEdit(page);

@@ -14,6 +14,7 @@
 #include "main/uFolderReport.h"
 #include "main/uMain.h"
 #include "main/uMainViews.h"
+#include "main/uPreviewPane.h"
 #include "main/uReclaimOptions.h"
 #include "sound/uSounds.h"
 #include "storage/uDIniFile.h"
@@ -79,6 +80,15 @@ void TfMain::BuildSameFilesPage() {
   ButtonExport = NewButton(TabSheetSF, QStringLiteral("ButtonExport"), QStringLiteral("E&xport..."),
                            {386, 34, 110, 24});
   BuildExportMenu();
+  ButtonPreview = NewButton(TabSheetSF, QStringLiteral("ButtonPreview"), QStringLiteral("Pre&view"),
+                            {502, 34, 110, 24}, true, false);
+  ButtonPreview->SetOnClick([this](TDButton&) {
+    PreviewPane->setVisible(ButtonPreview->Down());
+    FormResize();
+    UpdatePreview();
+  });
+  PreviewPane = new TPreviewPane(TabSheetSF);
+  PreviewPane->hide();
   DViewS = new TResultView(TabSheetSF);
   DViewS->setObjectName(QStringLiteral("DViewS"));
   DViewS->setGeometry(0, SameListTop, 799, 330 - SameListTop);
@@ -92,6 +102,7 @@ void TfMain::BuildSameFilesPage() {
   });
   // A copy that is gone leaves the list, and so does a group with one file left.
   DViewS->SetOnShowRow([this](int Row) { return SameRowShown(Row); });
+  DViewS->SetOnCellClick([this](TDView&, int, int, Qt::KeyboardModifiers) { UpdatePreview(); });
   DViewS->SetOnOrdered([this](TDView&) { SameRowsOrdered(); });
   DViewS->SetOnGetData([this](TDView& Sender, QString& Data, int Column, int Row,
                               const QRect& Rect) {
@@ -118,10 +129,19 @@ void TfMain::BuildSameFilesPage() {
                           ofDisplay);
       break;
     default:
-      Data = PathToText(same.FileName);
+      Data = PathToEditText(same.FileName);
       break;
     }
   });
+}
+
+void TfMain::UpdatePreview() {
+  if (!PreviewPane->isVisible())
+    return;
+  const std::string path =
+      SameRowShown(DViewS->ActualRow()) ? RowPath(*DViewS, DViewS->ActualRow()) : std::string();
+  if (path != PreviewPane->Path())
+    PreviewPane->ShowFile(path);
 }
 
 bool TfMain::SameRowShown(int Row, bool Folders) const {
@@ -288,14 +308,14 @@ void TfMain::ButtonSelectByRuleClick() {
   if (!AskKeepRule(rules))
     return;
   if (std::string missing; !ResolveKeepRules(rules, missing)) {
-    Warning(QStringLiteral("%1 is not a folder."), {PathToText(missing)});
+    Warning(QStringLiteral("%1 is not a folder."), {PathToEditText(missing)});
     return;
   }
   try {
     const TReclaimPlan plan = PlanReclaim(*FEngine, rules);
     if (!plan.UnmatchedRules.empty()) {
       const TKeepRule& rule = rules[static_cast<std::size_t>(plan.UnmatchedRules.front())];
-      Warning(QStringLiteral("%1 holds no file of any group."), {PathToText(rule.Folder)});
+      Warning(QStringLiteral("%1 holds no file of any group."), {PathToEditText(rule.Folder)});
       return;
     }
     // Every copy the rule lets go is ticked, every kept file unticked; nothing is done yet:

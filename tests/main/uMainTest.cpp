@@ -34,6 +34,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
 #include <QStandardPaths>
@@ -144,8 +145,8 @@ TEST_F(MainWindowTest, ScanFillsEveryPageAndTheStatCaptions) {
   const std::set<QString> paths{same[0].section(u'\t', 3), same[1].section(u'\t', 3)};
   EXPECT_EQ(paths, (std::set<QString>{root + "/a/x.txt", root + "/a/y.txt"}));
 
-  EXPECT_EQ(w.ListBoxEF->toPlainText(), root + "/b/empty.txt");
-  EXPECT_EQ(w.ListBoxED->toPlainText(), root + "/b/sub/");
+  EXPECT_EQ(Rows(*w.ListBoxEF), QStringList{root + "/b/empty.txt"});
+  EXPECT_EQ(Rows(*w.ListBoxED), QStringList{root + "/b/sub/"});
 
   // Sort Folders: the two direct subfolders; a holds 2 clusters, b one empty folder.
   QStringList folders = Rows(*w.DViewSortFolders);
@@ -201,7 +202,7 @@ TEST_F(MainWindowTest, ScanFillsEveryPageAndTheStatCaptions) {
   w.ButtonClear->Click();
   for (TResultView* view : {w.DViewS, w.DViewSortFolders, w.DViewBadNames, w.DViewLogs})
     EXPECT_EQ(view->RowCount(), 0) << view->objectName().toStdString();
-  EXPECT_TRUE(w.ListBoxEF->toPlainText().isEmpty() && w.ListBoxED->toPlainText().isEmpty());
+  EXPECT_TRUE(w.ListBoxEF->RowCount() == 0 && w.ListBoxED->RowCount() == 0);
   EXPECT_EQ(colour(TScanLabel::PanelNEF), w.palette().color(QPalette::Button));
   EXPECT_TRUE(Caption(w, TScanLabel::PanelPF).isEmpty());
 }
@@ -336,7 +337,9 @@ TEST_F(MainWindowTest, AScanOutOfMemoryKeepsTheWindowWithItsResultsMarkedPartial
   // walk, which the failure cut short, so there are none.
   EXPECT_GE(w.Engine().EmptyFileCount, 10);
   EXPECT_LT(w.Engine().EmptyFileCount, 30);
-  EXPECT_EQ(w.ListBoxEF->toPlainText().split(u'\n').size(), 10);
+  EXPECT_EQ(w.ListBoxEF->RowCount(), w.Engine().EmptyFileCount);
+  // And every page says the results are partial.
+  EXPECT_TRUE(w.LabelPartial->isVisible());
   EXPECT_EQ(w.Engine().SameFileTotal, 0);
   const QStringList logs = Rows(*w.DViewLogs);
   ASSERT_FALSE(logs.isEmpty());
@@ -746,19 +749,16 @@ TEST_F(MainWindowTest, DeleteKeyOnTheEmptyFilesListDeletesTheSelectedLine) {
   TfMain& w = Start();
   Scan(w, tree.Root());
   ASSERT_EQ(w.Engine().EmptyFileCount, 2);
-  // Select the first line only.
-  const QString first = w.ListBoxEF->toPlainText().section(u'\n', 0, 0);
-  QTextCursor cursor = w.ListBoxEF->textCursor();
-  cursor.movePosition(QTextCursor::Start);
-  cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-  w.ListBoxEF->setTextCursor(cursor);
+  // Select the first row only.
+  const QString first = Rows(*w.ListBoxEF).value(0);
+  w.ListBoxEF->ClickCell(0, 0, Qt::NoModifier);
   test::ScriptedResponder responder{"&Yes"};
   PressDelete(*w.ListBoxEF);
   const std::string gone = first == PathToText(e1) ? e1 : e2;
   const std::string kept = gone == e1 ? e2 : e1;
   EXPECT_FALSE(Exists(gone));
   EXPECT_TRUE(Exists(kept));
-  EXPECT_EQ(w.ListBoxEF->toPlainText(), PathToText(kept));
+  EXPECT_EQ(Rows(*w.ListBoxEF), QStringList{PathToText(kept)});
   EXPECT_EQ(w.Engine().EmptyFilesDeleted, 1U);
   EXPECT_EQ(w.PanelNEFD->Caption(), Count(1));
 }
@@ -904,36 +904,44 @@ TEST_F(MainWindowTest, EmptyListKeepsOneLinePerEntryWhateverTheNames) {
   TfMain& w = Start();
   Scan(w, tree.Root());
   ASSERT_EQ(w.Engine().EmptyFileCount, 2);
-  ASSERT_EQ(w.ListBoxEF->blockCount(), 2);
+  ASSERT_EQ(w.ListBoxEF->RowCount(), 2);
+  ASSERT_EQ(Rows(*w.ListBoxEF).size(), 2);
   for (int line = 0; line < 2; ++line) {
-    QTextCursor cursor(w.ListBoxEF->document()->findBlockByNumber(line));
-    w.ListBoxEF->setTextCursor(cursor);
+    w.ListBoxEF->ClickCell(0, w.ListBoxEF->RowPosition(line), Qt::NoModifier);
     test::ScriptedResponder responder{"&No"};
     PressDelete(*w.ListBoxEF);
     ASSERT_EQ(responder.Requests.size(), 1U);
     EXPECT_TRUE(responder.Requests[0].Params.contains(
-        PathToText(w.Engine().EmptyFiles[static_cast<std::size_t>(line)])))
+        PathToEditText(w.Engine().EmptyFiles[static_cast<std::size_t>(line)])))
         << line;
   }
   EXPECT_EQ(w.Engine().EmptyFilesDeleted, 0U);
 }
 
-// Lines selected by dragging down to the start of the next line: that next line is not
-// part of the selection, so it gets no question.
-TEST_F(MainWindowTest, EmptyListSelectionEndingAtALineStartLeavesThatLine) {
+// Several marked rows of an empty list are asked about once; No leaves them all, Yes takes
+// them all and no other row.
+TEST_F(MainWindowTest, EmptyListAsksOnceForTheMarkedRows) {
   TempTree tree;
   for (const char* name : {"e1", "e2", "e3"})
     tree.WriteFile(name, "");
   TfMain& w = Start();
+  ReclaimParams[roReclaimBy].Num = 1; // deleted for good
   Scan(w, tree.Root());
-  ASSERT_EQ(w.ListBoxEF->blockCount(), 3);
-  QTextCursor cursor(w.ListBoxEF->document());
-  cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, 2);
-  w.ListBoxEF->setTextCursor(cursor);
-  test::ScriptedResponder responder{"&No", "&No", "&No"};
-  PressDelete(*w.ListBoxEF);
-  ASSERT_EQ(responder.Requests.size(), 2U);
-  EXPECT_TRUE(responder.Requests[1].Params.contains(PathToText(w.Engine().EmptyFiles[1])));
+  ASSERT_EQ(w.ListBoxEF->RowCount(), 3);
+  const std::string last = w.Engine().EmptyFiles[2];
+  for (const QString& answer : {QStringLiteral("&No"), QStringLiteral("&Yes")}) {
+    w.ListBoxEF->ClickCell(0, w.ListBoxEF->RowPosition(0), Qt::NoModifier);
+    w.ListBoxEF->ClickCell(0, w.ListBoxEF->RowPosition(1), Qt::ControlModifier);
+    test::ScriptedResponder responder{answer};
+    PressDelete(*w.ListBoxEF);
+    ASSERT_EQ(responder.Requests.size(), 1U);
+    EXPECT_EQ(responder.Requests[0].Text, QStringLiteral("Delete these %1 empty files."));
+    EXPECT_EQ(responder.Requests[0].Params, QStringList{QStringLiteral("2")});
+  }
+  EXPECT_EQ(w.Engine().EmptyFilesDeleted, 2U);
+  EXPECT_EQ(Rows(*w.ListBoxEF), QStringList{PathToText(last)});
+  EXPECT_TRUE(Exists(last));
+  EXPECT_EQ(w.ListBoxEF->SelCount(), 0);
 }
 
 // Acts once the rename loop waits with Old shown in its old-name edit; re-checks at every

@@ -13,8 +13,10 @@
 #include "log/uMsg.h"
 #include "main/uDesktopActions.h"
 #include "main/uFilterBar.h"
+#include "main/uFolderReport.h"
 #include "main/uMain.h"
 #include "main/uMainViews.h"
+#include "main/uPreviewPane.h"
 #include "main/uReclaimOptions.h"
 #include "model/uFolderTree.h"
 #include "storage/uDIniFile.h"
@@ -34,14 +36,17 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -57,6 +62,7 @@
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tallyra {
 namespace {
@@ -398,7 +404,7 @@ TEST_F(MainWindowUse, EveryListThatNamesFilesKnowsThePathOfItsRows) {
     opened << FileName;
     return true;
   });
-  w.ListBoxEF->moveCursor(QTextCursor::Start);
+  w.ListBoxEF->ClickCell(0, 0, Qt::NoModifier);
   PressKey(*w.ListBoxEF, Qt::Key_Return);
   WaitForOpeners();
   EXPECT_EQ(opened, QStringList{QString::fromStdString(tree.Path("e/empty.txt"))});
@@ -529,7 +535,7 @@ TEST_F(MainWindowUse, DeleteThenEveryFigureAndListShowsWhatIsLeft) {
   // An empty folder deleted leaves Empty Dirs and its own Sort Folders row.
   ASSERT_EQ(e.EmptyDirCount, 1);
   ASSERT_EQ(FolderCell(w, hollow, 2), SizeToText(0, ofDisplay));
-  w.ListBoxED->selectAll();
+  w.ListBoxED->SelectAll();
   responder.Push(QStringLiteral("&Yes"));
   PressKey(*w.ListBoxED, Qt::Key_Delete);
   EXPECT_EQ(e.EmptyDirCount, 0);
@@ -855,6 +861,132 @@ TEST_F(MainWindowUse, ExportWritesTheGroupsExactlyAsTheScannerDoes) {
   EXPECT_EQ(mine.keys(), QStringList{QStringLiteral("sameFiles")});
   EXPECT_EQ(mine.value(QStringLiteral("sameFiles")), scanner.value(QStringLiteral("sameFiles")));
   EXPECT_EQ(mine.value(QStringLiteral("sameFiles")).toArray().size(), 2);
+}
+
+// --- Names, progress, preview ---
+
+TEST_F(MainWindowUse, ANameThatIsNotUtf8ReadsTheSameReversibleWayOnEveryPage) {
+  TempTree tree;
+  const std::string odd = tree.WriteFile("u/caf\xE9 \\ x.bin", std::string(300, 'q'));
+  tree.WriteFile("u/twin.bin", std::string(300, 'q'));
+  tree.WriteFile("u/d\xE9j\xE0/empty", "");
+  TfMain& w = Start();
+  w.ButtonIllegal->SetDown(true);
+  Scan(w, tree.Path("u"));
+  const QString shown = PathToEditText(odd);
+  ASSERT_TRUE(shown.endsWith(QStringLiteral("caf\\xE9 \\\\ x.bin"))) << shown.toStdString();
+  EXPECT_EQ(EditTextToPath(shown), odd);
+  // Same Files, Names, Empty Files, the Stat page's largest file, Sort Folders and Logs.
+  const auto rows = [](TResultView& View) {
+    View.SelectAll();
+    const QString text = View.SelectionText();
+    View.DeselectAll();
+    return text;
+  };
+  EXPECT_TRUE(rows(*w.DViewS).contains(shown));
+  EXPECT_TRUE(rows(*w.DViewBadNames).contains(shown));
+  EXPECT_TRUE(rows(*w.ListBoxEF).contains(QStringLiteral("d\\xE9j\\xE0/empty")));
+  EXPECT_TRUE(rows(*w.DViewSortFolders).contains(QStringLiteral("d\\xE9j\\xE0/")));
+  EXPECT_EQ(w.EditLargestFileName->text().contains(QStringLiteral("\\xE9")), true);
+  EXPECT_FALSE(rows(*w.DViewS).contains(QChar::ReplacementCharacter));
+  // The folder report writes the same form.
+  EXPECT_TRUE(FolderReportLine(w.Engine().FolderRows[0]).contains(QStringLiteral("\\x")) ||
+              FolderReportLine(w.Engine().FolderRows[1]).contains(QStringLiteral("\\x")));
+  // A Logs line names its path in that form, and the row still knows the real bytes.
+  w.Engine().AddLogError(odd, 2);
+  const int line = w.Engine().LogCount - 1;
+  EXPECT_TRUE(w.Engine().Logs[static_cast<std::size_t>(line)].contains(shown));
+  EXPECT_EQ(w.RowPath(*w.DViewLogs, line), odd);
+}
+
+TEST_F(MainWindowUse, TheStatusCountsWhatTheScanSawAndAStopMarksEveryPagePartial) {
+  TempTree tree;
+  tree.WriteFile("p/a/one", "12345");
+  tree.WriteFile("p/b/two", "123");
+  TfMain& w = Start();
+  Scan(w, tree.Path("p"));
+  EXPECT_EQ(w.PanelProgress->Caption(),
+            QStringLiteral("2 files, %1 folders, %2")
+                .arg(NumToText(w.Engine().FolderCount, 0, ofDisplay), SizeToText(8, ofDisplay)));
+  EXPECT_FALSE(w.LabelPartial->isVisible());
+  // Stop pressed while the scan serves the window.
+  QTimer stop;
+  QObject::connect(&stop, &QTimer::timeout, &w, [&w] {
+    if (w.Engine().RunState == rsRunning)
+      w.ButtonStop->Click();
+  });
+  stop.start(0);
+  for (int i = 0; i < 200; ++i)
+    tree.WriteFile("p/many/f" + std::to_string(i), std::to_string(i));
+  w.Engine().ServeIntervalMs = 0;
+  Scan(w, tree.Path("p"));
+  stop.stop();
+  EXPECT_TRUE(w.Engine().Partial);
+  EXPECT_TRUE(w.LabelPartial->isVisible());
+  EXPECT_EQ(w.LabelPartial->y() + w.LabelPartial->height(), w.BottomPanel->y());
+  w.ButtonClear->Click();
+  EXPECT_FALSE(w.LabelPartial->isVisible());
+}
+
+TEST_F(MainWindowUse, PreviewShowsAPictureScaledATextsFirstLinesOrTheFacts) {
+  TempTree tree;
+  QImage big(1600, 1200, QImage::Format_RGB32);
+  big.fill(Qt::darkCyan);
+  const std::string picture = tree.Path("v/photo.png");
+  tree.MakeFolder("v");
+  ASSERT_TRUE(big.save(QString::fromStdString(picture)));
+  ASSERT_TRUE(big.save(QString::fromStdString(tree.Path("v/photo copy.png"))));
+  tree.WriteFile("v/notes.txt", "first line\nsecond line\n");
+  tree.WriteFile("v/notes copy.txt", "first line\nsecond line\n");
+  tree.WriteFile("v/data.bin", std::string("\x00\x01\x02\x03\x04\x05\x06", 7) + "binary");
+  tree.WriteFile("v/data copy.bin", std::string("\x00\x01\x02\x03\x04\x05\x06", 7) + "binary");
+  TfMain& w = Start();
+  w.resize(1000, 700);
+  Scan(w, tree.Path("v"));
+  ASSERT_EQ(w.Engine().SameRows.GroupCount(), 3);
+  w.ButtonPreview->Click();
+  ASSERT_TRUE(w.PreviewPane->isVisible());
+  EXPECT_LE(w.DViewS->x() + w.DViewS->width(), w.PreviewPane->x());
+  const auto show = [&w](const std::string& Name) {
+    for (int r = 0; r < w.Engine().SameRows.Count(); ++r)
+      if (ExtractFileName(w.Engine().SameRows[r].FileName) == Name)
+        w.DViewS->ClickCell(3, w.DViewS->RowPosition(r), Qt::NoModifier);
+  };
+  show("photo.png");
+  EXPECT_EQ(w.PreviewPane->Kind(), TPreviewPane::TKind::Picture);
+  const QPixmap thumbnail = w.PreviewPane->Picture();
+  EXPECT_LE(thumbnail.width(), w.PreviewPane->width());
+  EXPECT_LT(thumbnail.width(), 1600);
+  EXPECT_NEAR(static_cast<double>(thumbnail.width()) / thumbnail.height(), 4.0 / 3.0, 0.02);
+  show("notes.txt");
+  EXPECT_EQ(w.PreviewPane->Kind(), TPreviewPane::TKind::Text);
+  EXPECT_EQ(w.PreviewPane->Text(), QStringLiteral("first line\nsecond line\n"));
+  show("data.bin");
+  EXPECT_EQ(w.PreviewPane->Kind(), TPreviewPane::TKind::Facts);
+  EXPECT_TRUE(w.PreviewPane->Facts().contains(SizeToText(13, ofDisplay)));
+  // Hidden again, the list takes the page's width.
+  w.ButtonPreview->Click();
+  EXPECT_FALSE(w.PreviewPane->isVisible());
+  EXPECT_EQ(w.DViewS->width(), w.TabSheetSF->width() - w.DViewS->x());
+}
+
+// A FIFO, a device or a link in the place of the file is never opened by the preview.
+TEST(PreviewPaneTest, OnlyARegularFileIsOpenedNeverThroughALink) {
+  TempTree tree;
+  const std::string text = tree.WriteFile("t.txt", "hello");
+  const std::string link = tree.Path("link.txt");
+  ASSERT_EQ(::symlink(text.c_str(), link.c_str()), 0);
+  const std::string fifo = tree.Path("pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  TPreviewPane pane;
+  pane.resize(300, 300);
+  pane.ShowFile(text);
+  EXPECT_EQ(pane.Kind(), TPreviewPane::TKind::Text);
+  for (const std::string& path : {link, fifo, std::string("/dev/zero")}) {
+    pane.ShowFile(path);
+    EXPECT_EQ(pane.Kind(), TPreviewPane::TKind::Nothing) << path;
+    EXPECT_EQ(pane.Facts(), QStringLiteral("The file cannot be opened."));
+  }
 }
 
 // --- Tool tips ---
