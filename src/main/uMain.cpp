@@ -600,6 +600,7 @@ void TfMain::FormResize() {
        std::initializer_list<QWidget*>{DViewS, DViewSortFolders, ListBoxEF, ListBoxED, TreeMap}) {
     control->resize(page.width() - control->x(), page.height() - control->y());
   }
+  LayoutSameFilesBar();
   // The preview takes a third of the Same Files page beside the list.
   if (PreviewPane->isVisibleTo(TabSheetSF)) {
     const int previewWidth = std::max(page.width() / 3, 220);

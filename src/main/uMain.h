@@ -285,6 +285,9 @@ private:
                         TAlignment Alignment = taRightJustify);
   QLabel* NewText(QWidget* Parent, const QString& Text, const QRect& Bounds);
   QLabel *FLabelOldName = nullptr, *FLabelNewName = nullptr; // laid out by FormResize
+  QLabel *FLabelCopies = nullptr, *FLabelSpace = nullptr;    // laid out by FormResize
+  // The two rows of controls over the Same Files list, each as wide as its caption needs.
+  void LayoutSameFilesBar();
   [[nodiscard]] TResultView* ViewOf(TScanList List) const;
   // Deletes the selected rows shown of an empty-entry list, after one question, and
   // refreshes the lists.

@@ -24,6 +24,7 @@
 #include "text/uOutputFormat.h"
 #include "treemap/uTreeMap.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -63,9 +64,9 @@ namespace tallyra {
 void TfMain::BuildSameFilesPage() {
   ButtonESF = NewButton(TabSheetSF, QStringLiteral("ButtonESF"), QStringLiteral("&Enable"),
                         {4, 4, 88, 24}, true, true);
-  NewText(TabSheetSF, QStringLiteral("Copies"), {104, 4, 44, 24});
+  FLabelCopies = NewText(TabSheetSF, QStringLiteral("Copies"), {104, 4, 44, 24});
   NewScanPanel(TabSheetSF, TScanLabel::PanelNSam, QStringLiteral("PanelNSam"), {150, 4, 80, 24});
-  NewText(TabSheetSF, QStringLiteral("Space"), {242, 4, 40, 24});
+  FLabelSpace = NewText(TabSheetSF, QStringLiteral("Space"), {242, 4, 40, 24});
   NewScanPanel(TabSheetSF, TScanLabel::PanelSSam, QStringLiteral("PanelSSam"), {284, 4, 96, 24});
   ButtonDT = NewButton(TabSheetSF, QStringLiteral("ButtonDT"), QStringLiteral("&DateTime"),
                        {392, 4, 96, 24}, true, true);
@@ -133,6 +134,39 @@ void TfMain::BuildSameFilesPage() {
       break;
     }
   });
+}
+
+void TfMain::LayoutSameFilesBar() {
+  // Every caption whole, in any language: a button as wide as its caption needs.
+  const auto place = [](QWidget* Control, int& X, int Y, int Design) {
+    QString text;
+    int padding = 8;
+    if (const auto* button = qobject_cast<QAbstractButton*>(Control)) {
+      text = button->text();
+      padding = 30;
+    } else if (const auto* label = qobject_cast<QLabel*>(Control)) {
+      text = label->text();
+    }
+    const int need =
+        text.isEmpty() ? 0
+                       : Control->fontMetrics().horizontalAdvance(StripAccessKeys(text)) + padding;
+    const int width = std::max(Design, need);
+    Control->setGeometry(X, Y, width, 24);
+    X += width + 6;
+  };
+  int x = 4;
+  place(ButtonESF, x, 4, 88);
+  place(FLabelCopies, x, 4, 40);
+  place(ScanLabels[static_cast<std::size_t>(TScanLabel::PanelNSam)], x, 4, 80);
+  place(FLabelSpace, x, 4, 40);
+  place(ScanLabels[static_cast<std::size_t>(TScanLabel::PanelSSam)], x, 4, 96);
+  place(ButtonDT, x, 4, 96);
+  PanelTicked->setGeometry(x, 4, std::max(TabSheetSF->width() - x - 4, 120), 24);
+  x = 4;
+  place(ButtonSelectByRule, x, 34, 130);
+  place(ButtonDeleteTicked, x, 34, 130);
+  place(ButtonExport, x, 34, 100);
+  place(ButtonPreview, x, 34, 100);
 }
 
 void TfMain::UpdatePreview() {
