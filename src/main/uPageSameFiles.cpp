@@ -81,8 +81,8 @@ void TfMain::BuildSameFilesPage() {
   ButtonExport = NewButton(TabSheetSF, QStringLiteral("ButtonExport"), QStringLiteral("E&xport..."),
                            {386, 34, 110, 24});
   BuildExportMenu();
-  ButtonPreview = NewButton(TabSheetSF, QStringLiteral("ButtonPreview"), QStringLiteral("Pre&view"),
-                            {502, 34, 110, 24}, true, false);
+  ButtonPreview = NewButton(TabSheetSF, QStringLiteral("ButtonPreview"),
+                            QStringLiteral("File Pre&view"), {502, 34, 110, 24}, true, false);
   ButtonPreview->SetOnClick([this](TDButton&) {
     PreviewPane->setVisible(ButtonPreview->Down());
     FormResize();
