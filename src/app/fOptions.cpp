@@ -311,8 +311,13 @@ TfOptions::TfOptions(const QString& Caption, std::span<const TOption> Options,
   ButtonCancel->setToolTip(QStringLiteral("Close and keep the values in use"));
   ButtonApply->setToolTip(QStringLiteral("Use the values shown"));
   BuildRows();
-  if (MainIni != nullptr)
+  // The place is remembered; the size is always the one the rows need (every options dialog
+  // shares the stored bounds, and a smaller one would be left mostly empty).
+  if (MainIni != nullptr) {
+    const QSize content = size();
     RWFormPos(*MainIni, *this, false);
+    resize(content);
+  }
   SetAllEditors(FParams);
   UpdateApply();
   FDoOnChange = true;
@@ -346,7 +351,12 @@ void TfOptions::BuildRows() {
       row.Label->installEventFilter(this);
       x += row.Label->width() + 8;
     }
-    const int width = std::max(start + 274 - x - (HasValueButton(option.Typ) ? 20 : 0), 40);
+    int width = std::max(start + 274 - x - (HasValueButton(option.Typ) ? 20 : 0), 40);
+    // A colour's name whole, beside its swatch.
+    if (option.Typ == vsColor)
+      width = std::max(width,
+                       fontMetrics().horizontalAdvance(ReadableColorText(option.Default)) +
+                           fontMetrics().horizontalAdvance(QStringLiteral("Window Text")) / 2 + 48);
     int height = 24;
     switch (option.Typ) {
     case vsCheck: {

@@ -411,10 +411,14 @@ void TDView::UpdateColumnWidths() {
   for (TColumn& column : FColumns) {
     const int share = width() / std::max(FColumnCount, 1);
     column.RealWidth = RoundZoomed(column.Width != 0 ? column.Width : share, zoom);
-    if (column.Visible) {
+    if (column.Visible)
       sum += column.RealWidth;
-      last = &column;
-    }
+  }
+  // The last one shown, which need not be the last one added.
+  for (std::size_t position = FColumnOrder.size(); position-- > 0 && last == nullptr;) {
+    const auto index = static_cast<std::size_t>(FColumnOrder[position]);
+    if (index < FColumns.size() && FColumns[index].Visible)
+      last = &FColumns[index];
   }
   // The last column takes the width the others leave (a vertical bar's room is kept, so
   // that rows arriving later never bring a horizontal bar).

@@ -210,6 +210,9 @@ void TfMain::SameRowsOrdered() {
     first = end;
   }
   UpdateFilterBar(*DViewS);
+  // The count of ticks follows what is shown.
+  if (PanelTicked != nullptr)
+    SameTicksChanged();
 }
 
 void TfMain::DViewSKeyDown(int& Key, Qt::KeyboardModifiers Shift) {
