@@ -113,8 +113,9 @@ void TPreviewPane::ShowFile(const std::string& Path) {
       FFacts->setText(Translate(QStringLiteral("The file cannot be opened.")));
     } else {
       QFile file;
-      (void)file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
-      const QByteArray head = file.peek(TextBytes);
+      if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        ::close(fd);
+      const QByteArray head = file.isOpen() ? file.peek(TextBytes) : QByteArray();
       const QMimeType type = QMimeDatabase().mimeTypeForFileNameAndData(
           QFile::decodeName(QByteArray::fromStdString(Path)), head);
       // A picture is decoded straight at the size it is shown.
