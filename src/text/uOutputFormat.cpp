@@ -341,8 +341,10 @@ QString SizeToText(std::int64_t Bytes, TOutputFormat Format) {
   const std::uint64_t v = Magnitude(Bytes);
   QString text;
   if (v < 1024) {
-    text = NumToText(static_cast<std::int64_t>(v), 0, Format) + QStringLiteral(" byte") +
-           PluralSuffix(static_cast<std::int64_t>(v));
+    // The unit is a word: the user reads it in the user's language.
+    const QString unit = QStringLiteral("byte") + PluralSuffix(static_cast<std::int64_t>(v));
+    text = NumToText(static_cast<std::int64_t>(v), 0, Format) + QLatin1Char(' ') +
+           (Format == ofDisplay ? Translated(unit) : unit);
   } else if (v >= (std::uint64_t{1} << 60)) {
     const std::uint64_t hundredths = (100 * (v / 128) + (std::uint64_t{1} << 52)) >> 53;
     text = NumToText(static_cast<std::int64_t>(hundredths), -2, Format) + QStringLiteral(" EiB");

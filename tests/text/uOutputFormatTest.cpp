@@ -259,6 +259,21 @@ TEST(MsToText, DisplayFormUsesLocaleSeparatorsAndTranslatedWords) {
   EXPECT_EQ(MsToText(172800000, tdDays, 0, ofIO), QStringLiteral("2 days; 0:00:00"));
 }
 
+TEST(SizeToText, TheByteUnitIsTranslatedForTheUserOnly) {
+  SetOutputTranslation([](const QString& word) {
+    return word == QStringLiteral("bytes")  ? QStringLiteral("Bytes")
+           : word == QStringLiteral("byte") ? QStringLiteral("Byte")
+                                            : word;
+  });
+  EXPECT_EQ(SizeToText(5, ofDisplay), QStringLiteral("5 Bytes"));
+  EXPECT_EQ(SizeToText(1, ofDisplay), QStringLiteral("1 Byte"));
+  // Files and scripts keep the English word.
+  EXPECT_EQ(SizeToText(5, ofIO), QStringLiteral("5 bytes"));
+  EXPECT_EQ(SizeToText(5, ofPlain), QStringLiteral("5 bytes"));
+  SetOutputTranslation(nullptr);
+  EXPECT_EQ(SizeToText(5, ofDisplay), QStringLiteral("5 bytes"));
+}
+
 TEST(FormatMasked, FillsTheMaskFromTheRight) {
   const std::tuple<const char*, std::int64_t, const char*> cases[] = {
       {"00", 5, "05"},
