@@ -450,6 +450,12 @@ void CountFileGone(TEngine& Engine, const std::string& Path, std::int64_t Size,
     row->Size = std::max<std::int64_t>(row->Size - Size, 0);
     row->Sectors = std::max<std::int64_t>(row->Sectors - clusters * ClusterSize, 0);
   }
+  // The map's figures shrink with it.
+  if (const std::uint32_t folder = Engine.FolderTree.FindFolder(ExtractFilePath(Path));
+      folder != NoFolder) {
+    Engine.FolderTree.RemoveFile(folder, ExtractFileName(Path), Size, ClusterSize);
+    Engine.FolderTree.Finish();
+  }
   EraseBadName(Engine, Path);
 }
 

@@ -111,6 +111,59 @@ void TFolderTree::AddFile(std::uint32_t Folder, TExtClass Class, std::int64_t Si
   FClassRows[node.ClassRow][std::min(Class, ecOther)] += Size;
 }
 
+void TFolderTree::RemoveFile(std::uint32_t Folder, std::string_view Name, std::int64_t Size,
+                             std::uint32_t ClusterSize) {
+  TFolderNode& node = FNodes.at(Folder);
+  if (node.OwnFiles == 0)
+    return;
+  --node.OwnFiles;
+  if (Size <= 0) {
+    if (node.OwnEmptyFiles > 0)
+      --node.OwnEmptyFiles;
+    return;
+  }
+  node.OwnBytes = std::max<std::int64_t>(node.OwnBytes - Size, 0);
+  node.OwnAllocated =
+      std::max<std::int64_t>(node.OwnAllocated - AllocatedBytes(Size, ClusterSize), 0);
+  if (node.ClassRow != NoFolder) {
+    std::int64_t& bytes = FClassRows[node.ClassRow][std::min(ExtensionClass(Name), ecOther)];
+    bytes = std::max<std::int64_t>(bytes - Size, 0);
+  }
+}
+
+std::uint32_t TFolderTree::FindFolder(std::string_view Path) const {
+  std::uint32_t found = NoFolder;
+  std::size_t foundRoot = 0;
+  for (const std::uint32_t root : Children(NoFolder)) {
+    std::string top(Name(root));
+    if (top.empty() || top.back() != '/')
+      top.push_back('/');
+    const bool isRoot = Path.size() + 1 == top.size() && top.compare(0, Path.size(), Path) == 0;
+    if (!isRoot && Path.substr(0, top.size()) != top)
+      continue;
+    if (top.size() <= foundRoot)
+      continue;
+    std::string_view rest = isRoot ? std::string_view() : Path.substr(top.size());
+    std::uint32_t at = root;
+    while (at != NoFolder && !rest.empty()) {
+      const std::size_t slash = rest.find('/');
+      const std::string_view part = rest.substr(0, slash);
+      rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+      if (part.empty())
+        continue;
+      const auto children = Children(at);
+      const auto child = std::find_if(children.begin(), children.end(),
+                                      [&](std::uint32_t C) { return Name(C) == part; });
+      at = child == children.end() ? NoFolder : *child;
+    }
+    if (at != NoFolder) {
+      found = at;
+      foundRoot = top.size();
+    }
+  }
+  return found;
+}
+
 void TFolderTree::Finish() {
   const std::uint32_t count = Count();
   FTop = {};

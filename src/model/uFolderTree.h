@@ -82,6 +82,10 @@ public:
                std::uint32_t ClusterSize);
   // The same with the class already known.
   void AddFile(std::uint32_t Folder, TExtClass Class, std::int64_t Size, std::uint32_t ClusterSize);
+  // Takes a file that AddFile added out of the folder's own figures again (it was deleted);
+  // the subtree figures follow at the next Finish.
+  void RemoveFile(std::uint32_t Folder, std::string_view Name, std::int64_t Size,
+                  std::uint32_t ClusterSize);
   // Sums every subtree bottom-up and builds the child lists.
   void Finish();
   void Clear();
@@ -91,6 +95,9 @@ public:
   [[nodiscard]] std::string_view Name(std::uint32_t Folder) const;
   // The full path, with a trailing "/".
   [[nodiscard]] std::string Path(std::uint32_t Folder) const;
+  // The folder whose full path is Path (a trailing "/" or not), or NoFolder; where search
+  // paths nest, the one below the longest. After Finish.
+  [[nodiscard]] std::uint32_t FindFolder(std::string_view Path) const;
   // Depth below its root (a root is 0).
   [[nodiscard]] std::uint32_t Depth(std::uint32_t Folder) const;
   // The subfolders, in the order they were added; NoFolder gives the roots. After Finish.

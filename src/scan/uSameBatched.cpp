@@ -48,7 +48,7 @@ constexpr std::size_t BatchBytes = std::size_t{8} << 20; // whole files read in 
 constexpr std::size_t BatchFiles = 32768;                // and their number
 // A class of short files too large for a batch is read whole as a batch of its own while its
 // files take no more than this; a larger one is read as long files are.
-constexpr std::size_t ClassWholeBytes = std::size_t{64} << 20;
+constexpr std::size_t ClassWholeBytes = std::size_t{16} << 20;
 // The blocks of one class read side by side: their number times the block length stays
 // within LockstepBytes, the block between MinBlock and MaxBlock.
 constexpr std::size_t LockstepBytes = std::size_t{16} << 20;
@@ -119,22 +119,27 @@ struct TEngine::TSettle {
   std::vector<TMember> Members;
   std::vector<TReaderFolder> Folders; // one per reader
   // The read buffer of the step being done. A page touched for the first time costs a fault
-  // (in a virtual machine a dear one: reading a 45 MB class into fresh memory took longer
-  // than the reading), so the buffer is mapped in huge pages where the system gives them on
-  // request, and grows in place: the pages it had stay mapped, what they held is not kept.
+  // (in a virtual machine a dear one: faults took more time than the reading), so the
+  // buffer grows in place, the pages it had staying mapped (what they held is not kept), and
+  // its new pages are mapped in one call where the kernel offers it. Not in huge pages: the
+  // kernel may compact memory to make one, which stalled a scan touching a few bytes each of
+  // many blocks.
   std::byte* Arena = nullptr;
   std::size_t ArenaBytes = 0;
   std::byte* Buffer(std::size_t Bytes) {
     if (Bytes <= ArenaBytes)
       return Arena;
-    constexpr std::size_t HugePage = std::size_t{2} << 20;
-    const std::size_t bytes = (Bytes + HugePage - 1) / HugePage * HugePage;
+    constexpr std::size_t Step = std::size_t{64} << 10;
+    const std::size_t bytes = (Bytes + Step - 1) / Step * Step;
     void* const at = Arena == nullptr ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
                                              MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
                                       : mremap(Arena, ArenaBytes, bytes, MREMAP_MAYMOVE);
     if (at == MAP_FAILED)
       throw std::bad_alloc();
-    (void)madvise(at, bytes, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+    (void)madvise(static_cast<std::byte*>(at) + ArenaBytes, bytes - ArenaBytes,
+                  MADV_POPULATE_WRITE);
+#endif
     Arena = static_cast<std::byte*>(at);
     ArenaBytes = bytes;
     return Arena;

@@ -497,6 +497,10 @@ TEST_F(MainWindowUse, DeleteThenEveryFigureAndListShowsWhatIsLeft) {
   const std::string two = tree.Path("t/two") + "/";
   EXPECT_EQ(FolderCell(w, two, 2), SizeToText(10000, ofDisplay));
   EXPECT_EQ(FolderCell(w, two, 1), SizeToText(4 * 4096, ofDisplay));
+  const std::uint32_t mapTwo = e.FolderTree.FindFolder(two);
+  ASSERT_NE(mapTwo, NoFolder);
+  EXPECT_EQ(e.FolderTree.Node(mapTwo).TotalBytes, 10000);
+  const std::uint32_t mapFiles = e.FolderTree.Top().TotalFiles;
   // Two minutes later by the scan's clock: the run's own time must stay.
   e.StartTick -= 120000;
 
@@ -520,6 +524,10 @@ TEST_F(MainWindowUse, DeleteThenEveryFigureAndListShowsWhatIsLeft) {
   EXPECT_EQ(e.TotalSize, size - 5000);
   EXPECT_EQ(FolderCell(w, two, 2), SizeToText(5000, ofDisplay));
   EXPECT_EQ(FolderCell(w, two, 1), SizeToText(2 * 4096, ofDisplay));
+  // The map's figures, which it draws from.
+  EXPECT_EQ(e.FolderTree.Node(mapTwo).TotalBytes, 5000);
+  EXPECT_EQ(e.FolderTree.Node(mapTwo).TotalAllocated, 8192);
+  EXPECT_EQ(e.FolderTree.Top().TotalFiles, mapFiles - 1);
   EXPECT_EQ(caption(TScanLabel::PanelNET), elapsed);
   EXPECT_EQ(w.PanelNSFD->Caption(), NumToText(std::int64_t{1}, 0, ofDisplay));
 

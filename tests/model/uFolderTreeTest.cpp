@@ -68,6 +68,45 @@ TEST_F(FolderTreeFixture, MoreFilesAfterFinishCountAtTheNextFinish) {
   EXPECT_EQ(Tree.Node(Root).TotalAllocated, 36864 + 4096);
 }
 
+// A deleted file leaves its folder's figures and, after Finish, every total above it.
+TEST_F(FolderTreeFixture, ARemovedFileLeavesEveryFigureAboveIt) {
+  Tree.RemoveFile(Year, "c.jpeg", 10000, 4096);
+  Tree.RemoveFile(Year, "empty.txt", 0, 4096);
+  Tree.Finish();
+  EXPECT_EQ(Tree.Node(Year).OwnFiles, 0u);
+  EXPECT_EQ(Tree.Node(Year).OwnEmptyFiles, 0u);
+  EXPECT_EQ(Tree.Node(Photos).TotalBytes, 5000 + 3000);
+  EXPECT_EQ(Tree.Node(Photos).TotalAllocated, 8192 + 4096);
+  EXPECT_EQ(Tree.Top().TotalFiles, 4u);
+  EXPECT_EQ(Tree.TotalClassBytes(Year)[ecPictures], 0);
+  EXPECT_EQ(Tree.TotalClassBytes(Root)[ecPictures], 5000 + 3000);
+  // Never below nothing, whatever is taken away.
+  Tree.RemoveFile(Year, "c.jpeg", 10000, 4096);
+  Tree.Finish();
+  EXPECT_EQ(Tree.Node(Year).TotalBytes, 0);
+}
+
+TEST_F(FolderTreeFixture, FoldersAreFoundByTheirPath) {
+  TFolderTree nested = Tree;
+  const std::uint32_t inner = nested.AddFolder(NoFolder, "/data/Photos");
+  const std::uint32_t innerYear = nested.AddFolder(inner, "2020");
+  nested.Finish();
+  const std::pair<const char*, std::uint32_t> cases[] = {{"/data", Root},
+                                                         {"/data/", Root},
+                                                         {"/data/Photos/2020/", Year},
+                                                         {"/data/Photos/2020", Year},
+                                                         {"/data/Music/", Music},
+                                                         {"/data/Nothing/", NoFolder},
+                                                         {"/dat", NoFolder},
+                                                         {"/data2/", NoFolder},
+                                                         {"", NoFolder}};
+  for (const auto& [path, folder] : cases)
+    EXPECT_EQ(Tree.FindFolder(path), folder) << path;
+  // Where search paths nest, the folder below the longest one.
+  EXPECT_EQ(nested.FindFolder("/data/Photos/2020/"), innerYear);
+  EXPECT_EQ(nested.FindFolder("/data/Music/"), Music);
+}
+
 TEST_F(FolderTreeFixture, PathsAreRebuiltFromTheNamesWithATrailingSlash) {
   EXPECT_EQ(Tree.Path(Root), "/data/");
   EXPECT_EQ(Tree.Path(Year), "/data/Photos/2020/");
