@@ -51,9 +51,9 @@ constexpr std::size_t BatchFiles = 32768;                // and their number
 constexpr std::size_t ClassWholeBytes = std::size_t{16} << 20;
 // The blocks of one class read side by side: their number times the block length stays
 // within LockstepBytes, the block between MinBlock and MaxBlock.
-constexpr std::size_t LockstepBytes = std::size_t{16} << 20;
+constexpr std::size_t LockstepBytes = std::size_t{4} << 20;
 constexpr std::size_t MinBlock = std::size_t{64} << 10;
-constexpr std::size_t MaxBlock = std::size_t{1} << 20;
+constexpr std::size_t MaxBlock = std::size_t{256} << 10;
 constexpr std::int64_t FirstStep = 4096;
 // Handles kept free beside the classes held open: the search paths' folders are counted
 // apart; these are for the window and the libraries.
