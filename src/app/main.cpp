@@ -12,6 +12,7 @@
 #include "app/uWebUpdate.h"
 #include "app/uWindowSkin.h"
 #include "cmdline/uParams.h"
+#include "controls/uAccessible.h"
 #include "controls/uDMemo.h"
 #include "controls/uMenuSkin.h"
 #include "i18n/uFormTranslation.h"
@@ -21,6 +22,7 @@
 #include "storage/uFiles.h"
 #include "storage/uWatchActivation.h"
 #include "text/uOutputFormat.h"
+#include "treemap/uTreeMapAccessible.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -42,6 +44,9 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tallyra"));
+  // Before any window: Qt keeps the first interface it makes for a widget.
+  InstallControlsAccessibility();
+  InstallTreeMapAccessibility();
   ReadLocaleFormats();
   InstallWindowBackgroundHooks();
   InstallWatchActivation();

@@ -1,5 +1,6 @@
 #include "controls/uDLabel.h"
 
+#include "controls/uAccessible.h"
 #include "graphics/uDBitmap.h"
 
 #include <QKeySequence>
@@ -118,6 +119,7 @@ void TDLabel::SetCaption(const QString& Value) {
   if (Change(FCaption, Value)) {
     RegisterAccessKey();
     Invalidate();
+    NotifyAccessible(this, QAccessible::NameChanged);
   }
 }
 

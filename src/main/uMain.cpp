@@ -15,6 +15,7 @@
 #include "log/uMsg.h"
 #include "main/uDesktopActions.h"
 #include "main/uFolderReport.h"
+#include "main/uMainAccess.h"
 #include "main/uMainViews.h"
 #include "main/uReclaimOptions.h"
 #include "sound/uSounds.h"
@@ -157,6 +158,7 @@ TfMain::TfMain(QWidget* Parent) : TDForm(Parent) {
   BuildMenus();
   BuildRowActions();
   SetHints();
+  MakeMainWindowAccessible(*this);
   FormCreate();
 }
 

@@ -1,0 +1,160 @@
+#include "controls/uAccessible.h"
+
+#include "controls/uDButton.h"
+#include "controls/uDLabel.h"
+#include "controls/uDView.h"
+#include "controls/uDViewAccessible.h"
+#include "controls/uDWinControl.h"
+
+#include <QAccessibleWidget>
+#include <QKeySequence>
+#include <QPointer>
+
+namespace tallyra {
+
+namespace {
+
+// The drawn button: a push button, or with AutoChange a toggle that tells its Down state.
+// Its own Enabled flag (the widget itself stays enabled and keeps its focus) is what a
+// reader must hear as "dimmed".
+class TDButtonAccessible : public QAccessibleWidget {
+public:
+  explicit TDButtonAccessible(TDButton* Button) : QAccessibleWidget(Button, QAccessible::Button) {}
+
+  [[nodiscard]] TDButton* Button() const { return static_cast<TDButton*>(object()); }
+
+  [[nodiscard]] QString text(QAccessible::Text Kind) const override {
+    switch (Kind) {
+    case QAccessible::Name: {
+      QString name = widget()->accessibleName();
+      if (name.isEmpty())
+        name = AccessibleCaption(ButtonCaption(Button()->text(), Button()->objectName()));
+      // A button that shows only its picture is named after its role in the form.
+      return name.isEmpty() ? ReadableName(Button()->objectName()) : name;
+    }
+    case QAccessible::Accelerator: {
+      const QKeySequence key = QKeySequence::mnemonic(Button()->text());
+      return key.isEmpty() ? QString() : key.toString(QKeySequence::NativeText);
+    }
+    default:
+      return QAccessibleWidget::text(Kind);
+    }
+  }
+
+  [[nodiscard]] QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    const TDButton* button = Button();
+    if (!button->Enabled())
+      state.disabled = true;
+    if (button->AutoChange()) {
+      state.checkable = true;
+      state.checked = button->Down();
+      state.pressed = button->Down();
+    } else {
+      state.pressed = button->isDown();
+    }
+    state.defaultButton = button->isDefault();
+    return state;
+  }
+
+  [[nodiscard]] QStringList actionNames() const override {
+    QStringList names;
+    if (Button()->Enabled())
+      names << (Button()->AutoChange() ? toggleAction() : pressAction());
+    return names + QAccessibleWidget::actionNames();
+  }
+
+  void doAction(const QString& Name) override {
+    if (Name != pressAction() && Name != toggleAction()) {
+      QAccessibleWidget::doAction(Name);
+      return;
+    }
+    // The click runs from the event loop: a click may start a scan or open a dialog, and
+    // the assistive tool that asked must get its answer first.
+    QPointer<TDButton> button(Button());
+    QMetaObject::invokeMethod(
+        button,
+        [button] {
+          if (button)
+            button->Click();
+        },
+        Qt::QueuedConnection);
+  }
+
+  [[nodiscard]] QStringList keyBindingsForAction(const QString& Name) const override {
+    if (Name == pressAction() || Name == toggleAction()) {
+      const QString key = text(QAccessible::Accelerator);
+      if (!key.isEmpty())
+        return {key};
+    }
+    return QAccessibleWidget::keyBindingsForAction(Name);
+  }
+};
+
+// The drawn label: static text named by its caption.
+class TDLabelAccessible : public QAccessibleWidget {
+public:
+  explicit TDLabelAccessible(TDLabel* Label) : QAccessibleWidget(Label, QAccessible::StaticText) {}
+
+  [[nodiscard]] QString text(QAccessible::Text Kind) const override {
+    if (Kind == QAccessible::Name) {
+      const QString name = widget()->accessibleName();
+      return name.isEmpty() ? AccessibleCaption(static_cast<TDLabel*>(object())->Caption()) : name;
+    }
+    return QAccessibleWidget::text(Kind);
+  }
+};
+
+// Marks some captions draw before their text to show where a control belongs ("|- Read"
+// stands under the toggle above it).
+bool IsDrawingMark(QChar Character) {
+  return Character == u'|' || Character == u'-' || Character == u'`' || Character == u'+' ||
+         Character.isSpace();
+}
+
+} // namespace
+
+QString AccessibleCaption(const QString& Caption) {
+  QString text = StripAccessKeys(Caption);
+  qsizetype start = 0;
+  while (start < text.size() && IsDrawingMark(text[start]))
+    ++start;
+  // A caption made of marks only keeps them: that is all there is to read.
+  return start < text.size() ? text.mid(start).trimmed() : text.trimmed();
+}
+
+QAccessibleInterface* ControlsAccessibleFactory(const QString& ClassName, QObject* Object) {
+  Q_UNUSED(ClassName);
+  if (Object == nullptr || !Object->isWidgetType())
+    return nullptr;
+  if (auto* view = qobject_cast<TDView*>(Object))
+    return new TDViewAccessible(view);
+  if (auto* button = qobject_cast<TDButton*>(Object))
+    return new TDButtonAccessible(button);
+  if (auto* label = qobject_cast<TDLabel*>(Object))
+    return new TDLabelAccessible(label);
+  return nullptr;
+}
+
+void NotifyAccessible(QObject* Object, QAccessible::Event Type, int Child) {
+  if (Object == nullptr || !QAccessible::isActive())
+    return;
+  QAccessibleEvent event(Object, Type);
+  if (Child >= 0)
+    event.setChild(Child);
+  QAccessible::updateAccessibility(&event);
+}
+
+void NotifyAccessibleState(QObject* Object, QAccessible::State Changed) {
+  if (Object == nullptr || !QAccessible::isActive())
+    return;
+  QAccessibleStateChangeEvent event(Object, Changed);
+  QAccessible::updateAccessibility(&event);
+}
+
+void InstallControlsAccessibility() {
+  // Qt keeps a factory once, however often it is installed.
+  QAccessible::installFactory(ControlsAccessibleFactory);
+}
+
+} // namespace tallyra
