@@ -112,6 +112,11 @@ bool IsDrawingMark(QChar Character) {
          Character.isSpace();
 }
 
+std::function<void(QAccessibleEvent&)>& EventSink() {
+  static std::function<void(QAccessibleEvent&)> sink;
+  return sink;
+}
+
 } // namespace
 
 QString AccessibleCaption(const QString& Caption) {
@@ -136,20 +141,35 @@ QAccessibleInterface* ControlsAccessibleFactory(const QString& ClassName, QObjec
   return nullptr;
 }
 
+bool AccessibilityListening() {
+  return static_cast<bool>(EventSink()) || QAccessible::isActive();
+}
+
+void SetAccessibleEventSink(std::function<void(QAccessibleEvent&)> Sink) {
+  EventSink() = std::move(Sink);
+}
+
+void SendAccessibleEvent(QAccessibleEvent& Event) {
+  if (EventSink())
+    EventSink()(Event);
+  else
+    QAccessible::updateAccessibility(&Event);
+}
+
 void NotifyAccessible(QObject* Object, QAccessible::Event Type, int Child) {
-  if (Object == nullptr || !QAccessible::isActive())
+  if (Object == nullptr || !AccessibilityListening())
     return;
   QAccessibleEvent event(Object, Type);
   if (Child >= 0)
     event.setChild(Child);
-  QAccessible::updateAccessibility(&event);
+  SendAccessibleEvent(event);
 }
 
 void NotifyAccessibleState(QObject* Object, QAccessible::State Changed) {
-  if (Object == nullptr || !QAccessible::isActive())
+  if (Object == nullptr || !AccessibilityListening())
     return;
   QAccessibleStateChangeEvent event(Object, Changed);
-  QAccessible::updateAccessibility(&event);
+  SendAccessibleEvent(event);
 }
 
 void InstallControlsAccessibility() {

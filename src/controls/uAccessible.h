@@ -14,6 +14,8 @@
 #include <QAccessible>
 #include <QString>
 
+#include <functional>
+
 class QObject;
 
 namespace tallyra {
@@ -26,6 +28,15 @@ void InstallControlsAccessibility();
 // A caption as a name: without its access-key marks ("&&" stays one "&") and without the
 // drawing marks some captions begin with ("|- &Read" is "Read"); blanks trimmed.
 [[nodiscard]] QString AccessibleCaption(const QString& Caption);
+
+// Whether an assistive tool listens (Qt's accessibility is active), or a sink is set.
+[[nodiscard]] bool AccessibilityListening();
+// Where the events go instead of Qt's accessibility, for the tests, which have no bridge:
+// while a sink is set every event is handed to it, and the controls act as if a tool
+// listened. Empty: Qt's again.
+void SetAccessibleEventSink(std::function<void(QAccessibleEvent&)> Sink);
+// Hands Event to the sink, or to Qt's accessibility.
+void SendAccessibleEvent(QAccessibleEvent& Event);
 
 // Tells the assistive tools that listen (nothing is done while none does): an event of Type
 // on Object, or on its child number Child (as the object's interface counts its children).

@@ -361,14 +361,17 @@ void TDViewAccessible::modelChange(QAccessibleTableModelChangeEvent*) {
 }
 
 void AccessibleRowsChanged(TDView& View) {
-  if (!QAccessible::isActive())
+  if (!AccessibilityListening())
     return;
+  // Qt hands the change to the table only while its bridge is on; the cells go in any case.
+  if (auto* table = dynamic_cast<TDViewAccessible*>(QAccessible::queryAccessibleInterface(&View)))
+    table->DropCells();
   QAccessibleTableModelChangeEvent event(&View, QAccessibleTableModelChangeEvent::ModelReset);
-  QAccessible::updateAccessibility(&event);
+  SendAccessibleEvent(event);
 }
 
 void AccessibleCurrentChanged(TDView& View) {
-  if (!QAccessible::isActive())
+  if (!AccessibilityListening())
     return;
   auto* table = dynamic_cast<TDViewAccessible*>(QAccessible::queryAccessibleInterface(&View));
   const int row = table == nullptr ? -1 : table->CurrentRow();

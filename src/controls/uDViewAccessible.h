@@ -79,12 +79,13 @@ public:
   [[nodiscard]] QRect CellRect(int Row, int Column) const;
   // The child number of a cell (Row -1: of a column header).
   [[nodiscard]] int ChildIndex(int Row, int Column) const;
+  // Forgets every cell and header object (the rows or columns changed).
+  void DropCells();
 
 private:
   [[nodiscard]] std::vector<int> VisibleColumns() const;
   // The cell or header object of (Row, Column), made on first use.
   [[nodiscard]] QAccessibleInterface* Cell(int Row, int Column) const;
-  void DropCells();
 
   mutable std::unordered_map<std::int64_t, QAccessible::Id> FCells;
 };

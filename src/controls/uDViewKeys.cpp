@@ -16,6 +16,24 @@
 
 namespace tallyra {
 
+namespace {
+
+// The current column position, or without one the first visible column (the one a screen
+// reader reads then); the column count when no column is visible.
+int CurrentOrFirstColumn(const TColumns& Columns, const std::vector<std::int32_t>& Order,
+                         int Current) {
+  const int count = static_cast<int>(Columns.size());
+  if (Current >= 0 && Current < count)
+    return Current;
+  int position = 0;
+  while (position < count &&
+         !Columns[static_cast<std::size_t>(Order[static_cast<std::size_t>(position)])].Visible)
+    ++position;
+  return position;
+}
+
+} // namespace
+
 bool TDView::ColumnKey(QKeyEvent* Event) {
   const Qt::KeyboardModifiers mods = Event->modifiers() & ~Qt::KeypadModifier;
   const int key = Event->key();
@@ -29,10 +47,7 @@ bool TDView::ColumnKey(QKeyEvent* Event) {
   const Qt::KeyboardModifiers rest = mods & ~Qt::AltModifier;
   if ((key == Qt::Key_Left || key == Qt::Key_Right) && rest == Qt::NoModifier) {
     const int step = key == Qt::Key_Right ? 1 : -1;
-    // From no current column, Right goes to the first visible column and Left to the last.
-    int position = FActualColumn >= 0 && FActualColumn < FColumnCount
-                       ? FActualColumn
-                       : (step > 0 ? -1 : FColumnCount);
+    int position = CurrentOrFirstColumn(FColumns, FColumnOrder, FActualColumn);
     for (int p = position + step; p >= 0 && p < FColumnCount; p += step)
       if (FColumns[static_cast<std::size_t>(FColumnOrder[static_cast<std::size_t>(p)])].Visible) {
         position = p;
@@ -49,12 +64,7 @@ bool TDView::ColumnKey(QKeyEvent* Event) {
     return true;
   }
   if (key == Qt::Key_Down && (rest == Qt::NoModifier || rest == Qt::ShiftModifier)) {
-    int position = FActualColumn;
-    if (position < 0 || position >= FColumnCount)
-      for (position = 0; position < FColumnCount; ++position)
-        if (FColumns[static_cast<std::size_t>(FColumnOrder[static_cast<std::size_t>(position)])]
-                .Visible)
-          break;
+    const int position = CurrentOrFirstColumn(FColumns, FColumnOrder, FActualColumn);
     if (position < FColumnCount &&
         FColumns[static_cast<std::size_t>(FColumnOrder[static_cast<std::size_t>(position)])].Click)
       HeaderClick(position, rest == Qt::ShiftModifier ? Qt::ControlModifier : Qt::NoModifier);
@@ -65,12 +75,7 @@ bool TDView::ColumnKey(QKeyEvent* Event) {
 }
 
 QPoint TDView::CurrentCellCentre() const {
-  int position = FActualColumn;
-  if (position < 0 || position >= FColumnCount)
-    for (position = 0; position < FColumnCount; ++position)
-      if (FColumns[static_cast<std::size_t>(FColumnOrder[static_cast<std::size_t>(position)])]
-              .Visible)
-        break;
+  const int position = CurrentOrFirstColumn(FColumns, FColumnOrder, FActualColumn);
   const int width =
       position < FColumnCount
           ? FColumns[static_cast<std::size_t>(FColumnOrder[static_cast<std::size_t>(position)])]

@@ -160,14 +160,14 @@ void InstallTreeMapAccessibility() {
 }
 
 void AccessibleMapChanged(TTreeMap& Map) {
-  if (!QAccessible::isActive())
+  if (!AccessibilityListening())
     return;
   if (auto* list = dynamic_cast<TTreeMapAccessible*>(QAccessible::queryAccessibleInterface(&Map)))
     list->DropItems();
 }
 
 void AccessibleFolderSelected(TTreeMap& Map) {
-  if (!QAccessible::isActive() || !Map.hasFocus() || Map.Selected() == NoFolder)
+  if (!AccessibilityListening() || !Map.hasFocus() || Map.Selected() == NoFolder)
     return;
   auto* list = dynamic_cast<TTreeMapAccessible*>(QAccessible::queryAccessibleInterface(&Map));
   if (list == nullptr)

@@ -230,17 +230,22 @@ TEST_F(DViewAccessibleTest, AltArrowsChooseTheColumnAndAltDownSortsByIt) {
   const auto alt = Qt::AltModifier;
   const auto altShift = Qt::AltModifier | Qt::ShiftModifier;
   const std::vector<TColumnKeyCase> cases = {
-      {"Alt+Right from none", {{Qt::Key_Right, alt}}, 0, {}, {}},
-      {"Alt+Left from none", {{Qt::Key_Left, alt}}, 2, {}, {}},
-      {"past the last", {{Qt::Key_Left, alt}, {Qt::Key_Right, alt}}, 2, {}, {}},
+      // Without a current column the first one counts as current.
+      {"Alt+Right from none", {{Qt::Key_Right, alt}}, 1, {}, {}},
+      {"Alt+Left from none", {{Qt::Key_Left, alt}}, 0, {}, {}},
+      {"past the last",
+       {{Qt::Key_Right, alt}, {Qt::Key_Right, alt}, {Qt::Key_Right, alt}},
+       2,
+       {},
+       {}},
       {"Alt+Down without a column", {{Qt::Key_Down, alt}}, -1, {0}, {0}},
       {"Alt+Down twice",
-       {{Qt::Key_Right, alt}, {Qt::Key_Right, alt}, {Qt::Key_Down, alt}, {Qt::Key_Down, alt}},
+       {{Qt::Key_Right, alt}, {Qt::Key_Down, alt}, {Qt::Key_Down, alt}},
        1,
        {1},
        {1}},
       {"Alt+Shift+Down adds a key",
-       {{Qt::Key_Right, alt}, {Qt::Key_Down, alt}, {Qt::Key_Right, alt}, {Qt::Key_Down, altShift}},
+       {{Qt::Key_Left, alt}, {Qt::Key_Down, alt}, {Qt::Key_Right, alt}, {Qt::Key_Down, altShift}},
        1,
        {0, 1},
        {0, 0}},
@@ -261,7 +266,6 @@ TEST_F(DViewAccessibleTest, AltRightPassesOverAHiddenColumn) {
   Texts = {{"b", "", "text"}, {"a", "", "text"}, {"c", "", "picture"}};
   View.DataChanged();
   Key(Qt::Key_Right, Qt::AltModifier);
-  Key(Qt::Key_Right, Qt::AltModifier);
   EXPECT_EQ(View.ActualColumn(), 2);
   EXPECT_EQ(QAccessible::queryAccessibleInterface(&View)->tableInterface()->columnCount(), 2);
 }
@@ -271,7 +275,8 @@ TEST_F(DViewAccessibleTest, ShiftF10AndTheMenuKeyAskForTheMenuAtTheCurrentRow) {
   QSignalSpy asked(&View, &QWidget::customContextMenuRequested);
   View.ClickCell(-1, 2, Qt::NoModifier);
   Key(Qt::Key_F10, Qt::ShiftModifier);
-  QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(150, 100));
+  QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(150, 100),
+                            View.mapToGlobal(QPoint(150, 100)));
   QApplication::sendEvent(&View, &menuKey);
   ASSERT_EQ(asked.size(), 2);
   for (const QList<QVariant>& request : asked) {

@@ -1,10 +1,12 @@
 #pragma once
 
-// Records the accessibility events the widgets send, as an assistive tool would receive them,
-// for as long as the recorder lives: accessibility is switched on and Qt's update handler is
-// replaced by the recorder, so no event reaches a real bridge. For each event the type, the
-// object, the child number and the name of the interface the event stands for (the child's
-// when there is one) are kept at the moment it is sent.
+// Records the accessibility events the program's controls send, as an assistive tool would
+// receive them, for as long as the recorder lives (it is their event sink, so the controls
+// act as if a tool listened). For each event the type, the object, the child number and the
+// name of the interface the event stands for (the child's when there is one) are kept at the
+// moment it is sent.
+
+#include "controls/uAccessible.h"
 
 #include <QAccessible>
 #include <QObject>
@@ -25,15 +27,9 @@ struct TAccessibleEvent {
 class AccessibleEvents {
 public:
   AccessibleEvents() {
-    Current() = this;
-    FPrevious = QAccessible::installUpdateHandler(&Record);
-    QAccessible::setActive(true);
+    SetAccessibleEventSink([this](QAccessibleEvent& Event) { Record(Event); });
   }
-  ~AccessibleEvents() {
-    QAccessible::installUpdateHandler(FPrevious);
-    QAccessible::setActive(false);
-    Current() = nullptr;
-  }
+  ~AccessibleEvents() { SetAccessibleEventSink({}); }
   AccessibleEvents(const AccessibleEvents&) = delete;
   AccessibleEvents& operator=(const AccessibleEvents&) = delete;
 
@@ -49,21 +45,14 @@ public:
   void Clear() { FEvents.clear(); }
 
 private:
-  static AccessibleEvents*& Current() {
-    static AccessibleEvents* current = nullptr;
-    return current;
-  }
-  static void Record(QAccessibleEvent* Event) {
-    if (Current() == nullptr)
-      return;
+  void Record(QAccessibleEvent& Event) {
     QString name;
-    if (QAccessibleInterface* target = Event->accessibleInterface())
+    if (QAccessibleInterface* target = Event.accessibleInterface())
       name = target->text(QAccessible::Name);
-    Current()->FEvents.push_back({Event->type(), Event->object(), Event->child(), name});
+    FEvents.push_back({Event.type(), Event.object(), Event.child(), name});
   }
 
   std::vector<TAccessibleEvent> FEvents;
-  QAccessible::UpdateHandler FPrevious = nullptr;
 };
 
 } // namespace tallyra::test
