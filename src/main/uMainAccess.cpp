@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include <cstdlib>
 
@@ -53,6 +54,11 @@ void MakeMainWindowAccessible(TfMain& Window) {
   QTabWidget& pages = *Window.PageControl1;
   // Without a name the tab list would be read by the caption of the page shown.
   pages.tabBar()->setAccessibleName(Translate(QStringLiteral("Pages")));
+  // The tab list's arrows, shown when the captions do not fit, say what they do.
+  for (QToolButton* arrow : pages.tabBar()->findChildren<QToolButton*>())
+    arrow->setToolTip(arrow->arrowType() == Qt::LeftArrow
+                          ? Translate(QStringLiteral("Show the pages before"))
+                          : Translate(QStringLiteral("Show the pages after")));
   // A list fills its page: the page's caption is its name (the window's translation comes
   // later and leaves names alone, so they are translated here).
   for (QWidget* list : std::initializer_list<QWidget*>{
