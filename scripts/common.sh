@@ -10,7 +10,7 @@ TALLYRA_PACKAGES=(
   # The install test validates the desktop entry and the metainfo with these.
   appstream desktop-file-utils
   # The screen-reader tests read the window over AT-SPI on a private X server.
-  xvfb dbus at-spi2-core python3-pyatspi
+  xvfb dbus-daemon at-spi2-core python3-pyatspi
 )
 
 tallyra_install_packages() {

@@ -12,7 +12,6 @@
 #include "app/uWebUpdate.h"
 #include "app/uWindowSkin.h"
 #include "cmdline/uParams.h"
-#include "controls/uAccessible.h"
 #include "controls/uDMemo.h"
 #include "controls/uMenuSkin.h"
 #include "i18n/uFormTranslation.h"
@@ -22,7 +21,6 @@
 #include "storage/uFiles.h"
 #include "storage/uWatchActivation.h"
 #include "text/uOutputFormat.h"
-#include "treemap/uTreeMapAccessible.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -44,9 +42,6 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tallyra"));
-  // Before any window: Qt keeps the first interface it makes for a widget.
-  InstallControlsAccessibility();
-  InstallTreeMapAccessibility();
   ReadLocaleFormats();
   InstallWindowBackgroundHooks();
   InstallWatchActivation();

@@ -20,9 +20,9 @@ class QObject;
 
 namespace tallyra {
 
-// Installs the interfaces of the drawn controls. Call it before the first window is shown:
-// Qt keeps the interface it made for a widget once, so a widget asked for before keeps Qt's.
-// Installing twice does nothing more.
+// Installs the interfaces of the drawn controls. The controls call it when they are made:
+// Qt keeps the interface it made for a widget once, so it must be there before a widget is
+// first asked for. Installing twice does nothing more.
 void InstallControlsAccessibility();
 
 // A caption as a name: without its access-key marks ("&&" stays one "&") and without the

@@ -102,6 +102,7 @@ void SetButtonSoundHook(TButtonSoundHook Hook) {
 }
 
 TDButton::TDButton(QWidget* Parent) : QPushButton(Parent) {
+  InstallControlsAccessibility();
   FColor = palette().color(QPalette::Button);
   resize(75, 25);
   setFocusPolicy(Qt::StrongFocus);

@@ -112,6 +112,7 @@ void DrawSevenSegment(QPainter& Canvas, const QRect& Rect, const TDispl& Displ, 
 }
 
 TDLabel::TDLabel(QWidget* Parent) : TDWinControl(Parent) {
+  InstallControlsAccessibility();
   resize(64, 64);
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/uSorts.h"
 #include "controls/fFind.h"
+#include "controls/uAccessible.h"
 #include "controls/uDViewAccessible.h"
 #include "log/uMsg.h"
 #include "storage/uDIniFile.h"
@@ -55,6 +56,7 @@ int Unzoomed(int Value, double Zoom) {
 } // namespace
 
 TDView::TDView(QWidget* Parent) : TDImage(Parent) {
+  InstallControlsAccessibility();
   SetEnableZoom(true);
   SetDisplayMode(dmCustom);
   setFocusPolicy(Qt::StrongFocus);

@@ -9,6 +9,7 @@
 #include "treemap/uTreeMap.h"
 #include "treemap/uTreeMapAccessible.h"
 
+#include <QAbstractScrollArea>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,7 +17,9 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace tallyra {
 
@@ -37,6 +40,39 @@ QLabel* LabelLeftOf(const QWidget& Control) {
   return nearest;
 }
 
+// Whether Tab stops at Widget: it takes the focus by Tab, and no control around it inside
+// Container does (a combo box's edit is part of the combo box).
+bool TabStop(const QWidget& Widget, const QWidget& Container) {
+  if (!(Widget.focusPolicy() & Qt::TabFocus) || Widget.focusProxy() != nullptr)
+    return false;
+  for (const QWidget* around = Widget.parentWidget(); around && around != &Container;
+       around = around->parentWidget())
+    if ((around->focusPolicy() & Qt::TabFocus) && !qobject_cast<const QAbstractScrollArea*>(around))
+      return false;
+  return true;
+}
+
+// Puts the tab stops inside Container into reading order: line by line from the top, left to
+// right on a line (two controls share a line when each reaches the middle of the other's
+// height). The order is taken from where the controls stand now; a later resize moves whole
+// lines and keeps it.
+void OrderByLayout(QWidget& Container) {
+  struct TStop {
+    QWidget* Widget;
+    QRect At;
+  };
+  std::vector<TStop> stops;
+  for (QWidget* widget : Container.findChildren<QWidget*>())
+    if (TabStop(*widget, Container))
+      stops.push_back({widget, QRect(widget->mapTo(&Container, QPoint(0, 0)), widget->size())});
+  std::stable_sort(stops.begin(), stops.end(), [](const TStop& A, const TStop& B) {
+    const bool sameLine = A.At.top() <= B.At.center().y() && B.At.top() <= A.At.center().y();
+    return sameLine ? A.At.left() < B.At.left() : A.At.top() < B.At.top();
+  });
+  for (std::size_t i = 1; i < stops.size(); ++i)
+    QWidget::setTabOrder(stops[i - 1].Widget, stops[i].Widget);
+}
+
 // The caption of the page that holds Control.
 QString PageCaption(const QTabWidget& Pages, const QWidget* Control) {
   for (int i = 0; i < Pages.count(); ++i)
@@ -48,9 +84,6 @@ QString PageCaption(const QTabWidget& Pages, const QWidget* Control) {
 } // namespace
 
 void MakeMainWindowAccessible(TfMain& Window) {
-  InstallControlsAccessibility();
-  InstallTreeMapAccessibility();
-
   QTabWidget& pages = *Window.PageControl1;
   // Without a name the tab list would be read by the caption of the page shown.
   pages.tabBar()->setAccessibleName(Translate(QStringLiteral("Pages")));
@@ -78,6 +111,10 @@ void MakeMainWindowAccessible(TfMain& Window) {
 
   // The copies are the first thing to reach on their page, from the keyboard too.
   Window.DViewS->setFocusPolicy(Qt::StrongFocus);
+
+  for (int i = 0; i < pages.count(); ++i)
+    OrderByLayout(*pages.widget(i));
+  OrderByLayout(*Window.BottomPanel);
 }
 
 } // namespace tallyra

@@ -110,6 +110,7 @@ QString ExtClassName(TExtClass Class) {
 }
 
 TTreeMap::TTreeMap(QWidget* Parent) : TDWinControl(Parent) {
+  InstallTreeMapAccessibility();
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
 }

@@ -47,8 +47,8 @@ private:
   mutable std::unordered_map<std::uint32_t, QAccessible::Id> FItems;
 };
 
-// Installs the map's interface (see InstallControlsAccessibility). Installing twice does
-// nothing more.
+// Installs the map's interface (see InstallControlsAccessibility); the map calls it when it
+// is made. Installing twice does nothing more.
 void InstallTreeMapAccessibility();
 
 // The map shows another tree or another part of it.
