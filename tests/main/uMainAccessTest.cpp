@@ -174,5 +174,18 @@ TEST_F(MainAccess, TabGoesThroughEveryPageLineByLineAndComesBack) {
   }
 }
 
+TEST_F(MainAccess, CtrlTabChangesThePageFromAListOnIt) {
+  Window->PageControl1->setCurrentIndex(0);
+  Window->DViewS->setFocus(Qt::TabFocusReason);
+  QKeyEvent next(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier);
+  QApplication::sendEvent(Window->DViewS, &next);
+  EXPECT_EQ(Window->PageControl1->currentIndex(), 1);
+  Window->PageControl1->setCurrentIndex(6);
+  Window->DViewLogs->setFocus(Qt::TabFocusReason);
+  QKeyEvent back(QEvent::KeyPress, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+  QApplication::sendEvent(Window->DViewLogs, &back);
+  EXPECT_EQ(Window->PageControl1->currentIndex(), 5);
+}
+
 } // namespace
 } // namespace tallyra
