@@ -1,6 +1,7 @@
 #include "controls/uAccessible.h"
 
 #include "controls/uDButton.h"
+#include "controls/uDForm.h"
 #include "controls/uDLabel.h"
 #include "controls/uDView.h"
 #include "controls/uDViewAccessible.h"
@@ -105,6 +106,21 @@ public:
   }
 };
 
+// A form that is a window of its own: a frame (a dialog when it is modal) named by its title,
+// where Qt would see a plain widget; a screen reader tells the user which window is active
+// by it.
+class TDFormAccessible : public QAccessibleWidget {
+public:
+  explicit TDFormAccessible(TDForm* Form)
+      : QAccessibleWidget(Form, Form->isModal() ? QAccessible::Dialog : QAccessible::Window) {}
+
+  [[nodiscard]] QString text(QAccessible::Text Kind) const override {
+    if (Kind == QAccessible::Name && widget()->accessibleName().isEmpty())
+      return widget()->windowTitle();
+    return QAccessibleWidget::text(Kind);
+  }
+};
+
 // Marks some captions draw before their text to show where a control belongs ("|- Read"
 // stands under the toggle above it).
 bool IsDrawingMark(QChar Character) {
@@ -138,6 +154,8 @@ QAccessibleInterface* ControlsAccessibleFactory(const QString& ClassName, QObjec
     return new TDButtonAccessible(button);
   if (auto* label = qobject_cast<TDLabel*>(Object))
     return new TDLabelAccessible(label);
+  if (auto* form = qobject_cast<TDForm*>(Object); form != nullptr && form->isWindow())
+    return new TDFormAccessible(form);
   return nullptr;
 }
 

@@ -12,8 +12,11 @@ namespace tallyra {
 
 namespace {
 
-// A cell of the table, or with Row -1 the header of a column. It holds only its place and
-// reads everything else from the grid when asked.
+constexpr int NoCell = -2;
+
+// A cell of the table, or with Row -1 the header of a column, or with Row NoCell no cell at
+// all (what the table answers for a place outside it). It holds only its place and reads
+// everything else from the grid when asked.
 class TDViewCellAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface {
 public:
   TDViewCellAccessible(TDView* View, int Row, int Column)
@@ -25,7 +28,7 @@ public:
   }
 
   void* interface_cast(QAccessible::InterfaceType Type) override {
-    if (Type == QAccessible::TableCellInterface && FRow >= 0)
+    if (Type == QAccessible::TableCellInterface && FRow != -1)
       return static_cast<QAccessibleTableCellInterface*>(this);
     return nullptr;
   }
@@ -105,7 +108,7 @@ public:
   }
   [[nodiscard]] QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
   [[nodiscard]] int columnIndex() const override { return FColumn; }
-  [[nodiscard]] int rowIndex() const override { return FRow; }
+  [[nodiscard]] int rowIndex() const override { return std::max(FRow, -1); }
   [[nodiscard]] int columnExtent() const override { return 1; }
   [[nodiscard]] int rowExtent() const override { return 1; }
   [[nodiscard]] QAccessibleInterface* table() const override { return Table(); }
@@ -124,10 +127,6 @@ std::int64_t CellKey(int Row, int Column) {
 
 TDViewAccessible::TDViewAccessible(TDView* View) : QAccessibleWidget(View, QAccessible::Table) {}
 
-TDViewAccessible::~TDViewAccessible() {
-  DropCells();
-}
-
 TDView* TDViewAccessible::View() const {
   return static_cast<TDView*>(object());
 }
@@ -136,6 +135,12 @@ void TDViewAccessible::DropCells() {
   for (const auto& [key, id] : FCells)
     QAccessible::deleteAccessibleInterface(id);
   FCells.clear();
+}
+
+TDViewAccessible::~TDViewAccessible() {
+  DropCells();
+  if (FNowhere != 0)
+    QAccessible::deleteAccessibleInterface(FNowhere);
 }
 
 void* TDViewAccessible::interface_cast(QAccessible::InterfaceType Type) {
@@ -191,7 +196,8 @@ int TDViewAccessible::rowCount() const {
 
 int TDViewAccessible::ChildIndex(int Row, int Column) const {
   const std::int64_t columns = columnCount();
-  const std::int64_t index = Row < 0 ? Column : columns + Row * columns + Column;
+  const std::int64_t row = Row < 0 ? rowCount() : Row;
+  const std::int64_t index = row * columns + Column;
   return static_cast<int>(std::min<std::int64_t>(index, INT_MAX));
 }
 
@@ -216,7 +222,8 @@ QAccessibleInterface* TDViewAccessible::child(int Index) const {
   const int columns = columnCount();
   if (Index < 0 || columns == 0)
     return nullptr;
-  return Index < columns ? Cell(-1, Index) : Cell((Index - columns) / columns, Index % columns);
+  const int row = Index / columns;
+  return Cell(row == rowCount() ? -1 : row, Index % columns);
 }
 
 int TDViewAccessible::indexOfChild(const QAccessibleInterface* Child) const {
@@ -291,7 +298,22 @@ QAccessibleInterface* TDViewAccessible::focusChild() const {
 }
 
 QAccessibleInterface* TDViewAccessible::cellAt(int Row, int Column) const {
-  return Row < 0 ? nullptr : Cell(Row, Column);
+  // Qt's AT-SPI bridge asks for the cell of any child number as (number / columns, number %
+  // columns) and uses the answer unchecked: the headers' numbers give their row here, and
+  // anything else an object that is no valid cell (never nullptr).
+  if (Row == rowCount() && Column >= 0 && Column < columnCount())
+    return Cell(-1, Column);
+  if (QAccessibleInterface* cell = Row < 0 ? nullptr : Cell(Row, Column))
+    return cell;
+  return Nowhere();
+}
+
+QAccessibleInterface* TDViewAccessible::Nowhere() const {
+  if (QAccessibleInterface* known = QAccessible::accessibleInterface(FNowhere))
+    return known;
+  auto* cell = new TDViewCellAccessible(View(), NoCell, 0);
+  FNowhere = QAccessible::registerAccessibleInterface(cell);
+  return cell;
 }
 
 QString TDViewAccessible::columnDescription(int Column) const {

@@ -7,8 +7,9 @@
 // at the moment it is read. The current cell is the focused child while the grid has the
 // focus; the selection is the rows marked.
 //
-// Children, as the table counts them: first one column header per column, then the cells
-// row by row (child ColumnCount + Row x ColumnCount + Column).
+// Children, as the table counts them: the cells row by row (child Row x ColumnCount +
+// Column), then one column header per column (child RowCount x ColumnCount + Column), the
+// numbering Qt's AT-SPI bridge assumes.
 //
 // Callers may rely on: the grid keeps no text for the table; the cell and header objects
 // are made when asked for and dropped whenever the rows or columns change (the grid tells
@@ -86,8 +87,11 @@ private:
   [[nodiscard]] std::vector<int> VisibleColumns() const;
   // The cell or header object of (Row, Column), made on first use.
   [[nodiscard]] QAccessibleInterface* Cell(int Row, int Column) const;
+  // The object that stands for no cell (made on first use).
+  [[nodiscard]] QAccessibleInterface* Nowhere() const;
 
   mutable std::unordered_map<std::int64_t, QAccessible::Id> FCells;
+  mutable QAccessible::Id FNowhere = 0;
 };
 
 // The grid's rows or columns were rebuilt (filtered, sorted, counted anew, hidden, moved).

@@ -15,6 +15,7 @@ program is.
         rows = table_rows(table)
 """
 
+import ctypes
 import os
 import shutil
 import signal
@@ -131,6 +132,68 @@ def describe(accessible):
         return "(gone)"
 
 
+def focus_window(pid, title):
+    """Gives the keyboard to the program's top-level window of that title, as a window
+    manager would on a click (the private X server has none): the window becomes active,
+    so its widgets can take the focus and keys typed reach them. False when there is none."""
+    x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_void_p] * 4
+    x11.XGetWindowProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong,
+                                       ctypes.c_long, ctypes.c_long, ctypes.c_int,
+                                       ctypes.c_ulong] + [ctypes.c_void_p] * 5
+    x11.XFetchName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_void_p]
+    x11.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
+    x11.XRaiseWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    if not display:
+        return False
+    try:
+        root = x11.XDefaultRootWindow(display)
+        pid_atom = x11.XInternAtom(display, b"_NET_WM_PID", 1)
+        parent = ctypes.c_ulong()
+        top = ctypes.c_ulong()
+        windows = ctypes.POINTER(ctypes.c_ulong)()
+        count = ctypes.c_uint()
+        if not x11.XQueryTree(display, root, ctypes.byref(top), ctypes.byref(parent),
+                              ctypes.byref(windows), ctypes.byref(count)):
+            return False
+        found = None
+        for i in range(count.value):
+            window = windows[i]
+            kind, form = ctypes.c_ulong(), ctypes.c_int()
+            items, after = ctypes.c_ulong(), ctypes.c_ulong()
+            value = ctypes.POINTER(ctypes.c_ulong)()
+            if x11.XGetWindowProperty(display, window, pid_atom, 0, 1, 0, 6, ctypes.byref(kind),
+                                      ctypes.byref(form), ctypes.byref(items),
+                                      ctypes.byref(after), ctypes.byref(value)) != 0:
+                continue
+            owner = value[0] if items.value else None
+            if value:
+                x11.XFree(value)
+            name = ctypes.c_char_p()
+            if owner == pid and x11.XFetchName(display, window, ctypes.byref(name)):
+                if name.value == title.encode():
+                    found = window
+                x11.XFree(name)
+        if windows:
+            x11.XFree(windows)
+        if found is None:
+            return False
+        x11.XRaiseWindow(display, found)
+        x11.XSetInputFocus(display, found, 2, 0)  # RevertToParent, CurrentTime
+        x11.XFlush(display)
+        return True
+    finally:
+        x11.XCloseDisplay(display)
+
+
 class Program:
     """The program under test, with private folders, found on the accessibility bus.
 
@@ -177,6 +240,13 @@ class Program:
             except (RuntimeError, LookupError):
                 continue
         return None
+
+    def activate(self, title="Tallyra"):
+        """Makes the program's window of that title the active one (see focus_window)."""
+        frame = wait_for(lambda: [a for a in children(self.app) if a.name == title], title)[0]
+        wait_for(lambda: focus_window(self.process.pid, title), "the window " + title)
+        wait_for(lambda: pyatspi.STATE_ACTIVE in states(frame), "the window %s active" % title)
+        return frame
 
     def __exit__(self, *exc):
         if self.process is not None and self.process.poll() is None:

@@ -84,21 +84,45 @@ TEST_F(DViewAccessibleTest, TheGridIsATableOfItsRowsWithTheCaptionsAsColumnHeade
   EXPECT_EQ(Read(), Texts);
   EXPECT_EQ(Headers(), (QStringList{"Name", "Size", "Kind"}));
   EXPECT_EQ(Table()->columnDescription(1), QStringLiteral("Size"));
-  // The headers come first among the children, then the cells row by row.
+  // The cells come first among the children, row by row, then the headers.
   EXPECT_EQ(face->childCount(), 3 * 4);
-  EXPECT_EQ(face->child(1)->role(), QAccessible::ColumnHeader);
+  EXPECT_EQ(face->child(9 + 1)->role(), QAccessible::ColumnHeader);
+  EXPECT_EQ(face->child(9 + 1)->text(QAccessible::Name), QStringLiteral("Size"));
+  EXPECT_EQ(face->indexOfChild(face->child(9 + 2)), 9 + 2);
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) {
       QAccessibleInterface* cell = Table()->cellAt(r, c);
       EXPECT_EQ(cell->role(), QAccessible::Cell);
-      EXPECT_EQ(face->indexOfChild(cell), 3 + r * 3 + c);
-      EXPECT_EQ(face->child(3 + r * 3 + c), cell);
+      EXPECT_EQ(face->indexOfChild(cell), r * 3 + c);
+      EXPECT_EQ(face->child(r * 3 + c), cell);
       EXPECT_EQ(cell->parent(), face);
       EXPECT_EQ(cell->tableCellInterface()->rowIndex(), r);
       EXPECT_EQ(cell->tableCellInterface()->columnIndex(), c);
     }
-  EXPECT_EQ(Table()->cellAt(3, 0), nullptr);
-  EXPECT_EQ(Table()->cellAt(0, 3), nullptr);
+}
+
+TEST_F(DViewAccessibleTest, EveryPlaceABridgeMayAskForAnswersWithAnObject) {
+  // Qt's AT-SPI bridge takes child number i as the cell (i / columns, i % columns) and reads
+  // the answer without checking it: no place may give nullptr, or the program falls.
+  QAccessibleInterface* face = Face();
+  for (int i = 0; i < face->childCount(); ++i) {
+    QAccessibleInterface* cell = Table()->cellAt(i / 3, i % 3);
+    ASSERT_NE(cell, nullptr) << i;
+    if (QAccessibleTableCellInterface* inside = cell->tableCellInterface()) {
+      EXPECT_EQ(inside->rowIndex(), i / 3);
+      EXPECT_EQ(inside->columnExtent(), 1);
+    } else {
+      EXPECT_EQ(cell->role(), QAccessible::ColumnHeader);
+    }
+  }
+  for (const auto& [row, column] :
+       std::vector<std::pair<int, int>>{{-1, 0}, {5, 0}, {0, 3}, {0, -1}}) {
+    QAccessibleInterface* outside = Table()->cellAt(row, column);
+    ASSERT_NE(outside, nullptr);
+    EXPECT_FALSE(outside->isValid());
+    ASSERT_NE(outside->tableCellInterface(), nullptr);
+    EXPECT_EQ(outside->tableCellInterface()->rowExtent(), 1);
+  }
 }
 
 struct TOrderCase {
@@ -176,8 +200,8 @@ TEST_F(DViewAccessibleTest, KeyboardMovesMakeTheCurrentCellTheFocusedChild) {
   Key(Qt::Key_Down); // the second
   const auto focus = events.Of(&View, QAccessible::Focus);
   ASSERT_EQ(focus.size(), 2u);
-  EXPECT_EQ(focus[0].Child, 3 + 0 * 3 + 0);
-  EXPECT_EQ(focus[1].Child, 3 + 1 * 3 + 0);
+  EXPECT_EQ(focus[0].Child, 0 * 3 + 0);
+  EXPECT_EQ(focus[1].Child, 1 * 3 + 0);
   EXPECT_EQ(focus[1].Name, QStringLiteral("a"));
   QAccessibleInterface* current = Table()->cellAt(1, 0);
   EXPECT_TRUE(current->state().focused);
@@ -190,7 +214,7 @@ TEST_F(DViewAccessibleTest, KeyboardMovesMakeTheCurrentCellTheFocusedChild) {
   Key(Qt::Key_Right, Qt::AltModifier);
   const auto moved = events.Of(&View, QAccessible::Focus);
   ASSERT_EQ(moved.size(), 1u);
-  EXPECT_EQ(moved[0].Child, 3 + 1 * 3 + 1);
+  EXPECT_EQ(moved[0].Child, 1 * 3 + 1);
   EXPECT_EQ(moved[0].Name, QStringLiteral("10 B"));
 }
 
