@@ -42,8 +42,8 @@ public:
       return {};
     if (Kind == QAccessible::Name)
       return FMap->FolderSummary(FFolder);
-    if (Kind == QAccessible::Description)
-      return FMap->FolderTip(FFolder);
+    if (Kind == QAccessible::Description) // the tip's lines as one, for speech
+      return FMap->FolderTip(FFolder).replace(QLatin1Char('\n'), QStringLiteral(", "));
     return {};
   }
 

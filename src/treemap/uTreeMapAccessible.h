@@ -3,7 +3,8 @@
 // The map for assistive tools: a list of the folders at the level of the selection (the
 // folder holding the selection and its other subfolders, largest first, as the map orders
 // them; without a selection the subfolders of the folder shown), each item named
-// "name, occupied bytes, share of the folder holding it" and described by the folder's tip.
+// "name, occupied bytes, share of the folder holding it" and described by the folder's tip
+// (its lines joined by commas, as they are spoken).
 // The selected folder is the focused item while the map has the focus, so a screen reader
 // speaks every folder the arrow keys move to. The map itself is described by where it
 // stands (its breadcrumb).

@@ -20,6 +20,19 @@ import pyatspi
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from atspi_harness import Program, children, find, press, states, wait_for  # noqa: E402
 
+# Orca itself, with the files it writes line by line, so that its debug output can be read
+# while it runs.
+LINE_BUFFERED_ORCA = """
+import builtins, runpy, sys
+plain_open = builtins.open
+def line_open(file, mode="r", buffering=-1, *args, **kwargs):
+    if "w" in mode and "b" not in mode and buffering == -1:
+        buffering = 1
+    return plain_open(file, mode, buffering, *args, **kwargs)
+builtins.open = line_open
+sys.argv[0] = "/usr/bin/orca"
+runpy.run_path("/usr/bin/orca", run_name="__main__")
+"""
 KEY_DOWN = 0xFF54
 KEY_RIGHT = 0xFF53
 
@@ -46,8 +59,8 @@ def main(program, debug_file):
                 file.write(content)
         with Program([program, root]) as run:
             orca_home = tempfile.mkdtemp(prefix="orca-prefs-")
-            orca = subprocess.Popen(["orca", "--replace", "--user-prefs", orca_home,
-                                     "--debug-file", debug_file])
+            orca = subprocess.Popen([sys.executable, "-c", LINE_BUFFERED_ORCA, "--replace",
+                                     "--user-prefs", orca_home, "--debug-file", debug_file])
             try:
                 wait_for(lambda: any(a.name == "orca" for a in
                                      children(pyatspi.Registry.getDesktop(0))), "Orca")
@@ -62,7 +75,6 @@ def main(program, debug_file):
                 key(KEY_DOWN)
                 first = table.queryTable().getAccessibleAt(0, 0)
                 wait_for(lambda: pyatspi.STATE_FOCUSED in states(first), "the first row current")
-                key(KEY_DOWN)
                 wait_for(lambda: any(".jpg" in line for line in spoken(debug_file)),
                          "Orca reading the row")
 
@@ -74,15 +86,16 @@ def main(program, debug_file):
                 key(KEY_RIGHT)
                 wait_for(lambda: any(pyatspi.STATE_FOCUSED in states(item)
                                      for item in children(the_map)), "a folder of the map focused")
-                # Orca writes its debug output in blocks: what it says of the next folder
-                # pushes out what it said of this one.
-                key(KEY_RIGHT)
                 wait_for(lambda: any("%" in line for line in spoken(debug_file)),
-                         "Orca reading a folder")
+                         "Orca reading the folder")
             finally:
                 # Orca writes the rest of its debug output when it ends.
                 orca.terminate()
-                orca.wait()
+                try:
+                    orca.wait(timeout=60)
+                except subprocess.TimeoutExpired:
+                    orca.kill()
+                    orca.wait()
                 shutil.rmtree(orca_home, ignore_errors=True)
         print("\n".join(spoken(debug_file)))
         return 0

@@ -9,7 +9,8 @@ no accessible name carries an access-key mark ("&"), every push button has a des
 and the Same Files table is empty. Then the Process... button is pressed through its
 accessible action, which starts the scan; once it has ended the Same Files table reports
 one group: its number and size on the first row, the paths of both copies as the window
-shows them, the captions as column headers. Exit status 0 when all holds, 1 otherwise.
+shows them, the captions as column headers, and every child of the table is where its
+extents say. Exit status 0 when all holds, 1 otherwise.
 """
 
 import os
@@ -95,6 +96,14 @@ def main(program):
             expected = sorted(shown(path) for path in copies)
             if paths != expected:
                 raise Failure("paths %r, expected %r" % (paths, expected))
+            # What a screen reader asks of each child of the table, the headers too.
+            grid = table.queryTable()
+            for index in range(table.childCount):
+                found, row, column = grid.getRowColumnExtentsAtIndex(index)[:3]
+                if found and (row, column) != (grid.getRowAtIndex(index), grid.getColumnAtIndex(index)):
+                    raise Failure("child %d is at %r by its extents" % (index, (row, column)))
+            if run.process.poll() is not None:
+                raise Failure("the program ended while the table was read")
             check_names(run.app)
         print("ok: Same Files read over AT-SPI:", rows)
         return 0

@@ -173,8 +173,9 @@ TEST_F(TreeMapKeysTest, ScreenReadersReadTheFoldersOfTheSelectionsLevel) {
   EXPECT_EQ(list->child(1)->text(QAccessible::Name),
             QStringLiteral("music, ") + SizeToText(102400, ofDisplay) + QStringLiteral(", 10 %"));
   EXPECT_EQ(list->child(2)->role(), QAccessible::ListItem);
-  EXPECT_TRUE(
-      list->child(0)->text(QAccessible::Description).startsWith(QStringLiteral("/m/pics/\n")));
+  EXPECT_TRUE(list->child(0)
+                  ->text(QAccessible::Description)
+                  .startsWith(QStringLiteral("/m/pics/, Size: ")));
   EXPECT_TRUE(list->child(0)->state().expandable);
   EXPECT_FALSE(list->child(1)->state().expandable);
   EXPECT_EQ(list->indexOfChild(list->child(3)), 3);
