@@ -10,6 +10,10 @@
 #include <QAccessibleWidget>
 #include <QKeySequence>
 #include <QPointer>
+#include <QTabBar>
+#include <QToolButton>
+
+#include <vector>
 
 namespace tallyra {
 
@@ -121,6 +125,126 @@ public:
   }
 };
 
+// One page tab of a tab list; it holds only its place in the list.
+class TPageTabAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+  TPageTabAccessible(QTabBar* Tabs, int Index) : FTabs(Tabs), FIndex(Index) {}
+
+  void* interface_cast(QAccessible::InterfaceType Type) override {
+    return Type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                : nullptr;
+  }
+  [[nodiscard]] bool isValid() const override { return FTabs && FIndex < FTabs->count(); }
+  [[nodiscard]] QObject* object() const override { return nullptr; }
+  [[nodiscard]] QWindow* window() const override {
+    return FTabs ? FTabs->window()->windowHandle() : nullptr;
+  }
+  [[nodiscard]] QAccessibleInterface* parent() const override {
+    return FTabs ? QAccessible::queryAccessibleInterface(FTabs) : nullptr;
+  }
+  [[nodiscard]] QAccessibleInterface* child(int) const override { return nullptr; }
+  [[nodiscard]] int childCount() const override { return 0; }
+  [[nodiscard]] int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  [[nodiscard]] QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  [[nodiscard]] QAccessible::Role role() const override { return QAccessible::PageTab; }
+  void setText(QAccessible::Text, const QString&) override {}
+  [[nodiscard]] QString text(QAccessible::Text Kind) const override {
+    if (!isValid())
+      return {};
+    if (Kind == QAccessible::Name)
+      return AccessibleCaption(FTabs->tabText(FIndex));
+    if (Kind == QAccessible::Description)
+      return FTabs->tabToolTip(FIndex);
+    return {};
+  }
+  [[nodiscard]] QRect rect() const override {
+    if (!isValid())
+      return {};
+    const QRect local = FTabs->tabRect(FIndex);
+    return QRect(FTabs->mapToGlobal(local.topLeft()), local.size());
+  }
+  [[nodiscard]] QAccessible::State state() const override {
+    QAccessible::State state;
+    if (!isValid()) {
+      state.invalid = true;
+      return state;
+    }
+    state.selectable = true;
+    state.focusable = true;
+    state.selected = FTabs->currentIndex() == FIndex;
+    state.focused = state.selected && FTabs->hasFocus();
+    state.disabled = !FTabs->isTabEnabled(FIndex);
+    state.invisible = !FTabs->isTabVisible(FIndex);
+    return state;
+  }
+
+  [[nodiscard]] QStringList actionNames() const override {
+    return isValid() && FTabs->isTabEnabled(FIndex) ? QStringList{pressAction()} : QStringList();
+  }
+  void doAction(const QString& Name) override {
+    if (Name == pressAction() && isValid())
+      FTabs->setCurrentIndex(FIndex);
+  }
+  [[nodiscard]] QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+  QPointer<QTabBar> FTabs;
+  int FIndex;
+};
+
+// A tab list named by its accessible name where it has one (Qt's own takes the caption of the
+// page shown, so a reader would hear "Same Files, Same Files"); its children are the tabs,
+// then the arrow buttons shown when the captions do not fit.
+class TPageTabsAccessible : public QAccessibleWidget {
+public:
+  explicit TPageTabsAccessible(QTabBar* Tabs) : QAccessibleWidget(Tabs, QAccessible::PageTabList) {}
+  ~TPageTabsAccessible() override {
+    for (const QAccessible::Id id : FTabs)
+      QAccessible::deleteAccessibleInterface(id);
+  }
+  TPageTabsAccessible(const TPageTabsAccessible&) = delete;
+  TPageTabsAccessible& operator=(const TPageTabsAccessible&) = delete;
+
+  [[nodiscard]] QTabBar* Tabs() const { return static_cast<QTabBar*>(object()); }
+
+  [[nodiscard]] QString text(QAccessible::Text Kind) const override {
+    if (Kind == QAccessible::Name && widget()->accessibleName().isEmpty())
+      return AccessibleCaption(Tabs()->tabText(Tabs()->currentIndex()));
+    return QAccessibleWidget::text(Kind);
+  }
+  [[nodiscard]] int childCount() const override {
+    return Tabs()->count() + static_cast<int>(Arrows().size());
+  }
+  [[nodiscard]] QAccessibleInterface* child(int Index) const override {
+    const int tabs = Tabs()->count();
+    if (Index < 0)
+      return nullptr;
+    if (Index < tabs) {
+      while (static_cast<int>(FTabs.size()) <= Index)
+        FTabs.push_back(QAccessible::registerAccessibleInterface(
+            new TPageTabAccessible(Tabs(), static_cast<int>(FTabs.size()))));
+      return QAccessible::accessibleInterface(FTabs[static_cast<std::size_t>(Index)]);
+    }
+    const QList<QToolButton*> arrows = Arrows();
+    return Index - tabs < arrows.size()
+               ? QAccessible::queryAccessibleInterface(arrows[Index - tabs])
+               : nullptr;
+  }
+  [[nodiscard]] int indexOfChild(const QAccessibleInterface* Child) const override {
+    for (int i = 0; i < childCount(); ++i)
+      if (child(i) == Child)
+        return i;
+    return -1;
+  }
+
+private:
+  [[nodiscard]] QList<QToolButton*> Arrows() const {
+    return Tabs()->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly);
+  }
+
+  mutable std::vector<QAccessible::Id> FTabs;
+};
+
 // Marks some captions draw before their text to show where a control belongs ("|- Read"
 // stands under the toggle above it).
 bool IsDrawingMark(QChar Character) {
@@ -154,6 +278,8 @@ QAccessibleInterface* ControlsAccessibleFactory(const QString& ClassName, QObjec
     return new TDButtonAccessible(button);
   if (auto* label = qobject_cast<TDLabel*>(Object))
     return new TDLabelAccessible(label);
+  if (auto* tabs = qobject_cast<QTabBar*>(Object))
+    return new TPageTabsAccessible(tabs);
   if (auto* form = qobject_cast<TDForm*>(Object); form != nullptr && form->isWindow())
     return new TDFormAccessible(form);
   return nullptr;

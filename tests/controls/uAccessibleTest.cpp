@@ -6,6 +6,7 @@
 
 #include <QAccessibleActionInterface>
 #include <QCoreApplication>
+#include <QTabBar>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,31 @@ TEST_F(AccessibleControlsTest, ALabelIsStaticTextNamedByItsCaptionAndTellsWhenIt
   const auto changes = events.Of(&label, QAccessible::NameChanged);
   ASSERT_EQ(changes.size(), 1u);
   EXPECT_EQ(changes[0].Name, QStringLiteral("3"));
+}
+
+TEST_F(AccessibleControlsTest, ATabListIsNamedByItsOwnNameAndItsTabsChangeThePage) {
+  QTabBar tabs;
+  tabs.addTab(QStringLiteral("&Same Files"));
+  tabs.addTab(QStringLiteral("Logs"));
+  QAccessibleInterface* list = Of(&tabs);
+  EXPECT_EQ(list->role(), QAccessible::PageTabList);
+  // Without a name of its own it is named after the page shown, as Qt does.
+  EXPECT_EQ(list->text(QAccessible::Name), QStringLiteral("Same Files"));
+  tabs.setAccessibleName(QStringLiteral("Pages"));
+  EXPECT_EQ(list->text(QAccessible::Name), QStringLiteral("Pages"));
+  ASSERT_GE(list->childCount(), 2);
+  QAccessibleInterface* logs = list->child(1);
+  EXPECT_EQ(logs->role(), QAccessible::PageTab);
+  EXPECT_EQ(logs->text(QAccessible::Name), QStringLiteral("Logs"));
+  EXPECT_EQ(list->indexOfChild(logs), 1);
+  EXPECT_EQ(logs->parent(), list);
+  EXPECT_TRUE(list->child(0)->state().selected);
+  EXPECT_FALSE(logs->state().selected);
+  logs->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(tabs.currentIndex(), 1);
+  EXPECT_TRUE(logs->state().selected);
+  tabs.removeTab(1);
+  EXPECT_FALSE(logs->isValid());
 }
 
 } // namespace

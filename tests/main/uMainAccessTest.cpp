@@ -127,6 +127,7 @@ TEST_F(MainAccess, ListsAreNamedAfterTheirPagesAndTogglesTellTheirState) {
   EXPECT_EQ(name(Window->MemoAD), QStringLiteral("Paths"));
   EXPECT_EQ(name(Window->EditOldName), QStringLiteral("Old Name"));
   EXPECT_EQ(name(Window->ButtonStart), QStringLiteral("Process..."));
+  EXPECT_EQ(name(Window->PageControl1->tabBar()), QStringLiteral("Pages"));
   QAccessibleInterface* subfolders =
       QAccessible::queryAccessibleInterface(Window->ButtonSubfolders);
   EXPECT_TRUE(subfolders->state().checkable);
