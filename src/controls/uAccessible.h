@@ -2,8 +2,8 @@
 
 // What screen readers and other assistive tools see of the program's own controls, through
 // Qt's accessibility (AT-SPI on the Linux desktop): the forms as windows, the drawn push and
-// toggle buttons, the drawn labels and the grid (uDViewAccessible). Qt's own widgets (edits, check boxes, combo
-// boxes, tabs) keep Qt's interfaces.
+// toggle buttons, the drawn labels and the grid (uDViewAccessible). Qt's own widgets (edits, check
+// boxes, combo boxes, tabs) keep Qt's interfaces.
 //
 // Callers may rely on: a name never carries the access-key marks of a caption ("&P&rocess..."
 // is "Process..."); a description is the control's tool tip; a toggle button tells whether it

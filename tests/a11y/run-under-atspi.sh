@@ -61,6 +61,8 @@ unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS WAYLAND_DISPLAY XAUTHORITY
 export DISPLAY=":$number"
 export QT_QPA_PLATFORM=xcb
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+# The test scripts are run from the source tree, which gets no compiled copies of them.
+export PYTHONDONTWRITEBYTECODE=1
 
 case "$1" in
 *.py) set -- "$ATSPI_PYTHON" "$@" ;;
