@@ -16,7 +16,8 @@
 # Warm (the default), the tree is read once before the rounds. With --cold the page cache
 # is dropped before every run of every tool; that needs root, and without it the script
 # says so and measures warm. TALLYRA_BENCH_TOOLS (a list, tallyra first) and
-# TALLYRA_BENCH_ROUNDS choose fewer tools or rounds.
+# TALLYRA_BENCH_ROUNDS choose fewer tools or rounds; the tool "previous" runs the
+# tallyra-scan binary that TALLYRA_BENCH_PREVIOUS names (an earlier build) beside the peers.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 COLD=0
@@ -58,6 +59,8 @@ read -r -a TOOLS <<<"${TALLYRA_BENCH_TOOLS:-tallyra jdupes fdupes rmlint rdfind}
 tool_command() { # TOOL DIR: sets CMD
   case "$1" in
   tallyra) CMD=("$SCAN" --format fdupes --no-access --no-read --no-progress "$2") ;;
+  # An earlier build, to see that no tree got slower: TALLYRA_BENCH_PREVIOUS names its binary.
+  previous) CMD=("$TALLYRA_BENCH_PREVIOUS" --format fdupes --no-access --no-read --no-progress "$2") ;;
   jdupes) CMD=(jdupes -r -q "$2") ;;
   # Like tallyra-scan and jdupes: no empty files as duplicates, a hard-linked file once.
   fdupes) CMD=(fdupes -r -n -q "$2") ;;
@@ -107,7 +110,7 @@ PY
     done
   done
   fastest=$(for tool in "${TOOLS[@]}"; do
-    [ "$tool" = tallyra ] || echo "${best[$tool]%% *}"
+    [ "$tool" = tallyra ] || [ "$tool" = previous ] || echo "${best[$tool]%% *}"
   done | sort -g | head -1)
   fastest=${fastest:-${best[tallyra]%% *}}
   for tool in "${TOOLS[@]}"; do

@@ -484,9 +484,10 @@ QString TfAbout::CellText(int Column, int Row) const {
     // Whole seconds, to the nearest one.
     return MsToText(static_cast<std::int64_t>(CurrentRunTime()) + 500, tdDays, 0, ofDisplay);
   case 2:
-    // The earlier runs as read at start; the options file's timed saves add the current run
-    // to RunTime, which "Now Run Time" already shows.
-    return MsToText(static_cast<std::int64_t>(RunTimeAtStart), tdDays, 3, ofDisplay);
+    // The earlier runs as read at start and this one so far (the options file's timed saves
+    // add the current run to RunTime, so that is not taken).
+    return MsToText(static_cast<std::int64_t>(RunTimeAtStart + CurrentRunTime()), tdDays, 3,
+                    ofDisplay);
   case 3:
     return NumToText(static_cast<std::int64_t>(ReadCount), 0, ofDisplay);
   case 4:
@@ -514,6 +515,9 @@ void TfAbout::Timer1Timer() {
   if (second != FLastRefreshSecond) {
     FLastRefreshSecond = second;
     RefreshSysInfo();
+    // The run times go on.
+    if (ViewInfo == 1)
+      DViewAbout->Invalidate();
   }
   if (FMouseSeen) {
     auto* random = QRandomGenerator::global();

@@ -14,6 +14,7 @@
 #include "text/uInputFormat.h"
 #include "text/uOutputFormat.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QColorDialog>
@@ -22,8 +23,12 @@
 #include <QFont>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QScreen>
 
 #include <algorithm>
@@ -75,16 +80,40 @@ QString IdentifierOf(const QString& Name) {
 struct TColorName {
   std::int32_t Value;
   const char* Name;
+  const char* Readable = nullptr; // as a user reads it (translated when shown)
 };
 constexpr std::array<TColorName, 20> ColorNames{{
-    {0x000000, "clBlack"},       {0x000080, "clMaroon"},     {0x008000, "clGreen"},
-    {0x008080, "clOlive"},       {0x800000, "clNavy"},       {0x800080, "clPurple"},
-    {0x808000, "clTeal"},        {0x808080, "clGray"},       {0xC0C0C0, "clSilver"},
-    {0x0000FF, "clRed"},         {0x00FF00, "clLime"},       {0x00FFFF, "clYellow"},
-    {0xFF0000, "clBlue"},        {0xFF00FF, "clFuchsia"},    {0xFFFF00, "clAqua"},
-    {0xFFFFFF, "clWhite"},       {-16777201, "clBtnFace"},   {-16777211, "clWindow"},
-    {-16777208, "clWindowText"}, {-16777203, "clHighlight"},
+    {0x000000, "clBlack", "Black"},
+    {0x000080, "clMaroon", "Maroon"},
+    {0x008000, "clGreen", "Green"},
+    {0x008080, "clOlive", "Olive"},
+    {0x800000, "clNavy", "Navy Blue"},
+    {0x800080, "clPurple", "Purple"},
+    {0x808000, "clTeal", "Teal"},
+    {0x808080, "clGray", "Grey"},
+    {0xC0C0C0, "clSilver", "Silver"},
+    {0x0000FF, "clRed", "Red"},
+    {0x00FF00, "clLime", "Lime"},
+    {0x00FFFF, "clYellow", "Yellow"},
+    {0xFF0000, "clBlue", "Blue"},
+    {0xFF00FF, "clFuchsia", "Fuchsia"},
+    {0xFFFF00, "clAqua", "Aqua"},
+    {0xFFFFFF, "clWhite", "White"},
+    {-16777201, "clBtnFace", "Button Face (System)"},
+    {-16777211, "clWindow", "Window (System)"},
+    {-16777208, "clWindowText", "Window Text (System)"},
+    {-16777203, "clHighlight", "Highlight (System)"},
 }};
+
+// A small square of the colour, for the colour editors.
+QIcon ColorSwatch(std::int32_t Value) {
+  QPixmap swatch(14, 14);
+  swatch.fill(StoredColorToQColor(Value));
+  QPainter frame(&swatch);
+  frame.setPen(QColor(96, 96, 96));
+  frame.drawRect(0, 0, 13, 13);
+  return QIcon(swatch);
+}
 
 // Reads Text as the number of a vsSpin, vsFloat or vsTime option into Param (a fresh list of
 // parser messages, the user's separators); Messages gets the reader's messages (empty when
@@ -149,7 +178,7 @@ QString ValueText(const TOption& Option, const TParam& Param) {
   case vsTime:
     return MsToText(Param.Num, tdDays, -3, ofDisplay);
   case vsColor:
-    return ColorValueToText(Param.Num);
+    return ReadableColorText(Param.Num);
   default:
     return Param.Str;
   }
@@ -188,13 +217,31 @@ QString ColorValueToText(std::int32_t Value) {
       .toUpper();
 }
 
+QString ReadableColorText(std::int32_t Value) {
+  for (const TColorName& known : ColorNames)
+    if (known.Value == Value)
+      return Translate(QString::fromLatin1(known.Readable));
+  // Stored as blue, green, red; read as the web writes it: red, green, blue.
+  const QColor colour = StoredColorToQColor(Value);
+  return colour.name(QColor::HexRgb).toUpper();
+}
+
 std::optional<std::int32_t> TextToColorValue(const QString& Text) {
   const QString text = Text.trimmed();
   for (const TColorName& known : ColorNames)
-    if (text.compare(QLatin1String(known.Name), Qt::CaseInsensitive) == 0)
+    if (text.compare(QLatin1String(known.Name), Qt::CaseInsensitive) == 0 ||
+        text.compare(QLatin1String(known.Readable), Qt::CaseInsensitive) == 0 ||
+        text.compare(Translate(QString::fromLatin1(known.Readable)), Qt::CaseInsensitive) == 0)
       return known.Value;
   bool ok = false;
   qlonglong value = 0;
+  if (text.startsWith(QLatin1Char('#')) && text.size() == 7) {
+    const uint rgb = text.mid(1).toUInt(&ok, 16);
+    if (!ok)
+      return std::nullopt;
+    // "#RRGGBB" is stored as blue, green, red.
+    return static_cast<std::int32_t>(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
+  }
   if (text.startsWith(QLatin1Char('$')))
     value = text.mid(1).toLongLong(&ok, 16);
   else if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
@@ -204,6 +251,16 @@ std::optional<std::int32_t> TextToColorValue(const QString& Text) {
   if (!ok || value < INT32_MIN || value > static_cast<qlonglong>(UINT32_MAX))
     return std::nullopt;
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+}
+
+void SetColorSwatch(QLineEdit& Editor, std::int32_t Value) {
+  QAction* swatch = Editor.findChild<QAction*>(QStringLiteral("ColorSwatch"));
+  if (swatch == nullptr) {
+    swatch = Editor.addAction(QIcon(), QLineEdit::LeadingPosition);
+    swatch->setObjectName(QStringLiteral("ColorSwatch"));
+  }
+  swatch->setIcon(ColorSwatch(Value));
+  swatch->setData(Value);
 }
 
 // --- TfOptions ---
@@ -254,8 +311,13 @@ TfOptions::TfOptions(const QString& Caption, std::span<const TOption> Options,
   ButtonCancel->setToolTip(QStringLiteral("Close and keep the values in use"));
   ButtonApply->setToolTip(QStringLiteral("Use the values shown"));
   BuildRows();
-  if (MainIni != nullptr)
+  // The place is remembered; the size is always the one the rows need (every options dialog
+  // shares the stored bounds, and a smaller one would be left mostly empty).
+  if (MainIni != nullptr) {
+    const QSize content = size();
     RWFormPos(*MainIni, *this, false);
+    resize(content);
+  }
   SetAllEditors(FParams);
   UpdateApply();
   FDoOnChange = true;
@@ -289,7 +351,12 @@ void TfOptions::BuildRows() {
       row.Label->installEventFilter(this);
       x += row.Label->width() + 8;
     }
-    const int width = std::max(start + 274 - x - (HasValueButton(option.Typ) ? 20 : 0), 40);
+    int width = std::max(start + 274 - x - (HasValueButton(option.Typ) ? 20 : 0), 40);
+    // A colour's name whole, beside its swatch.
+    if (option.Typ == vsColor)
+      width = std::max(width,
+                       fontMetrics().horizontalAdvance(ReadableColorText(option.Default)) +
+                           fontMetrics().horizontalAdvance(QStringLiteral("Window Text")) / 2 + 48);
     int height = 24;
     switch (option.Typ) {
     case vsCheck: {
@@ -430,6 +497,8 @@ void TfOptions::SetEditor(int Index, const TParam& Param) {
     break;
   default:
     static_cast<QLineEdit*>(editor)->setText(ValueText(option, Param));
+    if (option.Typ == vsColor)
+      SetColorSwatch(*static_cast<QLineEdit*>(editor), Param.Num);
     break;
   }
   FDoOnChange = doOnChange;
@@ -482,7 +551,8 @@ bool TfOptions::ReadEditor(int Index, TParam& Param) {
       MarkError(Index, true, QStringLiteral("\"%1\" is no colour name or number").arg(text));
       return take(option.Default);
     }
-    MarkError(Index, false, DefaultPrefix() + ColorValueToText(option.Default));
+    MarkError(Index, false, DefaultPrefix() + ReadableColorText(option.Default));
+    SetColorSwatch(*static_cast<QLineEdit*>(editor), *colour);
     return take(*colour);
   }
   default:
@@ -590,6 +660,23 @@ void TfOptions::ValueButton(int Index) {
   }
   SetEditor(Index, value);
   UpdateApply();
+}
+
+void TfOptions::FitButtons() {
+  int buttonWidth = ButtonWidth;
+  for (const TDButton* button : {ButtonOk, ButtonCancel, ButtonApply})
+    buttonWidth = std::max(
+        buttonWidth, button->fontMetrics().horizontalAdvance(StripAccessKeys(button->text())) + 24);
+  const int clientWidth = std::max(width(), 3 * (buttonWidth + 8) + 8);
+  resize(clientWidth, height());
+  const int buttonsTop = ButtonApply->y();
+  ButtonApply->setGeometry(clientWidth - 8 - buttonWidth, buttonsTop, buttonWidth, ButtonHeight);
+  ButtonCancel->setGeometry(clientWidth - 2 * (8 + buttonWidth), buttonsTop, buttonWidth,
+                            ButtonHeight);
+  ButtonOk->setGeometry(clientWidth - 3 * (8 + buttonWidth), buttonsTop, buttonWidth, ButtonHeight);
+  Bevel2->resize(clientWidth - 16, 2);
+  Bevel1->resize(clientWidth - 16, 2);
+  ComboBoxTemplate->resize(clientWidth - 8 - 80, 24);
 }
 
 bool TfOptions::ShowModal() {
@@ -742,6 +829,7 @@ bool OptionsDialog(const QString& Caption, std::span<const TOption> Options,
   TfOptions dialog(Caption, Options, Params, std::move(OnChange), ActiveForm());
   // Translated before anything sees it: the user, or a runner that answers in its place.
   TranslateForm(&dialog);
+  dialog.FitButtons();
   if (Runner())
     return Runner()(dialog);
   return dialog.ShowModal();

@@ -27,6 +27,7 @@ class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
+class QLineEdit;
 class QWidget;
 
 namespace tallyra {
@@ -51,6 +52,13 @@ struct TOptionsLayout {
 // a decimal number; nothing for any other text.
 [[nodiscard]] QString ColorValueToText(std::int32_t Value);
 [[nodiscard]] std::optional<std::int32_t> TextToColorValue(const QString& Text);
+// A colour as the options dialog shows it: its readable name (translated: "Button Face
+// (System)", "White" ...) when it has one, else "#RRGGBB". TextToColorValue reads it back,
+// and the names of ColorValueToText too.
+[[nodiscard]] QString ReadableColorText(std::int32_t Value);
+// Puts a swatch of the colour at the front of a colour editor (its action "ColorSwatch", whose
+// data is the value).
+void SetColorSwatch(QLineEdit& Editor, std::int32_t Value);
 
 class TfOptions : public TDForm {
   Q_OBJECT
@@ -67,9 +75,7 @@ public:
     TDButton* Value = nullptr;   // "..."
     TDButton* Default = nullptr; // "<<"
   };
-  [[nodiscard]] const TRow& Row(int Index) const {
-    return FRows[static_cast<std::size_t>(Index)];
-  }
+  [[nodiscard]] const TRow& Row(int Index) const { return FRows[static_cast<std::size_t>(Index)]; }
   [[nodiscard]] const TOptionsLayout& Layout() const { return FLayout; }
 
   // Reads the editor of option Index into Param (validating it, setting its hint and
@@ -92,6 +98,9 @@ public:
   TDButton* ButtonCancel = nullptr;
   TDButton* ButtonApply = nullptr;
 
+  // After the translation: OK, Cancel and Apply as wide as their captions need (the dialog
+  // grows with them when it must).
+  void FitButtons();
   // Shows the dialog modally; true when OK closed it.
   bool ShowModal();
 

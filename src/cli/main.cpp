@@ -6,10 +6,10 @@
 #include "ProjectVersion.h"
 #include "cli/uScanActions.h"
 #include "cli/uScanOptions.h"
-#include "cli/uScanReport.h"
 #include "cli/uTerminalView.h"
 #include "log/uMsg.h"
 #include "scan/uEngine.h"
+#include "scan/uScanReport.h"
 
 #include <QCoreApplication>
 

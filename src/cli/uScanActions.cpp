@@ -1,7 +1,7 @@
 #include "cli/uScanActions.h"
 
-#include "cli/uScanReport.h"
 #include "fileops/uReclaim.h"
+#include "scan/uScanReport.h"
 #include "storage/uSysIO.h"
 #include "text/uOutputFormat.h"
 

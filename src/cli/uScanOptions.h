@@ -8,6 +8,7 @@
 #include "fileops/uReclaim.h"
 #include "model/uScanFilter.h"
 #include "model/uScanModel.h"
+#include "scan/uScanReport.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,8 +17,6 @@
 #include <vector>
 
 namespace tallyra {
-
-enum class TOutputKind { Text, Json, Csv, Fdupes };
 
 struct TScanOptions {
   TScanFlags Flags;           // defaults of the options file

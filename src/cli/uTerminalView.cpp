@@ -1,6 +1,6 @@
 #include "cli/uTerminalView.h"
 
-#include "cli/uScanReport.h"
+#include "scan/uScanReport.h"
 
 #include <cstdio>
 

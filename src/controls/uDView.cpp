@@ -341,21 +341,28 @@ void TDView::FilterAndSort() {
   FFilterApplied = FTextFilter && !FTextFilter->IsEmpty();
   if (FAllRowCount == 0) {
     FFilteredRowCount = 0;
-    return;
-  }
-  if (!FTextFilter || FTextFilter->IsEmpty()) {
+  } else if (!FFilterApplied && !FOnShowRow) {
     FFilteredRowCount = FAllRowCount;
     for (int i = 0; i < FAllRowCount; ++i)
       FRowOrder[static_cast<std::size_t>(i)] = i;
   } else {
     FFilteredRowCount = 0;
-    for (int row = 0; row < FAllRowCount; ++row)
-      for (int column = 0; column < FColumnCount; ++column)
-        if (FTextFilter->Accept(GetData(column, row))) {
-          FRowOrder[static_cast<std::size_t>(FFilteredRowCount++)] = row;
-          break;
-        }
+    for (int row = 0; row < FAllRowCount; ++row) {
+      if (FOnShowRow && !FOnShowRow(row))
+        continue;
+      bool accepted = !FFilterApplied;
+      for (int column = 0; column < FColumnCount && !accepted; ++column)
+        accepted = FTextFilter->Accept(GetData(column, row));
+      if (accepted)
+        FRowOrder[static_cast<std::size_t>(FFilteredRowCount++)] = row;
+    }
   }
+  SortShownRows();
+  if (FOnOrdered)
+    FOnOrdered(*this);
+}
+
+void TDView::SortShownRows() {
   if (FFilteredRowCount <= 1)
     return;
   // A descending key is a reversed stable ascending sort; each reversal also turns the
@@ -414,10 +421,14 @@ void TDView::UpdateColumnWidths() {
   for (TColumn& column : FColumns) {
     const int share = width() / std::max(FColumnCount, 1);
     column.RealWidth = RoundZoomed(column.Width != 0 ? column.Width : share, zoom);
-    if (column.Visible) {
+    if (column.Visible)
       sum += column.RealWidth;
-      last = &column;
-    }
+  }
+  // The last one shown, which need not be the last one added.
+  for (std::size_t position = FColumnOrder.size(); position-- > 0 && last == nullptr;) {
+    const auto index = static_cast<std::size_t>(FColumnOrder[position]);
+    if (index < FColumns.size() && FColumns[index].Visible)
+      last = &FColumns[index];
   }
   // The last column takes the width the others leave (a vertical bar's room is kept, so
   // that rows arriving later never bring a horizontal bar).

@@ -184,8 +184,20 @@ public:
                    const std::vector<std::uint8_t>& Orders);
   // The view's filter, created on first use; its changes re-filter the view.
   [[nodiscard]] TTextFilter& TextFilter();
-  // Rebuilds the shown order: filter, then the sort keys.
+  // Rebuilds the shown order: the owner's row filter and the text filter, then the sort keys;
+  // then OnOrdered.
   void FilterAndSort();
+  // Whether the text filter hid rows in the last FilterAndSort (the owner's filter aside).
+  [[nodiscard]] bool TextFilterApplied() const { return FFilterApplied; }
+  // The owner's own filter: a row index for which it answers false is not shown, whatever
+  // the text filter says. Empty: every row may show. The owner calls DataChanged after its
+  // answers changed.
+  void SetOnShowRow(std::function<bool(int RowIndex)> Handler) { FOnShowRow = std::move(Handler); }
+  // Told at the end of every FilterAndSort, when the shown order is final; the handler may
+  // rearrange the first FilteredRowCount entries of RowOrder (never add or drop one).
+  void SetOnOrdered(std::function<void(TDView& Sender)> Handler) {
+    FOnOrdered = std::move(Handler);
+  }
   // Opens the find dialog on the view's filter (Ctrl+F). The view makes one dialog and shows
   // it again later, so its list of earlier patterns lives as long as the view.
   void OpenFindDialog();
@@ -274,6 +286,8 @@ private:
   // The Width (zoom 1, at least 3) of a column drawn DrawnWidth pixels wide at this zoom.
   [[nodiscard]] int FitWidth(int DrawnWidth) const;
   void SortByTexts(int ColIndex);
+  // The sort keys applied to the shown rows.
+  void SortShownRows();
   void FollowOwnerRowCount();
   // Left edge of a column position in content pixels (the sum of the visible widths before).
   [[nodiscard]] int ColumnLeft(int Position) const;
@@ -332,6 +346,8 @@ private:
   TOnColumnClick FOnColumnClick;
   TOnCellClick FOnCellClick;
   TOnDblClick FOnDblClick;
+  std::function<bool(int)> FOnShowRow;
+  std::function<void(TDView&)> FOnOrdered;
   QPainter* FCanvas = nullptr;
 
   // Mouse and type-ahead state.

@@ -292,7 +292,7 @@ TReclaimOutcome ReclaimSelection(TEngine& Engine, const TKeepRules& Rules,
   const TDlgButton answer =
       plan.Steps.size() == 1
           ? Confirmation(one, DlgButtons({mbYes, mbNo}),
-                         {PathToText(Engine.SameRows[plan.Steps[0].Row].FileName)})
+                         {PathToEditText(Engine.SameRows[plan.Steps[0].Row].FileName)})
           : Confirmation(several, DlgButtons({mbYes, mbNo}),
                          {NumToText(static_cast<std::int64_t>(plan.Steps.size()), 0, ofDisplay),
                           SizeToText(plan.Bytes, ofDisplay),
@@ -308,7 +308,7 @@ TReclaimOutcome ReclaimSelection(TEngine& Engine, const TKeepRules& Rules,
       continue;
     }
     ++outcome.LeftAlone;
-    MainLogAdd(PathToText(Engine.SameRows[step.Row].FileName) + QStringLiteral(": ") +
+    MainLogAdd(PathToEditText(Engine.SameRows[step.Row].FileName) + QStringLiteral(": ") +
                    result.Reason,
                mlWarning);
   }

@@ -10,6 +10,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <dirent.h>
@@ -17,6 +18,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace tallyra {
@@ -35,7 +37,7 @@ TDeleteAnswer AskDelete(const std::string& Path, bool& NoMoreQuestions,
                         const QString& Question = QStringLiteral("Delete %1.")) {
   if (NoMoreQuestions)
     return TDeleteAnswer::Delete;
-  switch (Confirmation(Question, DeleteButtons, {PathToText(Path)})) {
+  switch (Confirmation(Question, DeleteButtons, {PathToEditText(Path)})) {
   case mbYesToAll:
     NoMoreQuestions = true;
     return TDeleteAnswer::Delete;
@@ -73,17 +75,17 @@ TDeleteAnswer AskDelete(const std::string& Path, bool& NoMoreQuestions,
   switch (result.Refusal) {
   case TReplaceRefusal::CopyChanged:
     if (result.Error != 0)
-      IOError(PathToText(row.FileName), static_cast<std::uint32_t>(result.Error));
+      IOError(PathToEditText(row.FileName), static_cast<std::uint32_t>(result.Error));
     else
       Warning(QStringLiteral("%1 was not deleted: it changed after the scan."),
-              {PathToText(row.FileName)});
+              {PathToEditText(row.FileName)});
     break;
   case TReplaceRefusal::SystemError:
-    IOError(PathToText(row.FileName), static_cast<std::uint32_t>(result.Error));
+    IOError(PathToEditText(row.FileName), static_cast<std::uint32_t>(result.Error));
     break;
   default:
     Warning(QStringLiteral("%1 was not deleted: no other copy is left as the scan saw it."),
-            {PathToText(row.FileName)});
+            {PathToEditText(row.FileName)});
     break;
   }
   return false;
@@ -99,7 +101,7 @@ TDeleteAnswer AskDelete(const std::string& Path, bool& NoMoreQuestions,
     error = Entry.Stat(Info);
   if (error == 0)
     return true;
-  IOError(PathToText(Path),
+  IOError(PathToEditText(Path),
           static_cast<std::uint32_t>(error == ChangedSinceListed ? ENOENT : error));
   return false;
 }
@@ -109,7 +111,8 @@ TDeleteAnswer AskDelete(const std::string& Path, bool& NoMoreQuestions,
 [[nodiscard]] bool StillEmptyFile(const std::string& Path, const struct stat& Info) {
   if (S_ISREG(Info.st_mode) && Info.st_size == 0)
     return true;
-  Warning(QStringLiteral("%1 was not deleted: it is no longer an empty file."), {PathToText(Path)});
+  Warning(QStringLiteral("%1 was not deleted: it is no longer an empty file."),
+          {PathToEditText(Path)});
   return false;
 }
 
@@ -128,9 +131,9 @@ TDeleteAnswer AskDelete(const std::string& Path, bool& NoMoreQuestions,
     return true;
   if (error == ChangedSinceListed)
     Warning(QStringLiteral("%1 was not deleted: it is no longer an empty file."),
-            {PathToText(Path)});
+            {PathToEditText(Path)});
   else
-    IOError(PathToText(Path), static_cast<std::uint32_t>(error));
+    IOError(PathToEditText(Path), static_cast<std::uint32_t>(error));
   return false;
 }
 
@@ -139,9 +142,9 @@ TDeleteAnswer AskDelete(const std::string& Path, bool& NoMoreQuestions,
   if (!ReachEmptyFile(Roots, Path, entry))
     return false;
   if (MainLogEnabled(mlDebug))
-    MainLogAdd(QStringLiteral("Delete ") + PathToText(Path), mlDebug);
+    MainLogAdd(QStringLiteral("Delete ") + PathToEditText(Path), mlDebug);
   if (const int error = entry.Unlink(); error != 0) {
-    IOError(PathToText(Path), static_cast<std::uint32_t>(error));
+    IOError(PathToEditText(Path), static_cast<std::uint32_t>(error));
     return false;
   }
   return true;
@@ -155,7 +158,7 @@ TDeleteAnswer AskDelete(const std::string& Path, bool& NoMoreQuestions,
   const TTrashResult trashed = MoveToTrashAt(entry);
   if (!trashed.Ok)
     Warning(QStringLiteral("%1 was not moved to the trash: %2"),
-            {PathToText(Path), trashed.Reason});
+            {PathToEditText(Path), trashed.Reason});
   return trashed.Ok;
 }
 
@@ -168,30 +171,51 @@ TDeleteAnswer AskDelete(const std::string& Path, bool& NoMoreQuestions,
     return false;
   RunActHook("act", Path);
   if (MainLogEnabled(mlDebug))
-    MainLogAdd(QStringLiteral("Delete folder ") + PathToText(Path), mlDebug);
+    MainLogAdd(QStringLiteral("Delete folder ") + PathToEditText(Path), mlDebug);
   const int error = entry.RemoveFolder();
   if (error == 0)
     return true;
   if (error == ENOTEMPTY || error == EEXIST)
     Warning(QStringLiteral("%1 was not deleted: the folder is no longer empty."),
-            {PathToText(Path)});
+            {PathToEditText(Path)});
   else
-    IOError(PathToText(Path), static_cast<std::uint32_t>(error));
+    IOError(PathToEditText(Path), static_cast<std::uint32_t>(error));
   return false;
 }
 
 using TDeleteOne = bool (*)(const std::vector<TScanRoot>&, const std::string&);
 
+// The cluster size of the search path that holds Path.
+std::uint32_t ClusterSizeOfPath(const TEngine& Engine, const std::string& Path) {
+  const std::int32_t root = RootOfPath(Engine.ScanRoots, Path);
+  return root >= 0 ? Engine.ScanRoots[static_cast<std::size_t>(root)].ClusterSize
+                   : Engine.ScanClusterSize;
+}
+
 // The Delete key on one of the two lists of empty entries.
 TDeleteOutcome DeleteListed(TEngine& Engine, TFileNames& Entries, std::int32_t& Count,
                             std::uint32_t& DeletedCounter, const TSelected& Selected,
-                            TDeleteOne DeleteOne,
-                            const QString& Question = QStringLiteral("Delete %1.")) {
+                            TDeleteOne DeleteOne, bool Folders, const QString& Question,
+                            const QString& ManyQuestion) {
   TDeleteOutcome outcome;
   if (Engine.RunState != rsIdle)
     return outcome;
   std::vector<bool> gone(static_cast<std::size_t>(Count), false);
   bool noMoreQuestions = false;
+  // One question for all the marked entries, when there are several.
+  if (!ManyQuestion.isEmpty()) {
+    std::int64_t marked = 0;
+    for (std::int32_t i = 0; i < Count; ++i)
+      marked += Selected(i) ? 1 : 0;
+    if (marked > 1) {
+      if (Confirmation(ManyQuestion, DlgButtons({mbYes, mbNo}), {QString::number(marked)}) !=
+          mbYes) {
+        outcome.Cancelled = true;
+        return outcome;
+      }
+      noMoreQuestions = true;
+    }
+  }
   for (std::int32_t i = 0; i < Count; ++i) {
     if (!Selected(i))
       continue;
@@ -204,6 +228,10 @@ TDeleteOutcome DeleteListed(TEngine& Engine, TFileNames& Entries, std::int32_t& 
     if (answer == TDeleteAnswer::Delete && DeleteOne(Engine.ScanRoots, path)) {
       gone[static_cast<std::size_t>(i)] = true;
       ++outcome.Deleted;
+      if (Folders)
+        CountFolderGone(Engine, path, ClusterSizeOfPath(Engine, path));
+      else
+        CountFileGone(Engine, path, 0, ClusterSizeOfPath(Engine, path));
     }
   }
   if (outcome.Deleted == 0)
@@ -258,16 +286,16 @@ TDeleteOutcome DeleteListed(TEngine& Engine, TFileNames& Entries, std::int32_t& 
 [[nodiscard]] bool RenameInFolder(int Folder, const std::string& FolderPath,
                                   const std::string& From, const std::string& To) {
   if (MainLogEnabled(mlDebug))
-    MainLogAdd(QStringLiteral("Rename ") + PathToText(FolderPath + From) + QStringLiteral(" to ") +
-                   PathToText(FolderPath + To),
+    MainLogAdd(QStringLiteral("Rename ") + PathToEditText(FolderPath + From) +
+                   QStringLiteral(" to ") + PathToEditText(FolderPath + To),
                mlDebug);
   for (;;) {
     const int error = RenameAtNoReplace(Folder, From, Folder, To);
     if (error == 0)
       return true;
     if (!ErrorRetry(ErrorCodeToStr(static_cast<std::uint32_t>(error)) + QLatin1Char('\n') +
-                    PathToText(FolderPath + From) + QLatin1Char('\n') +
-                    PathToText(FolderPath + To)))
+                    PathToEditText(FolderPath + From) + QLatin1Char('\n') +
+                    PathToEditText(FolderPath + To)))
       return false;
   }
 }
@@ -278,7 +306,7 @@ bool RenameThroughTemporaryAt(const TEntryAt& Entry, const std::string& NewName)
   std::string temporary;
   for (int attempt = 0;; ++attempt) {
     if (attempt == 100) {
-      IOError(PathToText(Entry.Path()), EEXIST);
+      IOError(PathToEditText(Entry.Path()), EEXIST);
       return false;
     }
     temporary = ".tallyra-rename-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
@@ -293,7 +321,7 @@ bool RenameThroughTemporaryAt(const TEntryAt& Entry, const std::string& NewName)
     return true;
   if (!RenameInFolder(Entry.Parent(), folder, temporary, Entry.Name()))
     Error(QStringLiteral("%1 could not be renamed back and is now named %2."),
-          {PathToText(Entry.Path()), PathToText(folder + temporary)});
+          {PathToEditText(Entry.Path()), PathToEditText(folder + temporary)});
   return false;
 }
 
@@ -302,7 +330,7 @@ bool RenameToName(const std::vector<TScanRoot>& Roots, const std::string& OldPat
                   const std::string& NewName) {
   if (!ValidFileName(NewName)) {
     Warning(QStringLiteral("%1 was not renamed: %2 is not a valid file name."),
-            {PathToText(OldPath), PathToText(NewName)});
+            {PathToEditText(OldPath), PathToEditText(NewName)});
     return false;
   }
   const std::string newPath = ExtractFilePath(OldPath) + NewName;
@@ -320,7 +348,7 @@ bool RenameToName(const std::vector<TScanRoot>& Roots, const std::string& OldPat
         SameLettersOtherCase(entry.Name(), NewName) && !HasEntryNamed(entry.Parent(), NewName))
       return RenameThroughTemporaryAt(entry, NewName);
     Warning(QStringLiteral("%1 was not renamed: %2 exists already."),
-            {PathToText(OldPath), PathToText(newPath)});
+            {PathToEditText(OldPath), PathToEditText(newPath)});
     return false;
   }
   RunActHook("act", OldPath);
@@ -345,7 +373,8 @@ TRunState AwaitAnswer(TEngine& Engine, TRenameUi& Ui) {
 }
 
 // The loop over the selected bad names; the number of files renamed.
-std::int32_t RenameSelected(TEngine& Engine, TRenameUi& Ui) {
+std::int32_t RenameSelected(TEngine& Engine, TRenameUi& Ui,
+                            std::vector<std::pair<std::string, std::string>>& Renamed) {
   std::int32_t renamed = 0;
   for (std::int32_t i = 0; i < Engine.BadNameCount; ++i) {
     // The close query may also run inside a question of the file helpers.
@@ -356,9 +385,9 @@ std::int32_t RenameSelected(TEngine& Engine, TRenameUi& Ui) {
     const std::string old = Engine.BadNames[static_cast<std::size_t>(i)];
     const std::string oldName = ExtractFileName(old);
     const std::string proposal = ExtractFileName(Engine.ProposeName(old));
-    const QString proposalText = PathToText(proposal);
+    const QString proposalText = PathToEditText(proposal);
     Ui.MarkBadName(i);
-    Ui.ShowNames(PathToText(oldName), proposalText);
+    Ui.ShowNames(PathToEditText(oldName), proposalText);
     const TRunState answer = AwaitAnswer(Engine, Ui);
     if (answer == rsRenameStop)
       break;
@@ -366,11 +395,13 @@ std::int32_t RenameSelected(TEngine& Engine, TRenameUi& Ui) {
       continue;
     // A name shown unchanged keeps its exact bytes, also those that are not UTF-8.
     const QString text = Ui.NewNameText();
-    const std::string newName = text == proposalText          ? proposal
-                                : text == PathToText(oldName) ? oldName
-                                                              : text.toUtf8().toStdString();
-    if (RenameToName(Engine.ScanRoots, old, newName))
+    const std::string newName = text == proposalText              ? proposal
+                                : text == PathToEditText(oldName) ? oldName
+                                                                  : text.toUtf8().toStdString();
+    if (RenameToName(Engine.ScanRoots, old, newName)) {
       ++renamed;
+      Renamed.emplace_back(old, ExtractFilePath(old) + newName);
+    }
   }
   return renamed;
 }
@@ -384,11 +415,75 @@ std::uint32_t ClusterSizeOf(const TEngine& Engine, const TSame& Row) {
              : Engine.ScanClusterSize;
 }
 
+namespace {
+
+// The Sort Folders row whose folder holds Path, or nullptr.
+TFolder* FolderRowOf(TEngine& Engine, const std::string& Path) {
+  for (std::int32_t i = 0; i < Engine.FolderRowCount; ++i) {
+    TFolder& row = Engine.FolderRows[static_cast<std::size_t>(i)];
+    if (Path.size() > row.Folder.size() && Path.compare(0, row.Folder.size(), row.Folder) == 0)
+      return &row;
+  }
+  return nullptr;
+}
+
+void EraseBadName(TEngine& Engine, const std::string& Path) {
+  const auto begin = Engine.BadNames.begin();
+  const auto end = begin + Engine.BadNameCount;
+  const auto found = std::find(begin, end, Path);
+  if (found == end)
+    return;
+  std::move(found + 1, end, found);
+  --Engine.BadNameCount;
+  Engine.BadNames[static_cast<std::size_t>(Engine.BadNameCount)].clear();
+}
+
+} // namespace
+
+void CountFileGone(TEngine& Engine, const std::string& Path, std::int64_t Size,
+                   std::uint32_t ClusterSize) {
+  const std::int64_t clusters = Size > 0 ? (Size - 1) / ClusterSize + 1 : 0;
+  Engine.FileCount = std::max<std::int64_t>(Engine.FileCount - 1, 0);
+  Engine.TotalSize = std::max<std::int64_t>(Engine.TotalSize - Size, 0);
+  Engine.TotalClusters = std::max<std::int64_t>(Engine.TotalClusters - clusters, 0);
+  if (TFolder* row = FolderRowOf(Engine, Path)) {
+    row->Size = std::max<std::int64_t>(row->Size - Size, 0);
+    row->Sectors = std::max<std::int64_t>(row->Sectors - clusters * ClusterSize, 0);
+  }
+  EraseBadName(Engine, Path);
+}
+
+void CountFolderGone(TEngine& Engine, const std::string& Path, std::uint32_t ClusterSize) {
+  Engine.FolderCount = std::max<std::int64_t>(Engine.FolderCount - 1, 0);
+  for (std::int32_t i = 0; i < Engine.FolderRowCount; ++i) {
+    auto& rows = Engine.FolderRows;
+    if (rows[static_cast<std::size_t>(i)].Folder != Path)
+      continue;
+    rows.erase(rows.begin() + i);
+    --Engine.FolderRowCount;
+    return;
+  }
+  if (TFolder* row = FolderRowOf(Engine, Path))
+    row->Sectors = std::max<std::int64_t>(row->Sectors - ClusterSize, 0);
+}
+
+void CountFileRenamed(TEngine& Engine, const std::string& OldPath, const std::string& NewPath) {
+  EraseBadName(Engine, OldPath);
+  for (std::int32_t i = 0; i < Engine.SameRows.Count(); ++i)
+    if (TSame& row = Engine.SameRows[i]; row.FileName == OldPath)
+      row.FileName = NewPath;
+  for (std::int32_t i = 0; i < Engine.EmptyFileCount; ++i)
+    if (std::string& path = Engine.EmptyFiles[static_cast<std::size_t>(i)]; path == OldPath)
+      path = NewPath;
+}
+
 void CountCopyGone(TEngine& Engine, TSame& Row, bool NameRemoved) {
   Row.Deleted = true;
   --Engine.GroupSizes[static_cast<std::size_t>(Row.Group)];
-  if (NameRemoved)
+  if (NameRemoved) {
     ++Engine.SameFilesDeleted;
+    CountFileGone(Engine, Row.FileName, Row.ScanSize, ClusterSizeOf(Engine, Row));
+  }
   --Engine.SameFileTotal;
   // The space the copies hold shrinks with them (every file of a group has one size).
   if (Row.ScanSize > 0) {
@@ -423,19 +518,23 @@ TDeleteOutcome DeleteSameFiles(TEngine& Engine, const TSelected& Selected) {
   return outcome;
 }
 
-TDeleteOutcome DeleteEmptyFiles(TEngine& Engine, const TSelected& Selected) {
+TDeleteOutcome DeleteEmptyFiles(TEngine& Engine, const TSelected& Selected, bool OneQuestion) {
   return DeleteListed(Engine, Engine.EmptyFiles, Engine.EmptyFileCount, Engine.EmptyFilesDeleted,
-                      Selected, DeleteEmptyFile);
+                      Selected, DeleteEmptyFile, false, QStringLiteral("Delete %1."),
+                      OneQuestion ? QStringLiteral("Delete these %1 empty files.") : QString());
 }
 
-TDeleteOutcome TrashEmptyFiles(TEngine& Engine, const TSelected& Selected) {
+TDeleteOutcome TrashEmptyFiles(TEngine& Engine, const TSelected& Selected, bool OneQuestion) {
   return DeleteListed(Engine, Engine.EmptyFiles, Engine.EmptyFileCount, Engine.EmptyFilesDeleted,
-                      Selected, TrashEmptyFile, QStringLiteral("Move %1 to the trash."));
+                      Selected, TrashEmptyFile, false, QStringLiteral("Move %1 to the trash."),
+                      OneQuestion ? QStringLiteral("Move these %1 empty files to the trash.")
+                                  : QString());
 }
 
-TDeleteOutcome DeleteEmptyDirs(TEngine& Engine, const TSelected& Selected) {
+TDeleteOutcome DeleteEmptyDirs(TEngine& Engine, const TSelected& Selected, bool OneQuestion) {
   return DeleteListed(Engine, Engine.EmptyDirs, Engine.EmptyDirCount, Engine.EmptyDirsDeleted,
-                      Selected, DeleteEmptyFolder);
+                      Selected, DeleteEmptyFolder, true, QStringLiteral("Delete %1."),
+                      OneQuestion ? QStringLiteral("Delete these %1 empty folders.") : QString());
 }
 
 bool RenameBadName(const std::vector<TScanRoot>& Roots, const std::string& OldPath,
@@ -457,13 +556,21 @@ std::int32_t RunRename(TEngine& Engine, TRenameUi& Ui) {
     return 0;
   Engine.RunState = rsRenameWait;
   std::int32_t renamed = 0;
+  // The lists are changed once the loop is over: it walks the bad names by their index.
+  std::vector<std::pair<std::string, std::string>> names;
+  const auto update = [&Engine, &names] {
+    for (const auto& [from, to] : names)
+      CountFileRenamed(Engine, from, to);
+  };
   try {
     Ui.InitButtons();
-    renamed = RenameSelected(Engine, Ui);
+    renamed = RenameSelected(Engine, Ui, names);
   } catch (...) {
+    update();
     EndRename(Engine, Ui);
     throw;
   }
+  update();
   EndRename(Engine, Ui);
   return renamed;
 }

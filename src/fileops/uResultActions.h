@@ -7,6 +7,7 @@
 //
 // Callers may rely on: nothing runs unless RunState is rsIdle (renaming: it starts from
 // rsIdle and always ends in rsIdle); the last not-deleted file of a group is never offered;
+// every file deleted or renamed leaves the lists and figures of the model that counted it;
 // a file is deleted only while it still has the size and modification time the scan saw and
 // another not-deleted member of its group still exists unchanged; an empty file or folder
 // is deleted only while it is still empty; a rename never replaces another existing file.
@@ -33,6 +34,17 @@ struct TDeleteOutcome {
 // SameFileTotal, SameClusters and SameSpace; NameRemoved (deleted or trashed, not replaced by a
 // link) also counts it in SameFilesDeleted.
 void CountCopyGone(TEngine& Engine, TSame& Row, bool NameRemoved);
+// A file of Size bytes at Path, in clusters of ClusterSize, is gone by name (deleted or
+// trashed): the file count, total size and clusters of the Stat page and the Sort Folders row
+// that held it shrink, and it leaves the bad names.
+void CountFileGone(TEngine& Engine, const std::string& Path, std::int64_t Size,
+                   std::uint32_t ClusterSize);
+// An empty folder at Path is gone: the folder count shrinks, its own Sort Folders row goes,
+// or else the row of the folder that held it loses the folder's cluster.
+void CountFolderGone(TEngine& Engine, const std::string& Path, std::uint32_t ClusterSize);
+// OldPath was renamed to NewPath: the Same Files and Empty Files lists name it anew, and it
+// leaves the bad names.
+void CountFileRenamed(TEngine& Engine, const std::string& OldPath, const std::string& NewPath);
 // The cluster size of the search path a row was found under.
 [[nodiscard]] std::uint32_t ClusterSizeOf(const TEngine& Engine, const TSame& Row);
 
@@ -51,14 +63,18 @@ TDeleteOutcome DeleteSameFiles(TEngine& Engine, const TSelected& Selected);
 // EmptyFiles), Yes to All honoured; deletes an entry only while it is still an empty
 // regular file (a warning names it otherwise); removes deleted entries from EmptyFiles,
 // keeping the order of the others (the caller refills its list from the model), and adds
-// them to EmptyFilesDeleted.
-TDeleteOutcome DeleteEmptyFiles(TEngine& Engine, const TSelected& Selected);
+// them to EmptyFilesDeleted. With OneQuestion, several selected entries are asked about once
+// ("Delete these %1 empty files.", Yes / No) instead of one by one.
+TDeleteOutcome DeleteEmptyFiles(TEngine& Engine, const TSelected& Selected,
+                                bool OneQuestion = false);
 // The same, but each entry goes to the trash ("Move %1 to the trash."); a move the trash
 // refuses gets a warning with its reason.
-TDeleteOutcome TrashEmptyFiles(TEngine& Engine, const TSelected& Selected);
+TDeleteOutcome TrashEmptyFiles(TEngine& Engine, const TSelected& Selected,
+                               bool OneQuestion = false);
 // The same for the Empty Dirs list (EmptyDirs, EmptyDirsDeleted); a folder is removed by
 // rmdir, so only while it is still empty and never through a symbolic link.
-TDeleteOutcome DeleteEmptyDirs(TEngine& Engine, const TSelected& Selected);
+TDeleteOutcome DeleteEmptyDirs(TEngine& Engine, const TSelected& Selected,
+                               bool OneQuestion = false);
 
 // Renames OldPath, reached from its search path among Roots, to the same folder with the
 // file name NewName (text as typed by the user).
@@ -99,7 +115,8 @@ public:
 };
 
 // The "Start..." button: walks the selected bad names, waiting for Rename / Rename All /
-// Skip / Skip All (stop) on each; ends in rsIdle with both names cleared. Returns the number
+// Skip / Skip All (stop) on each; ends in rsIdle with both names cleared. Every file renamed
+// leaves BadNames and is named anew in the other lists (CountFileRenamed). Returns the number
 // of files renamed.
 std::int32_t RunRename(TEngine& Engine, TRenameUi& Ui);
 

@@ -8,7 +8,7 @@ namespace tallyra {
 
 QString FolderReportLine(const TFolder& Folder) {
   // A folder cut short by Stop holds at least what was counted.
-  return PathToText(Folder.Folder) + QStringLiteral(" (") +
+  return PathToEditText(Folder.Folder) + QStringLiteral(" (") +
          (Folder.Partial ? QStringLiteral("\u2265 ") : QString()) +
          SizeToText(Folder.Sectors, ofDisplay) + QLatin1Char(')');
 }

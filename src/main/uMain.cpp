@@ -14,9 +14,11 @@
 #include "i18n/uDictionary.h"
 #include "log/uMsg.h"
 #include "main/uDesktopActions.h"
+#include "main/uFilterBar.h"
 #include "main/uFolderReport.h"
 #include "main/uMainAccess.h"
 #include "main/uMainViews.h"
+#include "main/uPreviewPane.h"
 #include "main/uReclaimOptions.h"
 #include "sound/uSounds.h"
 #include "storage/uDIniFile.h"
@@ -54,6 +56,7 @@
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -157,9 +160,22 @@ TfMain::TfMain(QWidget* Parent) : TDForm(Parent) {
   BuildBottomPanel();
   BuildMenus();
   BuildRowActions();
+  BuildFilterBars();
   SetHints();
   MakeMainWindowAccessible(*this);
   FormCreate();
+  // The run statistics of the Options page are current whenever it is shown.
+  connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+    if (TabSheetOP->isVisible())
+      ShowStatistics();
+  });
+  auto* statisticsTimer = new QTimer(this);
+  statisticsTimer->setObjectName(QStringLiteral("StatisticsTimer"));
+  connect(statisticsTimer, &QTimer::timeout, this, [this] {
+    if (TabSheetOP->isVisible())
+      ShowStatistics();
+  });
+  statisticsTimer->start(1000);
 }
 
 TfMain::~TfMain() {
@@ -294,6 +310,20 @@ void TfMain::BuildBottomPanel() {
   auto* elapsed = new QLabel(QStringLiteral("Elapsed Time"), BottomPanel);
   elapsed->setObjectName(QStringLiteral("LabelET"));
   NewScanPanel(BottomPanel, TScanLabel::PanelNET, QStringLiteral("PanelNET"), {});
+  PanelProgress = NewPanel(BottomPanel, QStringLiteral("PanelProgress"), {}, taLeftJustify);
+  LabelPartial = new QLabel(
+      QStringLiteral("The scan was stopped before its end: the results on every page are partial."),
+      this);
+  LabelPartial->setObjectName(QStringLiteral("LabelPartial"));
+  LabelPartial->setAutoFillBackground(true);
+  LabelPartial->setIndent(6);
+  {
+    QPalette colours = LabelPartial->palette();
+    colours.setColor(QPalette::Window, QColor(255, 236, 179));
+    colours.setColor(QPalette::WindowText, QColor(102, 60, 0));
+    LabelPartial->setPalette(colours);
+  }
+  LabelPartial->hide();
   ButtonStart =
       NewButton(BottomPanel, QStringLiteral("ButtonStart"), QStringLiteral("&P&rocess..."), {});
   ButtonStart->setDefault(true);
@@ -324,6 +354,7 @@ void TfMain::LayoutBottomPanel() {
   EditSD->setGeometry(right + 152, 4, w - right - 156, 24);
   BottomPanel->findChild<QLabel*>(QStringLiteral("LabelET"))->setGeometry(right, 36, 84, 24);
   ScanLabels[static_cast<std::size_t>(TScanLabel::PanelNET)]->setGeometry(right + 88, 36, 120, 24);
+  PanelProgress->setGeometry(right, 63, w - right - 4, 22);
   int x = right;
   for (TDButton* button : {ButtonStart, ButtonPause, ButtonStop, ButtonClear, ButtonClose}) {
     // Room for "Process..." and "Continue" beside their pictures.
@@ -411,8 +442,19 @@ void TfMain::AddColumns() {
   DViewS->AddColumns({column(DViewS, QStringLiteral("Group"), count, 48, taLeftJustify),
                       column(DViewS, QStringLiteral("Size"), size, 56, taRightJustify),
                       {QStringLiteral("File Name"), 416, taLeftJustify}});
+  // The ticks come last among the columns (older settings keep theirs) but show first.
+  DViewS->AddColumn(QString(), std::max(DViewS->RowHeight() + 6, 24), taCenter, false, true);
+  DViewS->MoveColumn(SameTickColumn, 0);
+  DViewS->SetTickColumn(SameTickColumn, [this](int Row) {
+    if (FEngine->RunState != rsIdle)
+      return;
+    SetSameTicked(Row, !SameTicked(Row));
+    SameTicksChanged();
+  });
   DViewBadNames->AddColumns({{QStringLiteral("Old Name"), 256, taLeftJustify},
                              {QStringLiteral("New Names"), 256, taLeftJustify}});
+  ListBoxEF->AddColumn(QStringLiteral("Empty File"), 600);
+  ListBoxED->AddColumn(QStringLiteral("Empty Folder"), 600);
 }
 
 // --- FormCreate and the window's own events ---
@@ -520,7 +562,7 @@ void TfMain::resizeEvent(QResizeEvent* Event) {
   TDForm::resizeEvent(Event);
   if (!PageControl1)
     return;
-  PageControl1->setGeometry(0, 0, width(), height() - BottomPanelHeight);
+  LayoutPages();
   LayoutBottomPanel();
   FormResize();
 }
@@ -539,24 +581,16 @@ bool TfMain::eventFilter(QObject* Watched, QEvent* Event) {
       return true;
     }
   }
-  if (Event->type() == QEvent::MouseButtonDblClick)
-    for (TDMemo* memo : {ListBoxEF, ListBoxED})
-      if (memo != nullptr && Watched == memo->viewport()) {
-        const auto* click = static_cast<QMouseEvent*>(Event);
-        OpenRow(*memo, memo->cursorForPosition(click->position().toPoint()).blockNumber());
-        return true;
-      }
-  if ((Watched == ListBoxEF || Watched == ListBoxED) && Event->type() == QEvent::KeyPress) {
-    auto* key = static_cast<QKeyEvent*>(Event);
-    int code = key->key();
-    if (Watched == ListBoxEF)
-      ListBoxEFKeyDown(code, key->modifiers());
-    else
-      ListBoxEDKeyDown(code, key->modifiers());
-    if (code == 0)
-      return true;
-  }
   return TDForm::eventFilter(Watched, Event);
+}
+
+void TfMain::LayoutPages() {
+  constexpr int noteHeight = 24;
+  const bool note = LabelPartial != nullptr && LabelPartial->isVisibleTo(this);
+  const int pagesHeight = height() - BottomPanelHeight - (note ? noteHeight : 0);
+  if (LabelPartial != nullptr)
+    LabelPartial->setGeometry(0, pagesHeight, width(), noteHeight);
+  PageControl1->setGeometry(0, 0, width(), pagesHeight);
 }
 
 void TfMain::FormResize() {
@@ -568,6 +602,19 @@ void TfMain::FormResize() {
        std::initializer_list<QWidget*>{DViewS, DViewSortFolders, ListBoxEF, ListBoxED, TreeMap}) {
     control->resize(page.width() - control->x(), page.height() - control->y());
   }
+  LayoutSameFilesBar();
+  // The preview takes a third of the Same Files page beside the list.
+  if (PreviewPane->isVisibleTo(TabSheetSF)) {
+    const int previewWidth = std::max(page.width() / 3, 220);
+    DViewS->resize(std::max(page.width() - DViewS->x() - previewWidth - 4, 100), DViewS->height());
+    PreviewPane->setGeometry(DViewS->x() + DViewS->width() + 4, SameListTop,
+                             page.width() - DViewS->x() - DViewS->width() - 4,
+                             page.height() - SameListTop);
+  }
+  for (const TListBar& entry : FListBars)
+    if (entry.Bar->isVisibleTo(entry.Bar->parentWidget()) &&
+        entry.View->parentWidget()->layout() == nullptr)
+      entry.Bar->resize(entry.View->width(), TFilterBar::BarHeight);
   // The Names page: the rename rows stay at the bottom, the list takes the height left and
   // the name boxes the width left of the buttons.
   const int renameTop = std::max(page.height() - 62, DViewBadNames->y() + 40);
@@ -600,6 +647,7 @@ void TfMain::InitButtons() {
   ButtonStop->SetEnabled(state == rsRunning || state == rsPaused);
   ButtonClear->SetEnabled(state == rsIdle);
   ButtonStartRename->SetEnabled(state == rsIdle && FEngine->BadNameCount > 0);
+  ButtonDeleteTicked->SetEnabled(state == rsIdle && !PanelTicked->Caption().isEmpty());
   for (TDButton* button : {ButtonRename, ButtonRenameAll, ButtonSkip, ButtonSkipAll})
     button->SetEnabled(state == rsRenameWait);
   const bool paused = state == rsPaused;
@@ -628,7 +676,7 @@ void TfMain::ButtonStartClick() {
   for (const std::string& path : paths) {
     struct stat info {};
     if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-      missing << PathToText(path);
+      missing << PathToEditText(path);
   }
   if (paths.empty()) {
     Warning(QStringLiteral("The search path list is empty. Add a folder to scan."));
@@ -643,7 +691,12 @@ void TfMain::ButtonStartClick() {
     RefreshMap(true);
     // Copies are compared once the folders have been walked: the list stays empty until then.
     DViewS->SetEmptyText(Translate(QStringLiteral("Looking for files with the same content...")));
+    FSameTicks.clear();
+    FCopiesFolder.clear();
+    SameTicksChanged();
+    ShowPartial(false);
     FEngine->StartScan();
+    ShowPartial(FEngine->Partial);
     RefreshMap();
     DViewS->SetEmptyText(
         Translate(QStringLiteral("No two files with the same content were found.")));
@@ -676,6 +729,7 @@ void TfMain::ScanOutOfMemory() {
   }
   // Each step may fail again while memory is short; the window stays open whatever fails.
   try {
+    ShowPartial(true);
     FEngine->AddLog(QStringLiteral("Out of memory - the scan stopped; its results are partial"));
     RefreshMap();
   } catch (const std::bad_alloc&) {
@@ -699,7 +753,12 @@ void TfMain::ButtonStopClick() {
 
 void TfMain::ButtonClearClick() {
   RefreshMap(true);
+  FCopiesFolder.clear();
   FEngine->ClearResults();
+  FSameTicks.clear();
+  SameTicksChanged();
+  ShowPartial(false);
+  ShowProgress();
   DViewS->SetEmptyText(Translate(QStringLiteral("Add a folder and press Process...")));
 }
 
@@ -814,14 +873,18 @@ void TfMain::RWOptions(bool Save) {
   check("TraceAllPairs", CheckBoxTrace);
   check("OneFileSystem", CheckBoxOneFileSystem);
   RWReclaimOptions(ini, Save);
-  for (TResultView* view : {DViewS, DViewSortFolders, DViewCluster, DViewBadNames, DViewLogs})
+  for (TResultView* view :
+       {DViewS, DViewSortFolders, DViewCluster, DViewBadNames, DViewLogs, ListBoxEF, ListBoxED})
     view->Serialize(ini, Save);
 }
 
 void TfMain::ShowStatistics() {
   PanelRunCount->SetCaption(NumToText(std::int64_t{RunCount}, 0, ofDisplay));
   PanelProcessCount->SetCaption(NumToText(std::int64_t{FEngine->ProcessCount}, 0, ofDisplay));
-  PanelRunTime->SetCaption(MsToText(static_cast<std::int64_t>(RunTime), tdLong, 3, ofDisplay));
+  // The earlier runs and this one so far: RunTime itself is brought up to date only when the
+  // options file is written.
+  PanelRunTime->SetCaption(
+      MsToText(static_cast<std::int64_t>(RunTimeAtStart + CurrentRunTime()), tdLong, 3, ofDisplay));
   PanelProcessTime->SetCaption(MsToText(FEngine->ProcessTime, tdLong, 3, ofDisplay));
   PanelNSFD->SetCaption(NumToText(std::int64_t{FEngine->SameFilesDeleted}, 0, ofDisplay));
   PanelNEFD->SetCaption(NumToText(std::int64_t{FEngine->EmptyFilesDeleted}, 0, ofDisplay));
@@ -830,6 +893,29 @@ void TfMain::ShowStatistics() {
 
 void TfMain::Initi() {
   FEngine->Initi();
+}
+
+void TfMain::ResultsChanged() {
+  RefreshMap();
+  ShowStatistics();
+  const auto refresh = [](TResultView* View, std::int32_t Count) {
+    View->SetRowCount(Count);
+    View->DataChanged();
+  };
+  refresh(DViewS, FEngine->SameRows.Count());
+  refresh(DViewSortFolders, FEngine->FolderRowCount);
+  // The marks of the bad names stand for rows that may have moved up.
+  if (DViewBadNames->RowCount() != FEngine->BadNameCount)
+    DViewBadNames->DeselectAll();
+  refresh(DViewBadNames, FEngine->BadNameCount);
+  ScanLabels[static_cast<std::size_t>(TScanLabel::PanelSort)]->SetCaption(
+      NumToText(std::int64_t{FEngine->FolderRowCount}, 0, ofDisplay));
+  RefillList(TScanMemo::ListBoxEF);
+  RefillList(TScanMemo::ListBoxED);
+  InitButtons();
+  SameTicksChanged();
+  UpdatePreview();
+  Initi();
 }
 
 } // namespace tallyra

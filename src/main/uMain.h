@@ -22,6 +22,7 @@
 #include "fileops/uResultActions.h"
 #include "model/uScanView.h"
 #include "scan/uEngine.h"
+#include "scan/uScanReport.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -50,6 +51,9 @@ class TDButton;
 class TDEdit;
 class TDLabel;
 class TDMemo;
+class TDView;
+class TFilterBar;
+class TPreviewPane;
 class TResultView;
 class TTreeMap;
 
@@ -82,11 +86,45 @@ public:
   // The map's context menu on Folder: open it, copy its path, scan it, show its copies,
   // export the picture.
   void MapMenu(std::uint32_t Folder, const QPoint& At);
-  // "Select by Rule...": asks for a keep rule, marks every copy it lets go and offers to
-  // reclaim them all in one confirmation.
+  // "Select by Rule...": asks for a keep rule and ticks every copy it lets go, unticks the
+  // rest; nothing is done until the user presses Delete Ticked (or Delete).
   void ButtonSelectByRuleClick();
-  // The Same Files list and the statistics after copies were reclaimed.
-  void SameFilesChanged();
+  // "Delete Ticked...": reclaims the ticked copies shown, as the Delete key does.
+  void ButtonDeleteTickedClick();
+  // The ticks of the Same Files list, by row index: marks of their own, kept apart from the
+  // selection, so that a click elsewhere loses none.
+  [[nodiscard]] bool SameTicked(int Row) const;
+  void SetSameTicked(int Row, bool Value);
+  // The ticks of the rows shown, by row index (SameRows.Count() entries).
+  [[nodiscard]] std::vector<std::uint8_t> ShownTicks() const;
+  // "Keep This Copy": Row unticked, every other shown row of its group ticked.
+  void KeepThisCopy(int Row);
+  // The bar over a result list that says which rows a filter shows (nullptr for a list
+  // without one); it is shown while a filter hides rows.
+  [[nodiscard]] TFilterBar* FilterBarOf(const TDView& View) const;
+  // Shows, fills or hides the filter bar of View after its rows were filtered.
+  void UpdateFilterBar(TDView& View);
+  // The filter bar's "Show All": every filter of View ends.
+  void ClearFilters(TDView& View);
+  // "Show Its Copies": the Same Files list shows only the groups with a file in Folder (a
+  // path ending in "/"); an empty Folder shows every group again.
+  void ShowCopiesIn(const std::string& Folder);
+  [[nodiscard]] const std::string& CopiesFolder() const { return FCopiesFolder; }
+  // "Export...": the Same Files groups (those left after deleting) to a file the user
+  // chooses, written as the headless scanner writes them (SameFilesReport). True when
+  // written.
+  bool ExportSameFiles(TOutputKind Kind);
+  // The preview of the Same Files list's current row, while Preview is down.
+  TPreviewPane* PreviewPane = nullptr;
+  void UpdatePreview();
+  // The count of ticked copies and their size, the Delete Ticked button and the list.
+  void SameTicksChanged();
+  // The Same Files list's tick column (a column index) and where the list begins.
+  static constexpr int SameTickColumn = 3;
+  static constexpr int SameListTop = 62;
+  // After files were deleted, trashed, linked or renamed: every list, count, figure and the
+  // map show the model as it is now.
+  void ResultsChanged();
   void ListBoxEFKeyDown(int& Key, Qt::KeyboardModifiers Shift);
   void ListBoxEDKeyDown(int& Key, Qt::KeyboardModifiers Shift);
   void ButtonStartRenameClick();
@@ -135,6 +173,9 @@ public:
   [[nodiscard]] QString StaticClusterText() const override;
   [[nodiscard]] TFileNames SearchPathLines() const override;
   [[nodiscard]] QStringList TypeMaskLines() const override;
+  // Paths in captions, edits and Logs lines as the path list writes them: every byte that is
+  // not UTF-8 as \xHH, so that two names never look alike and each can be typed back.
+  [[nodiscard]] QString PathText(const std::string& Path) const override;
   void SetCaption(TScanLabel Label, const QString& Caption) override;
   void SetColor(TScanLabel Label, TColor Color) override;
   void SetEditText(TScanEdit Edit, const QString& Text) override;
@@ -174,18 +215,23 @@ public:
            *ButtonGlobalOptions = nullptr, *ButtonSounds = nullptr, *ButtonAbout = nullptr,
            *ButtonSelectByRule = nullptr, *ButtonMoreOptions = nullptr, *ButtonSubfolders = nullptr,
            *ButtonStart = nullptr, *ButtonPause = nullptr, *ButtonStop = nullptr,
-           *ButtonClear = nullptr, *ButtonClose = nullptr, *ButtonAddFolder = nullptr;
+           *ButtonClear = nullptr, *ButtonClose = nullptr, *ButtonAddFolder = nullptr,
+           *ButtonDeleteTicked = nullptr, *ButtonExport = nullptr, *ButtonPreview = nullptr;
   TDLabel *PanelSP = nullptr, *PanelNSFD = nullptr, *PanelNEFD = nullptr, *PanelNEDD = nullptr,
           *PanelRunCount = nullptr, *PanelProcessCount = nullptr, *PanelRunTime = nullptr,
-          *PanelProcessTime = nullptr;
+          *PanelProcessTime = nullptr, *PanelTicked = nullptr, *PanelProgress = nullptr;
+  // Under the pages after a scan that was stopped: every page shows partial results.
+  QLabel* LabelPartial = nullptr;
   // The captions the engine writes, by TScanLabel.
   std::array<TDLabel*, ScanLabelCount> ScanLabels{};
   TDEdit *EditOldName = nullptr, *EditNewName = nullptr, *EditSD = nullptr,
          *EditSmallestFileName = nullptr, *EditLargestFileName = nullptr,
          *EditFolderLevelName = nullptr;
-  TDMemo *ListBoxEF = nullptr, *ListBoxED = nullptr, *MemoAD = nullptr, *MemoFileTypes = nullptr;
+  TDMemo *MemoAD = nullptr, *MemoFileTypes = nullptr;
   TResultView *DViewS = nullptr, *DViewSortFolders = nullptr, *DViewBadNames = nullptr,
               *DViewLogs = nullptr, *DViewCluster = nullptr;
+  // The empty files and empty folders, one row each, in the order found.
+  TResultView *ListBoxEF = nullptr, *ListBoxED = nullptr;
   QComboBox* ComboBoxC = nullptr;
   QLabel* ImageCL = nullptr;
   // Run options beside the toggles: log every compared pair, stay on one file system.
@@ -197,6 +243,8 @@ public:
   QAction *Refresh1 = nullptr, *SaveToFile1 = nullptr;
   // The row menu of the result lists (filled for the row it is opened on).
   QMenu* PopupMenuRow = nullptr;
+  // The forms Export... offers.
+  QMenu* PopupMenuExport = nullptr;
 
 protected:
   void closeEvent(QCloseEvent* Event) override;
@@ -212,7 +260,7 @@ protected:
 private:
   void BuildPages();
   void BuildSameFilesPage();
-  void BuildEmptyPage(QWidget* Page, TDLabel*& Count, TDMemo*& List, TDButton*& Enable,
+  void BuildEmptyPage(QWidget* Page, TDLabel*& Count, TResultView*& List, TDButton*& Enable,
                       const QString& Prefix);
   void BuildStatPage();
   void BuildSortFoldersPage();
@@ -237,9 +285,13 @@ private:
                         TAlignment Alignment = taRightJustify);
   QLabel* NewText(QWidget* Parent, const QString& Text, const QRect& Bounds);
   QLabel *FLabelOldName = nullptr, *FLabelNewName = nullptr; // laid out by FormResize
+  QLabel *FLabelCopies = nullptr, *FLabelSpace = nullptr;    // laid out by FormResize
+  // The two rows of controls over the Same Files list, each as wide as its caption needs.
+  void LayoutSameFilesBar();
   [[nodiscard]] TResultView* ViewOf(TScanList List) const;
-  // Deletes the selected lines of an empty-entry list through Action and refills the list.
-  void DeleteListLines(TDMemo& List, TScanMemo Memo);
+  // Deletes the selected rows shown of an empty-entry list, after one question, and
+  // refreshes the lists.
+  void DeleteListLines(TResultView& List, TScanMemo Memo);
   void RefillList(TScanMemo Memo);
 
   std::unique_ptr<TEngine> FEngine;
@@ -250,14 +302,43 @@ private:
   // by TScanList.
   std::array<std::int32_t, 5> FPendingRowCounts{-1, -1, -1, -1, -1};
   static constexpr qint64 RowCountIntervalMs = 500;
-  QElapsedTimer FRowCountsApplied;          // since the grids last took the pending counts
-  std::array<QStringList, 2> FPendingLines; // lines for the two lists, by TScanMemo
+  QElapsedTimer FRowCountsApplied; // since the grids last took the pending counts
   // The grids take the pending row counts and the lists their pending lines.
   void ApplyRowCounts();
+  // The files, folders and bytes the scan has counted so far.
+  void ShowProgress();
+  // Shows or hides the note under the pages that the results are partial.
+  void ShowPartial(bool Partial);
+  // The page control and the partial note above the bottom panel.
+  void LayoutPages();
   // A scan that could not get memory: the run is ended if its own ending failed too, Logs
   // and a message tell that the results on the pages are partial, and the window stays open.
   void ScanOutOfMemory();
   std::vector<std::uint8_t> FRenameSelection; // shown marked bad names when renaming began
+  // Whether a Same Files row shows: not gone, in a group that still has two files and, with
+  // Folders, in a group that "Show Its Copies" chose.
+  [[nodiscard]] bool SameRowShown(int Row, bool Folders = true) const;
+  struct TListBar {
+    TDView* View;
+    TFilterBar* Bar;
+    int Top; // the list's top without the bar
+  };
+  std::vector<TListBar> FListBars;
+  void BuildFilterBars();
+  void BuildExportMenu();
+  std::string FExportFolder; // where the last export went, ending in "/"; empty: none yet
+  std::string FCopiesFolder; // "Show Its Copies"; empty: every group
+  std::vector<std::uint8_t> FCopiesGroups; // by group: has a file in FCopiesFolder
+  // After the Same Files list was ordered: each group's rows in found order, its first shown
+  // row marked as the one that carries the group's number and size.
+  void SameRowsOrdered();
+  std::vector<std::uint8_t> FSameGroupHeads; // by row index
+  std::vector<std::uint8_t> FSameTicks;      // by row index; shorter: the rest unticked
+  // Space on the Same Files list: ticks the selected rows shown, or unticks them when all are
+  // ticked. False when nothing is selected.
+  bool TickSelection();
+  // Deletes, trashes or links the copies Marks holds (by row index), as ReclaimBy says.
+  void ReclaimMarked(const std::vector<std::uint8_t>& Marks);
 };
 
 // The main window; null before it is created and after it is freed.

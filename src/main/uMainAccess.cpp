@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -104,13 +105,18 @@ void MakeMainWindowAccessible(TfMain& Window) {
   if (auto* paths = Window.BottomPanel->findChild<QLabel*>(QStringLiteral("LabelPath")))
     paths->setBuddy(Window.MemoAD);
   Window.EditSD->setAccessibleName(Translate(QStringLiteral("Folder Being Read")));
+  // The text of the preview pane shows a file's first lines.
+  if (auto* preview = Window.findChild<QPlainTextEdit*>(QStringLiteral("PreviewText")))
+    preview->setAccessibleName(Translate(QStringLiteral("File Preview")));
   for (QLineEdit* edit : Window.findChildren<QLineEdit*>())
     if (edit->accessibleName().isEmpty())
       if (QLabel* label = edit->parentWidget() ? LabelLeftOf(*edit) : nullptr)
         label->setBuddy(edit);
 
-  // The copies are the first thing to reach on their page, from the keyboard too.
-  Window.DViewS->setFocusPolicy(Qt::StrongFocus);
+  // The lists are the first thing to reach on their pages, from the keyboard too.
+  for (QWidget* list :
+       std::initializer_list<QWidget*>{Window.DViewS, Window.ListBoxEF, Window.ListBoxED})
+    list->setFocusPolicy(Qt::StrongFocus);
 
   for (int i = 0; i < pages.count(); ++i)
     OrderByLayout(*pages.widget(i));

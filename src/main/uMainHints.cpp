@@ -37,20 +37,32 @@ void TfMain::SetHints() {
   for (TDButton* button : {ButtonESF, ButtonEEF, ButtonEED, ButtonSort})
     button->setToolTip(enable);
   label(TScanLabel::PanelNSam)->setToolTip(QStringLiteral("Copies that could be removed"));
+  ButtonDeleteTicked->setToolTip(QStringLiteral(
+      "Delete (or move to the trash, or link, as the options say) the ticked copies"));
+  PanelTicked->setToolTip(QStringLiteral("Copies ticked and the space they take"));
+  ButtonExport->setToolTip(
+      QStringLiteral("Write the groups of copies to a CSV, JSON or fdupes file"));
+  ButtonPreview->setToolTip(
+      QStringLiteral("Show a picture, the first lines of a text or the facts of the current file"));
+  PanelProgress->setToolTip(QStringLiteral("Files, folders and bytes counted by the scan"));
   label(TScanLabel::PanelSSam)->setToolTip(QStringLiteral("Space the copies take"));
   ButtonDT->setToolTip(
       QStringLiteral("Files count as the same only when their modification times are equal too"));
   ButtonSelectByRule->setToolTip(
-      QStringLiteral("Mark in every group the copies that a rule does not keep"));
+      QStringLiteral("Tick in every group the copies that a rule does not keep, to look "
+                     "through before Delete Ticked"));
   DViewS->SetHint(Translate(QStringLiteral(
-      "Groups of files with the same content. Delete removes the selected copies; Enter "
-      "opens a file; right-click for more")));
+      "Groups of files with the same content. Tick copies in the first column (or with "
+      "Space); Delete removes the ticked copies, or the selected ones; Enter opens a file; "
+      "right-click for more")));
   label(TScanLabel::PanelNEF)->setToolTip(QStringLiteral("Number of empty files"));
-  ListBoxEF->setToolTip(QStringLiteral("Files of length 0. Delete removes the selected ones; Enter "
-                                       "opens one; right-click for more"));
+  ListBoxEF->SetHint(Translate(QStringLiteral(
+      "Files of length 0. Delete removes the selected ones; Enter opens one; right-click for "
+      "more")));
   label(TScanLabel::PanelNED)->setToolTip(QStringLiteral("Number of empty folders"));
-  ListBoxED->setToolTip(QStringLiteral("Folders that hold nothing. Delete removes the selected "
-                                       "ones; Enter opens one; right-click for more"));
+  ListBoxED->SetHint(
+      Translate(QStringLiteral("Folders that hold nothing. Delete removes the selected "
+                               "ones; Enter opens one; right-click for more")));
   label(TScanLabel::PanelSort)->setToolTip(QStringLiteral("Number of folders in the list"));
   DViewSortFolders->SetHint(Translate(QStringLiteral(
       "The size of every direct subfolder; click a column to sort, right-click to save")));

@@ -32,12 +32,8 @@ std::string PathInLogLine(const QString& Line) {
     at = checksum.size() - 1;
   else if (const qsizetype dash = Line.indexOf(QStringLiteral(" - /")); dash >= 0)
     at = dash + 3;
-  return at < 0 ? std::string() : Line.mid(at).toStdString();
-}
-
-// The line of a memo under a point of its viewport.
-int LineAt(const QPlainTextEdit& Memo, const QPoint& At) {
-  return Memo.cursorForPosition(At).blockNumber();
+  // The line writes a path as the path list does: the bytes come back whole.
+  return at < 0 ? std::string() : EditTextToPath(Line.mid(at));
 }
 
 } // namespace
@@ -82,13 +78,25 @@ void TfMain::RowMenu(QObject& List, int Row, const QPoint& At) {
                           [path] { ShowInFolder(path); });
   PopupMenuRow->addSeparator();
   PopupMenuRow->addAction(Translate(QStringLiteral("Copy Path")), this, [path] { CopyPath(path); });
+  if (&List == DViewS && FEngine->RunState == rsIdle) {
+    PopupMenuRow->addSeparator();
+    QAction* select = PopupMenuRow->addAction(Translate(QStringLiteral("Select This Copy")), this,
+                                              [this, Row](bool Checked) {
+                                                SetSameTicked(Row, Checked);
+                                                SameTicksChanged();
+                                              });
+    select->setCheckable(true);
+    select->setChecked(SameTicked(Row));
+    PopupMenuRow->addAction(Translate(QStringLiteral("Keep This Copy")), this,
+                            [this, Row] { KeepThisCopy(Row); });
+  }
   PopupMenuRow->popup(At);
 }
 
 void TfMain::BuildRowActions() {
   PopupMenuRow = new QMenu(this);
   PopupMenuRow->setObjectName(QStringLiteral("PopupMenuRow"));
-  for (TResultView* view : {DViewS, DViewBadNames, DViewLogs}) {
+  for (TResultView* view : {DViewS, DViewBadNames, DViewLogs, ListBoxEF, ListBoxED}) {
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& At) {
       // The row under the mouse becomes the current one; a selection that holds it stays.
@@ -104,13 +112,6 @@ void TfMain::BuildRowActions() {
       if (Sender.Where() == vaRow)
         OpenRow(Sender, Sender.ActualRow());
     });
-  }
-  for (TDMemo* memo : {ListBoxEF, ListBoxED}) {
-    memo->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(memo, &QWidget::customContextMenuRequested, this, [this, memo](const QPoint& At) {
-      RowMenu(*memo, LineAt(*memo, At), memo->viewport()->mapToGlobal(At));
-    });
-    memo->viewport()->installEventFilter(this);
   }
 }
 

@@ -95,6 +95,10 @@ bool TfMain::ToggleDown(TScanToggle Toggle) const {
   return false;
 }
 
+QString TfMain::PathText(const std::string& Path) const {
+  return PathToEditText(Path);
+}
+
 QString TfMain::StaticClusterText() const {
   return ComboBoxC->currentText();
 }
@@ -176,12 +180,9 @@ void TfMain::SetRowCount(TScanList List, std::int32_t Count) {
 
 void TfMain::ApplyRowCounts() {
   FRowCountsApplied.start();
-  for (const TScanMemo memo : {TScanMemo::ListBoxEF, TScanMemo::ListBoxED}) {
-    QStringList& pending = FPendingLines[static_cast<std::size_t>(memo)];
-    if (!pending.isEmpty())
-      (memo == TScanMemo::ListBoxEF ? ListBoxEF : ListBoxED)->appendPlainText(pending.join('\n'));
-    pending.clear();
-  }
+  ShowProgress();
+  ListBoxEF->SetRowCount(FEngine->EmptyFileCount);
+  ListBoxED->SetRowCount(FEngine->EmptyDirCount);
   for (std::size_t list = 0; list < FPendingRowCounts.size(); ++list) {
     const std::int32_t count = std::exchange(FPendingRowCounts[list], -1);
     if (count >= 0)
@@ -190,18 +191,14 @@ void TfMain::ApplyRowCounts() {
   }
 }
 
-void TfMain::AppendLine(TScanMemo Memo, const std::string& Path) {
-  // Lines found during a scan join their list in one go when the grids take their counts:
-  // one layout of the list instead of one per line.
-  QStringList& pending = FPendingLines[static_cast<std::size_t>(Memo)];
-  pending << ListLineText(Path);
+void TfMain::AppendLine(TScanMemo, const std::string&) {
+  // Entries found during a scan join their list when the grids take their counts.
   if (FEngine->RunState == rsIdle)
     ApplyRowCounts();
 }
 
 void TfMain::ClearLines(TScanMemo Memo) {
-  FPendingLines[static_cast<std::size_t>(Memo)].clear();
-  (Memo == TScanMemo::ListBoxEF ? ListBoxEF : ListBoxED)->clear();
+  (Memo == TScanMemo::ListBoxEF ? ListBoxEF : ListBoxED)->SetRowCount(0);
 }
 
 void TfMain::ServeEvents() {
@@ -218,6 +215,23 @@ void TfMain::SetCursor(TScanCursor Cursor) {
     QApplication::restoreOverrideCursor();
     --FCursorDepth;
   }
+}
+
+void TfMain::ShowProgress() {
+  const TEngine& e = *FEngine;
+  PanelProgress->SetCaption(e.FolderCount == 0 && e.FileCount == 0
+                                ? QString()
+                                : Translate(QStringLiteral("%1 files, %2 folders, %3"))
+                                      .arg(NumToText(e.FileCount, 0, ofDisplay),
+                                           NumToText(e.FolderCount, 0, ofDisplay),
+                                           SizeToText(e.TotalSize, ofDisplay)));
+}
+
+void TfMain::ShowPartial(bool Partial) {
+  if (LabelPartial->isVisibleTo(this) == Partial)
+    return;
+  LabelPartial->setVisible(Partial);
+  LayoutPages();
 }
 
 void TfMain::CloseWindow() {

@@ -24,6 +24,36 @@ void TResultView::keyPressEvent(QKeyEvent* Event) {
   TDView::keyPressEvent(Event);
 }
 
+void TResultView::mousePressEvent(QMouseEvent* Event) {
+  const QPoint at = Event->position().toPoint();
+  if (Event->button() == Qt::LeftButton && FTickColumn >= 0 && FOnTick &&
+      HitTest(at.x(), at.y()) == vaRow && HitColumn() >= 0 &&
+      ColumnOrder()[static_cast<std::size_t>(HitColumn())] == FTickColumn)
+    FOnTick(RowOrder()[static_cast<std::size_t>(HitRow())]);
+  TDView::mousePressEvent(Event);
+}
+
+void DrawTickBox(QPainter& Canvas, const QRect& Cell, bool Ticked) {
+  const int side = std::max(std::min({Cell.width(), Cell.height()}) - 4, 6);
+  const QRect box(Cell.center().x() - side / 2, Cell.center().y() - side / 2, side, side);
+  Canvas.save();
+  Canvas.setRenderHint(QPainter::Antialiasing);
+  Canvas.setPen(QPen(Canvas.pen().color(), 1));
+  Canvas.setBrush(Qt::NoBrush);
+  Canvas.drawRect(box);
+  if (Ticked) {
+    QPen tick(Canvas.pen().color(), std::max(side / 6.0, 1.5));
+    tick.setCapStyle(Qt::RoundCap);
+    tick.setJoinStyle(Qt::RoundJoin);
+    Canvas.setPen(tick);
+    const QPointF points[] = {{box.left() + side * 0.2, box.top() + side * 0.55},
+                              {box.left() + side * 0.42, box.top() + side * 0.78},
+                              {box.left() + side * 0.82, box.top() + side * 0.22}};
+    Canvas.drawPolyline(points, 3);
+  }
+  Canvas.restore();
+}
+
 namespace {
 
 int Compare3(std::int64_t A, std::int64_t B) {
@@ -120,20 +150,6 @@ void SortDriveRows(std::vector<std::int32_t>& Order, std::int32_t Count,
     return CompareDriveRows(Rows[static_cast<std::size_t>(A)], Rows[static_cast<std::size_t>(B)],
                             Column);
   });
-}
-
-// A path as one line of the empty-entry lists: a line break, paragraph separator or other
-// control character in a name (all legal on Linux) would split the entry over two lines
-// and shift every later line against its entry, so it is shown as U+FFFD. Tabs stay.
-QString ListLineText(const std::string& Path) {
-  QString text = PathToText(Path);
-  for (QChar& c : text) {
-    const QChar::Category category = c.category();
-    if ((category == QChar::Other_Control && c != QLatin1Char('\t')) ||
-        category == QChar::Separator_Line || category == QChar::Separator_Paragraph)
-      c = QChar::ReplacementCharacter;
-  }
-  return text;
 }
 
 } // namespace tallyra

@@ -15,6 +15,8 @@
 #include "model/uScanModel.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
 
 #include <cstdint>
 #include <functional>
@@ -33,13 +35,27 @@ public:
   explicit TResultView(QWidget* Parent = nullptr);
 
   void SetOnKeyDown(TOnKeyDown Handler) { FOnKeyDown = std::move(Handler); }
+  // A column of tick boxes (a column index, -1 for none): a left click in it also tells
+  // OnTick the row index clicked, besides the usual change of the selection. The owner
+  // keeps the ticks and draws them (DrawTickBox) in its OnGetData of that OwnDraw column.
+  void SetTickColumn(int ColumnIndex, std::function<void(int RowIndex)> OnTick) {
+    FTickColumn = ColumnIndex;
+    FOnTick = std::move(OnTick);
+  }
+  [[nodiscard]] int TickColumn() const { return FTickColumn; }
 
 protected:
   void keyPressEvent(QKeyEvent* Event) override;
+  void mousePressEvent(QMouseEvent* Event) override;
 
 private:
   TOnKeyDown FOnKeyDown;
+  int FTickColumn = -1;
+  std::function<void(int)> FOnTick;
 };
+
+// A tick box centred in Cell: an empty square, or one with a tick.
+void DrawTickBox(QPainter& Canvas, const QRect& Cell, bool Ticked);
 
 // Sort Folders by column 0 (folder names by collation, stable), 1 (Sectors) or 2 (Size).
 void SortFolderRows(std::vector<std::int32_t>& Order, std::int32_t Count,
@@ -55,10 +71,5 @@ void SortLogRows(std::vector<std::int32_t>& Order, std::int32_t Count, const TAr
 // The cluster view by a column's key (CompareDriveRows).
 void SortDriveRows(std::vector<std::int32_t>& Order, std::int32_t Count,
                    const std::vector<TDriveInfo>& Rows, int Column);
-
-// A path as one line of the empty-entry lists: control characters, line and paragraph
-// separators (all legal in Linux names) show as U+FFFD so that an entry never spans two
-// lines; tabs stay.
-[[nodiscard]] QString ListLineText(const std::string& Path);
 
 } // namespace tallyra

@@ -58,82 +58,59 @@
 
 namespace tallyra {
 
-namespace {
-
-// The block numbers of the lines that the selection touches, or the cursor's line.
-std::vector<int> SelectedLines(const QPlainTextEdit& Memo) {
-  const QTextCursor cursor = Memo.textCursor();
-  const QTextDocument* document = Memo.document();
-  const int first = document->findBlock(cursor.selectionStart()).blockNumber();
-  const QTextBlock lastBlock = document->findBlock(cursor.selectionEnd());
-  int last = lastBlock.blockNumber();
-  // A selection dragged down to the start of a line does not take that line in.
-  if (last > first && cursor.selectionEnd() == lastBlock.position())
-    --last;
-  std::vector<int> lines;
-  for (int i = first; i <= last; ++i)
-    lines.push_back(i);
-  return lines;
-}
-
-} // namespace
-
-void TfMain::BuildEmptyPage(QWidget* Page, TDLabel*& Count, TDMemo*& List, TDButton*& Enable,
+void TfMain::BuildEmptyPage(QWidget* Page, TDLabel*& Count, TResultView*& List, TDButton*& Enable,
                             const QString& Suffix) {
   Count = NewPanel(Page, QStringLiteral("PanelN") + Suffix, {4, 4, 80, 24});
   Enable = NewButton(Page, QStringLiteral("ButtonE") + Suffix, QStringLiteral("&Enable"),
                      {96, 4, 88, 24}, true, true);
-  List = new TDMemo(Page);
+  List = new TResultView(Page);
   List->setObjectName(QStringLiteral("ListBox") + Suffix);
   List->setGeometry(0, 32, 799, 298);
-  List->setReadOnly(true);
-  List->setLineWrapMode(QPlainTextEdit::NoWrap);
-  List->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  List->setTabChangesFocus(false);
-  List->installEventFilter(this);
+  List->setFocusPolicy(Qt::ClickFocus);
+  const bool files = Suffix == QStringLiteral("EF");
+  List->SetOnGetData([this, files](TDView&, QString& Data, int, int Row, const QRect&) {
+    const TFileNames& names = files ? FEngine->EmptyFiles : FEngine->EmptyDirs;
+    if (Row < (files ? FEngine->EmptyFileCount : FEngine->EmptyDirCount))
+      Data = PathToEditText(names[static_cast<std::size_t>(Row)]);
+  });
+  List->SetOnKeyDown([this, files](TResultView&, int& Key, Qt::KeyboardModifiers Shift) {
+    if (files)
+      ListBoxEFKeyDown(Key, Shift);
+    else
+      ListBoxEDKeyDown(Key, Shift);
+  });
 }
 
-void TfMain::ListBoxEFKeyDown(int& Key, Qt::KeyboardModifiers Shift) {
-  if ((Key == Qt::Key_Return || Key == Qt::Key_Enter) && !Shift.testFlag(Qt::ControlModifier)) {
+void TfMain::ListBoxEFKeyDown(int& Key, Qt::KeyboardModifiers) {
+  if (Key == Qt::Key_Delete && ListBoxEF->SelCount() > 0 && FEngine->RunState == rsIdle) {
     Key = 0;
-    OpenRow(*ListBoxEF, ListBoxEF->textCursor().blockNumber());
-    return;
+    DeleteListLines(*ListBoxEF, TScanMemo::ListBoxEF);
   }
-  if (Key != Qt::Key_Delete)
-    return;
-  Key = 0;
-  DeleteListLines(*ListBoxEF, TScanMemo::ListBoxEF);
 }
 
-void TfMain::ListBoxEDKeyDown(int& Key, Qt::KeyboardModifiers Shift) {
-  if ((Key == Qt::Key_Return || Key == Qt::Key_Enter) && !Shift.testFlag(Qt::ControlModifier)) {
+void TfMain::ListBoxEDKeyDown(int& Key, Qt::KeyboardModifiers) {
+  if (Key == Qt::Key_Delete && ListBoxED->SelCount() > 0 && FEngine->RunState == rsIdle) {
     Key = 0;
-    OpenRow(*ListBoxED, ListBoxED->textCursor().blockNumber());
-    return;
+    DeleteListLines(*ListBoxED, TScanMemo::ListBoxED);
   }
-  if (Key != Qt::Key_Delete)
-    return;
-  Key = 0;
-  DeleteListLines(*ListBoxED, TScanMemo::ListBoxED);
 }
 
-void TfMain::DeleteListLines(TDMemo& List, TScanMemo Memo) {
-  if (FEngine->RunState != rsIdle || List.document()->isEmpty())
+void TfMain::DeleteListLines(TResultView& List, TScanMemo Memo) {
+  if (FEngine->RunState != rsIdle)
     return;
-  const std::vector<int> lines = SelectedLines(List);
-  const auto selected = [&lines](std::int32_t Index) {
-    return std::binary_search(lines.begin(), lines.end(), Index);
+  // Only the rows the user sees: a row hidden by the filter is never deleted.
+  const std::vector<std::uint8_t> marks = List.ShownSelection();
+  const auto selected = [&marks](std::int32_t Index) {
+    return Index >= 0 && static_cast<std::size_t>(Index) < marks.size() &&
+           marks[static_cast<std::size_t>(Index)] != 0;
   };
   try {
     const TDeleteOutcome outcome =
-        Memo != TScanMemo::ListBoxEF           ? DeleteEmptyDirs(*FEngine, selected)
-        : ReclaimBy() == TReclaimAction::Trash ? TrashEmptyFiles(*FEngine, selected)
-                                               : DeleteEmptyFiles(*FEngine, selected);
-    if (outcome.Deleted > 0) {
-      RefillList(Memo);
-      ShowStatistics();
-      Initi();
-    }
+        Memo != TScanMemo::ListBoxEF           ? DeleteEmptyDirs(*FEngine, selected, true)
+        : ReclaimBy() == TReclaimAction::Trash ? TrashEmptyFiles(*FEngine, selected, true)
+                                               : DeleteEmptyFiles(*FEngine, selected, true);
+    if (outcome.Deleted > 0)
+      ResultsChanged();
   } catch (const std::exception& e) {
     ReportException(e, this);
   }
@@ -141,12 +118,11 @@ void TfMain::DeleteListLines(TDMemo& List, TScanMemo Memo) {
 
 void TfMain::RefillList(TScanMemo Memo) {
   const bool files = Memo == TScanMemo::ListBoxEF;
-  const TFileNames& names = files ? FEngine->EmptyFiles : FEngine->EmptyDirs;
-  const std::int32_t count = files ? FEngine->EmptyFileCount : FEngine->EmptyDirCount;
-  QStringList lines;
-  for (std::int32_t i = 0; i < count; ++i)
-    lines << ListLineText(names[static_cast<std::size_t>(i)]);
-  (files ? ListBoxEF : ListBoxED)->setPlainText(lines.join(QLatin1Char('\n')));
+  TResultView* list = files ? ListBoxEF : ListBoxED;
+  // The rows after a removed one moved up: no mark may stay on a row it was not given to.
+  list->DeselectAll();
+  list->SetRowCount(files ? FEngine->EmptyFileCount : FEngine->EmptyDirCount);
+  list->DataChanged();
 }
 
 } // namespace tallyra

@@ -130,10 +130,9 @@ void TfMain::MapMenu(std::uint32_t Folder, const QPoint& At) {
     // The desktop's opener, never a shell: the path is handed over as one argument.
     ShellOpen(QString::fromStdString(path), QString(), false);
   });
-  PopupMenuMap->addAction(Translate(QStringLiteral("Copy Path")), this,
-                          [path] { QGuiApplication::clipboard()->setText(PathToText(path)); });
+  PopupMenuMap->addAction(Translate(QStringLiteral("Copy Path")), this, [path] { CopyPath(path); });
   PopupMenuMap->addAction(Translate(QStringLiteral("Show Its Copies")), this, [this, path] {
-    DViewS->TextFilter().SetPattern(PathToText(path));
+    ShowCopiesIn(path);
     PageControl1->setCurrentIndex(PageControl1->indexOf(TabSheetSF));
   });
   PopupMenuMap->addAction(Translate(QStringLiteral("Scan This Folder")), this, [this, path] {

@@ -74,7 +74,7 @@ void TfMain::BuildNamesPage() {
   DViewBadNames->setGeometry(0, 32, 799, 232);
   DViewBadNames->SetOnGetData([this](TDView&, QString& Data, int Column, int Row, const QRect&) {
     const std::string& name = FEngine->BadNames[static_cast<std::size_t>(Row)];
-    Data = PathToText(Column == 0 ? name : FEngine->ProposeName(name));
+    Data = PathToEditText(Column == 0 ? name : FEngine->ProposeName(name));
   });
   FLabelOldName = NewText(page, QStringLiteral("Old Name"), {4, 270, 70, 24});
   EditOldName = new TDEdit(page);
@@ -108,13 +108,17 @@ void TfMain::ButtonStartRenameClick() {
   // The rows shown and marked when Start was pressed; a row hidden by the filter is never
   // renamed.
   FRenameSelection = DViewBadNames->ShownSelection();
+  std::int32_t renamed = 0;
   try {
-    (void)RunRename(*FEngine, *this);
+    renamed = RunRename(*FEngine, *this);
   } catch (const std::exception& e) {
     FEngine->RunState = rsIdle;
     InitButtons();
     ReportException(e, this);
+    renamed = 1; // whatever was renamed before the error has left the lists
   }
+  if (renamed > 0)
+    ResultsChanged();
 }
 
 void TfMain::ButtonRenameClick() {

@@ -68,7 +68,7 @@ void TfMain::BuildSortFoldersPage() {
   DViewSortFolders->SetOnGetData([this](TDView&, QString& Data, int Column, int Row, const QRect&) {
     const TFolder& folder = FEngine->FolderRows[static_cast<std::size_t>(Row)];
     if (Column == 0)
-      Data = PathToText(folder.Folder);
+      Data = PathToEditText(folder.Folder);
     else // a folder cut short by Stop holds at least what was counted
       Data = (folder.Partial ? QStringLiteral("\u2265 ") : QString()) +
              SizeToText(Column == 1 ? folder.Sectors : folder.Size, ofDisplay);

@@ -94,13 +94,13 @@ void TfMain::BuildStatPage() {
   GroupBoxF->setGeometry(4, 136, 791, 178);
   const auto row = [this](int Y, const QString& Caption, TScanLabel Label, const QString& Name,
                           TDEdit** Edit, const QString& EditName) {
-    NewText(GroupBoxF, Caption, {8, Y, 96, 22});
-    NewScanPanel(GroupBoxF, Label, Name, {108, Y, 112, 22});
+    NewText(GroupBoxF, Caption, {8, Y, 136, 22});
+    NewScanPanel(GroupBoxF, Label, Name, {148, Y, 112, 22});
     if (Edit) {
       *Edit = new TDEdit(GroupBoxF);
       (*Edit)->setObjectName(EditName);
       (*Edit)->setReadOnly(true);
-      (*Edit)->setGeometry(228, Y, 555, 22);
+      (*Edit)->setGeometry(268, Y, 515, 22);
     }
   };
   row(22, QStringLiteral("Smallest File"), TScanLabel::PanelSmallestFileSize,
@@ -111,17 +111,17 @@ void TfMain::BuildStatPage() {
       QStringLiteral("EditLargestFileName"));
   row(78, QStringLiteral("Average File"), TScanLabel::PanelAverageFileSize,
       QStringLiteral("PanelAverageFileSize"), nullptr, {});
-  NewText(GroupBoxF, QStringLiteral("Files / Folder"), {236, 78, 96, 22});
-  NewScanPanel(GroupBoxF, TScanLabel::PanelPD, QStringLiteral("PanelPD"), {336, 78, 90, 22},
+  NewText(GroupBoxF, QStringLiteral("Files / Folder"), {276, 78, 136, 22});
+  NewScanPanel(GroupBoxF, TScanLabel::PanelPD, QStringLiteral("PanelPD"), {416, 78, 90, 22},
                taCenter);
   row(106, QStringLiteral("Folder Level"), TScanLabel::PanelFolderLevel,
       QStringLiteral("PanelFolderLevel"), &EditFolderLevelName,
       QStringLiteral("EditFolderLevelName"));
   row(134, QStringLiteral("Files Left Out"), TScanLabel::PanelLeftOutFiles,
       QStringLiteral("PanelLeftOutFiles"), nullptr, {});
-  NewText(GroupBoxF, QStringLiteral("Folders Left Out"), {236, 134, 96, 22});
+  NewText(GroupBoxF, QStringLiteral("Folders Left Out"), {276, 134, 136, 22});
   NewScanPanel(GroupBoxF, TScanLabel::PanelLeftOutFolders, QStringLiteral("PanelLeftOutFolders"),
-               {336, 134, 90, 22});
+               {416, 134, 90, 22});
 }
 
 } // namespace tallyra

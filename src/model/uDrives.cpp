@@ -6,20 +6,21 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <condition_variable>
 #include <cstdlib>
-#include <fstream>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
-#include <sstream>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 
 namespace tallyra {
 
@@ -42,11 +43,57 @@ bool OneOf(const std::array<std::string_view, N>& List, std::string_view Item) {
   return std::find(List.begin(), List.end(), Item) != List.end();
 }
 
+// The whole of a small system file ("" when it cannot be read). Read with plain calls: the
+// mount tables are read at every start, where a stream's locale set-up is most of the cost.
+std::string ReadSmallFile(const std::string& FileName) {
+  std::string text;
+  const int handle = open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (handle < 0)
+    return text;
+  char buffer[16384];
+  for (;;) {
+    const ssize_t n = read(handle, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(handle);
+  return text;
+}
+
+// Calls Each(line) for every line of Text, without its line end.
+template <class TEach>
+void ForEachLine(std::string_view Text, TEach&& Each) {
+  while (!Text.empty()) {
+    const std::size_t end = Text.find('\n');
+    Each(Text.substr(0, end));
+    if (end == std::string_view::npos)
+      break;
+    Text.remove_prefix(end + 1);
+  }
+}
+
+// The first Count fields of Line, split at blanks and tabs; fewer where the line has fewer.
+std::vector<std::string_view> Fields(std::string_view Line, std::size_t Count) {
+  std::vector<std::string_view> fields;
+  constexpr std::string_view blanks = " \t";
+  while (fields.size() < Count) {
+    const std::size_t begin = Line.find_first_not_of(blanks);
+    if (begin == std::string_view::npos)
+      break;
+    Line.remove_prefix(begin);
+    const std::size_t end = std::min(Line.find_first_of(blanks), Line.size());
+    fields.push_back(Line.substr(0, end));
+    Line.remove_prefix(end);
+  }
+  return fields;
+}
+
 std::string ReadFirstLine(const std::string& FileName) {
-  std::ifstream in(FileName);
-  std::string line;
-  std::getline(in, line);
-  return line;
+  const std::string text = ReadSmallFile(FileName);
+  return text.substr(0, text.find('\n'));
 }
 
 bool Exists(const std::string& Path) {
@@ -128,29 +175,24 @@ bool IsPseudoFileSystem(std::string_view FileSystem) {
 
 void TPseudoDevices::Load(const std::string& MountInfoFile) {
   FTypes.clear();
-  std::ifstream in(MountInfoFile);
-  std::string line;
   // "36 35 98:0 /root /mount/point options [optional fields] - type source super-options"
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::string id;
-    std::string parent;
-    std::string numbers;
-    if (!(fields >> id >> parent >> numbers))
-      continue;
-    const std::size_t separator = line.find(" - ");
+  ForEachLine(ReadSmallFile(MountInfoFile), [this](std::string_view Line) {
+    const std::vector<std::string_view> fields = Fields(Line, 3);
+    if (fields.size() < 3)
+      return;
+    const std::string numbers(fields[2]);
+    const std::size_t separator = Line.find(" - ");
     const std::size_t colon = numbers.find(':');
-    if (separator == std::string::npos || colon == std::string::npos)
-      continue;
-    std::istringstream tail(line.substr(separator + 3));
-    std::string type;
-    if (!(tail >> type))
-      continue;
+    if (separator == std::string_view::npos || colon == std::string::npos)
+      return;
+    const std::vector<std::string_view> tail = Fields(Line.substr(separator + 3), 1);
+    if (tail.empty())
+      return;
     char* end = nullptr;
     const unsigned long major = std::strtoul(numbers.c_str(), &end, 10);
     const unsigned long minor = std::strtoul(numbers.c_str() + colon + 1, &end, 10);
-    FTypes[makedev(major, minor)] = DecodeMountField(type);
-  }
+    FTypes[makedev(major, minor)] = DecodeMountField(tail[0]);
+  });
 }
 
 std::string TPseudoDevices::PseudoType(int Handle, std::uint64_t Device) const {
@@ -195,23 +237,19 @@ std::vector<TMountEntry> ReadMounts(const std::string& MountsFile) {
                               Path[Top.size()] == '/';
     });
   };
-  std::ifstream in(MountsFile);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::string device;
-    std::string mountPoint;
-    std::string fileSystem;
-    if (!(fields >> device >> mountPoint >> fileSystem))
-      continue;
+  ForEachLine(ReadSmallFile(MountsFile), [&](std::string_view Line) {
+    const std::vector<std::string_view> fields = Fields(Line, 3);
+    if (fields.size() < 3)
+      return;
+    const std::string fileSystem(fields[2]);
     if (IsPseudoFileSystem(fileSystem)) {
-      pseudo.push_back(DecodeMountField(mountPoint));
-      continue;
+      pseudo.push_back(DecodeMountField(fields[1]));
+      return;
     }
-    TMountEntry entry{DecodeMountField(device), DecodeMountField(mountPoint),
+    TMountEntry entry{DecodeMountField(fields[0]), DecodeMountField(fields[1]),
                       DecodeMountField(fileSystem)};
     if (insidePseudo(entry.MountPoint))
-      continue;
+      return;
     // A file system mounted over another at the same place hides it: only the later one is
     // reachable there, so it takes the earlier one's row instead of adding a second.
     const auto same = std::find_if(mounts.begin(), mounts.end(), [&entry](const TMountEntry& m) {
@@ -221,7 +259,7 @@ std::vector<TMountEntry> ReadMounts(const std::string& MountsFile) {
       *same = std::move(entry);
     else
       mounts.push_back(std::move(entry));
-  }
+  });
   return mounts;
 }
 
@@ -341,11 +379,23 @@ std::vector<TDriveInfo> ReadDriveTable(const TDriveSources& Sources) {
   const std::vector<TMountEntry> mounts = ReadMounts(Sources.MountsFile);
   std::vector<std::uint8_t> types;
   std::vector<std::string> queries;
-  for (const TMountEntry& mount : mounts) {
+  std::vector<std::size_t> local;
+  for (std::size_t i = 0; i < mounts.size(); ++i) {
+    const TMountEntry& mount = mounts[i];
     types.push_back(DriveTypeOf(mount, Sources.BlockClassFolder));
-    queries.push_back(NeedsQuery(types.back()) ? mount.MountPoint : std::string());
+    // A local disk or memory answers at once: asked here, without a thread of its own. A
+    // network or user-space file system may never answer.
+    const bool answers = (types.back() == dtFixed || types.back() == dtRamDisk) &&
+                         !mount.FileSystem.starts_with("fuse");
+    if (answers && NeedsQuery(types.back()))
+      local.push_back(i);
+    queries.push_back(NeedsQuery(types.back()) && !answers ? mount.MountPoint : std::string());
   }
-  const std::vector<TSpace> spaces = QuerySpaces(queries, Sources.QueryTimeout);
+  std::vector<TSpace> spaces = QuerySpaces(queries, Sources.QueryTimeout);
+  for (const std::size_t i : local) {
+    spaces[i].Answered = true;
+    spaces[i].Ok = statvfs(mounts[i].MountPoint.c_str(), &spaces[i].Fs) == 0;
+  }
   std::vector<TDriveInfo> table;
   for (std::size_t i = 0; i < mounts.size(); ++i)
     if (types[i] != dtNoRootDir)

@@ -133,6 +133,8 @@ struct TScanModel {
   std::uint32_t ScanClusterSize = 4096; // of the search path being walked
   std::int32_t ScanClusterBits = 12;    // CeilLog2(ScanClusterSize)
   std::uint32_t StartTick = 0;          // millisecond tick at the start of the run
+  std::int64_t RunMs = 0;               // how long the last run took, once it has ended
+  bool Partial = false; // the last run ended before its end (stopped, or failed): results partial
 
   // Statistics across runs (stored with the main window's settings).
   std::uint32_t ProcessCount = 0; // runs made

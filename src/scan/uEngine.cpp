@@ -240,10 +240,13 @@ void TEngine::FinishRun(bool Completed) {
   ShowDroppedLogs();
   ++ProcessCount;
   Caption(TScanLabel::PanelProcessCount, Count(ProcessCount));
-  ProcessTime += TickDifference(TickCount(), StartTick);
+  RunMs = TickDifference(TickCount(), StartTick);
+  Caption(TScanLabel::PanelNET, MsToText(RunMs, tdShort, 3, ofDisplay));
+  ProcessTime += RunMs;
   Caption(TScanLabel::PanelProcessTime, MsToText(ProcessTime, tdLong, 3, ofDisplay));
   // A run ended by an error is not a normal end either: it plays no sound.
   const bool normal = Completed && RunState == rsRunning;
+  Partial = !normal;
   const bool close = RunState == rsClose;
   RunState = rsIdle;
   if (close)
@@ -262,6 +265,8 @@ void TEngine::CloseRoots() {
 }
 
 void TEngine::ClearResults() {
+  RunMs = 0;
+  Partial = false;
   FolderCount = 0;
   FileCount = 0;
   TotalClusters = 0;
@@ -317,7 +322,8 @@ void TEngine::ClearResults() {
   FView.SetEditText(TScanEdit::EditLargestFileName, {});
   FView.SetEditText(TScanEdit::EditFolderLevelName, {});
   FView.SetEditText(TScanEdit::EditSD, {});
-  Initi();
+  if (FView.ShowsCaptions())
+    Initi();
 }
 
 void TEngine::AddLog(const QString& Line) {

@@ -94,8 +94,12 @@ void TEngine::Initi() {
     CountCaption(TScanLabel::PanelNSam, SameFileTotal);
     Caption(TScanLabel::PanelSSam, SizeToText(SameSpace, ofDisplay));
   }
-  Caption(TScanLabel::PanelNET,
-          MsToText(TickDifference(TickCount(), StartTick), tdShort, 3, ofDisplay));
+  // While a run goes on the time so far; afterwards the run's own time, however long ago
+  // it ended (a deletion redraws these figures too).
+  const bool running =
+      RunState == rsRunning || RunState == rsPaused || RunState == rsStop || RunState == rsClose;
+  Caption(TScanLabel::PanelNET, MsToText(running ? TickDifference(TickCount(), StartTick) : RunMs,
+                                         tdShort, 3, ofDisplay));
   Caption(TScanLabel::PanelF1, Count(FileCount));
   Caption(TScanLabel::PanelD1, Count(FolderCount));
   Caption(TScanLabel::PanelA1, Count(f.AllCount));

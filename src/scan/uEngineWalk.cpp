@@ -136,8 +136,10 @@ TEngine::TWalkLevel& TEngine::EnterLevel(int Handle, int OpenError) {
     // tree: it is taken when the folder is left, or shown with the progress.
     FDeepestLength = FPath.size();
     FDeepestPending = true;
-    Caption(TScanLabel::PanelNSD, Count(MaxFolderLevel - 1));
-    Caption(TScanLabel::PanelFolderLevel, Count(FolderLevel));
+    if (FView.ShowsCaptions()) {
+      Caption(TScanLabel::PanelNSD, Count(MaxFolderLevel - 1));
+      Caption(TScanLabel::PanelFolderLevel, Count(FolderLevel));
+    }
   }
   ShowProgress(false);
   TWalkLevel& level = FLevels.emplace_back(Handle, OpenError);
@@ -494,7 +496,8 @@ void TEngine::AddFolderRow() {
   row.Folder = FPath;
   row.Partial = RunState == rsStop || RunState == rsClose;
   AppendGrow(FolderRows, FolderRowCount, std::move(row));
-  Caption(TScanLabel::PanelSort, Count(FolderRowCount));
+  if (FView.ShowsCaptions())
+    Caption(TScanLabel::PanelSort, Count(FolderRowCount));
   FView.SetRowCount(TScanList::DViewSortFolders, FolderRowCount);
 }
 

@@ -10,7 +10,10 @@
 
 namespace tallyra {
 
-TReadPool::TReadPool(unsigned Threads) : FThreads(Threads == 0 ? 1 : Threads) {
+TReadPool::TReadPool(unsigned Threads) : FThreads(Threads == 0 ? 1 : Threads) {}
+
+void TReadPool::Start() {
+  FStarted = true;
   if (FThreads == 1)
     return;
   // Where the process may not start that many threads (a limit on its address space or
@@ -80,6 +83,10 @@ void TReadPool::Work(unsigned Worker) {
 
 bool TReadPool::Run(std::size_t Count, const TJob& Job, const std::function<bool()>& Wait,
                     std::uint32_t IntervalMs) {
+  // The threads start with the first batch of more than one job: a scan whose reads the
+  // page cache serves, or that has nothing to compare, starts none.
+  if (!FStarted && Count > 1)
+    Start();
   if (FWorkers.empty()) {
     for (std::size_t index = 0; index < Count; ++index) {
       if (!Wait())

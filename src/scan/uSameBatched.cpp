@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <span>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
@@ -44,6 +46,9 @@ bool Before(const TFileId& A, const TFileId& B) {
 constexpr std::int64_t WholeLimit = 64 * 1024;
 constexpr std::size_t BatchBytes = std::size_t{8} << 20; // whole files read in one batch
 constexpr std::size_t BatchFiles = 32768;                // and their number
+// A class of short files too large for a batch is read whole as a batch of its own while its
+// files take no more than this; a larger one is read as long files are.
+constexpr std::size_t ClassWholeBytes = std::size_t{64} << 20;
 // The blocks of one class read side by side: their number times the block length stays
 // within LockstepBytes, the block between MinBlock and MaxBlock.
 constexpr std::size_t LockstepBytes = std::size_t{16} << 20;
@@ -113,17 +118,26 @@ struct TEngine::TSettle {
   std::vector<std::uint32_t> Rows;
   std::vector<TMember> Members;
   std::vector<TReaderFolder> Folders; // one per reader
-  // The read buffer of the step being done; what it held before is not kept when it grows,
-  // so that it never needs twice its length, and its pages are touched only when read into.
-  std::unique_ptr<std::byte[]> Arena;
+  // The read buffer of the step being done. A page touched for the first time costs a fault
+  // (in a virtual machine a dear one: reading a 45 MB class into fresh memory took longer
+  // than the reading), so the buffer is mapped in huge pages where the system gives them on
+  // request, and grows in place: the pages it had stay mapped, what they held is not kept.
+  std::byte* Arena = nullptr;
   std::size_t ArenaBytes = 0;
   std::byte* Buffer(std::size_t Bytes) {
-    if (Bytes > ArenaBytes) {
-      Arena.reset();
-      Arena = std::make_unique_for_overwrite<std::byte[]>(Bytes);
-      ArenaBytes = Bytes;
-    }
-    return Arena.get();
+    if (Bytes <= ArenaBytes)
+      return Arena;
+    constexpr std::size_t HugePage = std::size_t{2} << 20;
+    const std::size_t bytes = (Bytes + HugePage - 1) / HugePage * HugePage;
+    void* const at = Arena == nullptr ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                                             MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                                      : mremap(Arena, ArenaBytes, bytes, MREMAP_MAYMOVE);
+    if (at == MAP_FAILED)
+      throw std::bad_alloc();
+    (void)madvise(at, bytes, MADV_HUGEPAGE);
+    Arena = static_cast<std::byte*>(at);
+    ArenaBytes = bytes;
+    return Arena;
   }
   // The sets of two or more equal files, rows ascending, one after another.
   std::vector<std::uint32_t> SetRows;
@@ -137,6 +151,8 @@ struct TEngine::TSettle {
     for (TReaderFolder& folder : Folders)
       if (folder.Handle >= 0)
         close(folder.Handle);
+    if (Arena != nullptr)
+      munmap(Arena, ArenaBytes);
   }
   TSettle(const TSettle&) = delete;
   TSettle& operator=(const TSettle&) = delete;
@@ -385,6 +401,11 @@ struct TEngine::TSettle {
     return true;
   }
 
+  // Whether a class of Files long files is read side by side (else by SettleLarge).
+  [[nodiscard]] bool FitsSideBySide(std::size_t Files) const {
+    return Files <= HandleBudget && Files <= LockstepBytes / MinBlock;
+  }
+
   // One class of long files, Of (ascending rows), held open and read side by side, block by
   // block, each set split where its blocks differ, until every set is one file or the
   // files end. Without ReadCheck the read check of its files is known to be done.
@@ -479,6 +500,9 @@ struct TEngine::TSettle {
         i = j;
       }
       findActive();
+      if (at == 0)
+        for (const std::uint32_t index : active)
+          ReadOnward(Members[index].Handle, Size);
     }
     for (TMember& member : Members) {
       Close(member);
@@ -500,6 +524,8 @@ struct TEngine::TSettle {
     std::vector<std::uint32_t> order;
     Take(Of, order);
     const auto end = static_cast<std::size_t>(std::min<std::int64_t>(Size, FirstStep));
+    // Where the two ends cover the file, it is read once, whole: its read check is done.
+    const bool whole = Size <= static_cast<std::int64_t>(2 * end);
     std::byte* const arena = Buffer(2 * end * Pool.Threads());
     const bool ran = RunByFolder(order, [&](std::size_t Job, unsigned Worker) {
       TMember* const found = OpenInOrder(order, Job, Worker);
@@ -507,9 +533,14 @@ struct TEngine::TSettle {
         return;
       TMember& member = *found;
       std::byte* const buffer = arena + 2 * end * Worker;
-      if (ReadExactAt(member.Handle, buffer, end, 0, member.Error) &&
-          ReadExactAt(member.Handle, buffer + end, end, Size - static_cast<std::int64_t>(end),
-                      member.Error)) {
+      if (whole) {
+        if (ReadExactAt(member.Handle, buffer, static_cast<std::size_t>(Size), 0, member.Error)) {
+          member.Hash[0] = XXH3_64bits(buffer, static_cast<std::size_t>(Size));
+          member.Done = Size;
+        }
+      } else if (ReadExactAt(member.Handle, buffer, end, 0, member.Error) &&
+                 ReadExactAt(member.Handle, buffer + end, end,
+                             Size - static_cast<std::int64_t>(end), member.Error)) {
         member.Hash[0] = XXH3_64bits(buffer, 2 * end);
         member.Done = static_cast<std::int64_t>(end);
       }
@@ -535,12 +566,12 @@ struct TEngine::TSettle {
       i = j;
       if (rows.size() == 1) {
         // Alone: its read check, when it is still to be done, reads it all.
-        if (E.SameFileList[rows[0]].Has(TSameFile::ReadPending))
+        if (!whole && E.SameFileList[rows[0]].Has(TSameFile::ReadPending))
           Rest.emplace_back(rows[0], 0);
         continue;
       }
       std::sort(rows.begin(), rows.end());
-      if (!(rows.size() <= fits ? SettleBlocks(rows, Size, true) : SettleHashed(rows, Size)))
+      if (!(rows.size() <= fits ? SettleBlocks(rows, Size, !whole) : SettleHashed(rows, Size)))
         return false;
     }
     return true;
@@ -557,6 +588,7 @@ struct TEngine::TSettle {
       if (found == nullptr)
         return;
       TMember& member = *found;
+      ReadOnward(member.Handle, Size);
       std::byte* buffer = arena + std::size_t{Worker} * MaxBlock;
       XXH3_state_t* state = XXH3_createState();
       XXH3_128bits_reset(state);
@@ -661,6 +693,7 @@ struct TEngine::TSettle {
         return;
       TMember& member = *found;
       const std::int64_t size = E.SameFileList[member.Row].Size;
+      ReadOnward(member.Handle, size - member.Done);
       for (off_t at = member.Done; at < size;) {
         const auto count = static_cast<std::size_t>(std::min<std::int64_t>(size - at, MaxBlock));
         const ssize_t n =
@@ -757,9 +790,12 @@ void TEngine::SettleSame() {
       if (first.Has(TSameFile::ReadPending))
         settle.Rest.emplace_back(rows[i], 0);
     } else {
-      // A class of short files that would not fit a batch is read side by side instead.
-      const bool fits = first.Size <= WholeLimit && j - i <= BatchFiles &&
-                        static_cast<std::size_t>(first.Size) * (j - i) <= BatchBytes;
+      // Short files are read whole, their class in a batch with others or, too large for
+      // one, by itself; a class larger still is read side by side.
+      const std::size_t classBytes = static_cast<std::size_t>(first.Size) * (j - i);
+      const bool fits =
+          first.Size <= WholeLimit &&
+          ((j - i <= BatchFiles && classBytes <= BatchBytes) || classBytes <= ClassWholeBytes);
       (fits ? whole : blocks).push_back(TSettle::TClass{i, j, place});
     }
     i = j;
@@ -792,9 +828,8 @@ void TEngine::SettleSame() {
       break;
     const std::span<const std::uint32_t> of(rows.data() + c.Begin, c.End - c.Begin);
     const std::int64_t size = SameFileList[of.front()].Size;
-    going = of.size() <= settle.HandleBudget && of.size() <= LockstepBytes / MinBlock
-                ? settle.SettleBlocks(of, size, true)
-                : settle.SettleLarge(of, size);
+    going = settle.FitsSideBySide(of.size()) ? settle.SettleBlocks(of, size, true)
+                                             : settle.SettleLarge(of, size);
   }
   if (going)
     going = settle.ReadRest();

@@ -205,14 +205,16 @@ int OpenListed(int Base, const char* Relative, const TFileId& Id, std::int64_t S
     Error = ChangedSinceListed;
     return -1;
   }
-  // A file read in one block gains nothing from these two calls; a long one is read in
-  // plain blocking reads with the kernel reading ahead.
-  if (info.st_size > static_cast<off_t>(ScanBufferSize)) {
-    (void)fcntl(handle, F_SETFL, O_RDONLY);
-    (void)posix_fadvise(handle, 0, 0, POSIX_FADV_SEQUENTIAL);
-  }
   Error = 0;
   return handle;
+}
+
+void ReadOnward(int Handle, std::int64_t Size) {
+  // A file read in one block gains nothing from these two calls.
+  if (Size > static_cast<std::int64_t>(ScanBufferSize)) {
+    (void)fcntl(Handle, F_SETFL, O_RDONLY);
+    (void)posix_fadvise(Handle, 0, 0, POSIX_FADV_SEQUENTIAL);
+  }
 }
 
 bool ReadExactAt(int Handle, std::byte* Buffer, std::size_t Count, std::int64_t Offset,
@@ -247,6 +249,7 @@ bool TScanFile::Open() {
   const int handle = OpenListed(FBase, FRelative, FId, FSize, error);
   if (handle < 0)
     return Fail(error);
+  ReadOnward(handle, FSize >= 0 ? FSize : INT64_MAX); // read to its end, in order
   FHandle = handle;
   FError = 0;
   return true;

@@ -114,6 +114,9 @@ inline constexpr int ChangedSinceListed = -1;
 // reader threads may call it.
 [[nodiscard]] int OpenListed(int Base, const char* Relative, const TFileId& Id, std::int64_t Size,
                              int& Error);
+// Before a file of Size bytes opened by OpenListed is read on past its first block: plain
+// blocking reads, with the kernel reading ahead further than by default.
+void ReadOnward(int Handle, std::int64_t Size);
 // Reads exactly Count bytes at Offset of an open file; fewer is ChangedSinceListed. Logs
 // nothing.
 [[nodiscard]] bool ReadExactAt(int Handle, std::byte* Buffer, std::size_t Count,

@@ -3,7 +3,6 @@
 #include "text/uStrings.h"
 
 #include <QDate>
-#include <QRegularExpression>
 #include <QTime>
 
 #include <array>
@@ -133,6 +132,51 @@ void SplitGrouping(const QString& grouping, int& thousandGroup, int& fractionGro
     fractionGroup = 0;
 }
 
+namespace {
+
+// The time separator of a time format: whatever follows the first run of hours, up to the
+// next field letter, quote or space ("" when there is none). Scanned by hand: the start of
+// every program reads it, and a regular expression costs a compilation there.
+QString TimeSeparatorOf(const QString& Format) {
+  const auto isHour = [](QChar C) { return C == u'h' || C == u'H'; };
+  qsizetype at = 0;
+  while (at < Format.size() && !isHour(Format[at]))
+    ++at;
+  while (at < Format.size() && isHour(Format[at]))
+    ++at;
+  const qsizetype begin = at;
+  while (at < Format.size() && !QStringView(u"hHmMsSaApPt' ").contains(Format[at]))
+    ++at;
+  return Format.mid(begin, at - begin);
+}
+
+// Qt's long time format names the time zone ("t", "tt", ... as a word of its own); the time
+// shown here never has one: each such word goes with the blanks before it.
+QString WithoutTimeZone(const QString& Format) {
+  const auto isWord = [](QChar C) { return C.isLetterOrNumber() || C == u'_'; };
+  QString out;
+  out.reserve(Format.size());
+  for (qsizetype at = 0; at < Format.size();) {
+    qsizetype word = at;
+    while (word < Format.size() && Format[word].isSpace())
+      ++word;
+    qsizetype end = word;
+    while (end < Format.size() && Format[end] == u't')
+      ++end;
+    const bool zone = end > word && (word == 0 || !isWord(Format[word - 1])) &&
+                      (end == Format.size() || !isWord(Format[end]));
+    if (zone) {
+      at = end;
+      continue;
+    }
+    out += Format[at];
+    ++at;
+  }
+  return out.trimmed();
+}
+
+} // namespace
+
 TLocaleFormats LocaleFormatsFrom(const QLocale& locale, const char* cGrouping) {
   TLocaleFormats f;
   auto take = [](QString& field, const QString& value) {
@@ -156,18 +200,13 @@ TLocaleFormats LocaleFormatsFrom(const QLocale& locale, const char* cGrouping) {
 
   f.LeadingZero = locale.toString(0.5, 'f', 1).startsWith(locale.zeroDigit()) ? 1 : 0;
 
-  // The time separator is whatever follows the hours in the short time format.
-  static const QRegularExpression hoursThenSeparator(QStringLiteral("[hH]+([^hHmMsSaApPt' ]+)"));
-  const QRegularExpressionMatch separator =
-      hoursThenSeparator.match(locale.timeFormat(QLocale::ShortFormat));
-  if (separator.hasMatch())
-    f.TimeSep = separator.captured(1);
+  const QString separator = TimeSeparatorOf(locale.timeFormat(QLocale::ShortFormat));
+  if (!separator.isEmpty())
+    f.TimeSep = separator;
 
   f.Locale = locale;
   take(f.ShortDateFormat, locale.dateFormat(QLocale::ShortFormat));
-  // Qt's long time format names the time zone; the time shown here never has one.
-  static const QRegularExpression zone(QStringLiteral("\\s*\\bt+\\b"));
-  take(f.LongTimeFormat, locale.timeFormat(QLocale::LongFormat).remove(zone).trimmed());
+  take(f.LongTimeFormat, WithoutTimeZone(locale.timeFormat(QLocale::LongFormat)));
   return f;
 }
 
@@ -302,8 +341,10 @@ QString SizeToText(std::int64_t Bytes, TOutputFormat Format) {
   const std::uint64_t v = Magnitude(Bytes);
   QString text;
   if (v < 1024) {
-    text = NumToText(static_cast<std::int64_t>(v), 0, Format) + QStringLiteral(" byte") +
-           PluralSuffix(static_cast<std::int64_t>(v));
+    // The unit is a word: the user reads it in the user's language.
+    const QString unit = QStringLiteral("byte") + PluralSuffix(static_cast<std::int64_t>(v));
+    text = NumToText(static_cast<std::int64_t>(v), 0, Format) + QLatin1Char(' ') +
+           (Format == ofDisplay ? Translated(unit) : unit);
   } else if (v >= (std::uint64_t{1} << 60)) {
     const std::uint64_t hundredths = (100 * (v / 128) + (std::uint64_t{1} << 52)) >> 53;
     text = NumToText(static_cast<std::int64_t>(hundredths), -2, Format) + QStringLiteral(" EiB");

@@ -51,8 +51,19 @@ def make_tree(root):
 
 
 def shown(path):
-    """A path as the Same Files list shows it: bytes that are no UTF-8 as U+FFFD."""
-    return path.decode("utf-8", errors="replace")
+    """A path as the Same Files list shows it: bytes that are no UTF-8 and control characters
+    as "\\xHH", a backslash doubled, as the path list writes them."""
+    text = ""
+    for piece in path.decode("utf-8", errors="surrogateescape"):
+        if "\udc80" <= piece <= "\udcff":
+            text += "\\x%02X" % (ord(piece) - 0xDC00)
+        elif ord(piece) < 0x20 or ord(piece) == 0x7F:
+            text += "\\x%02X" % ord(piece)
+        elif piece == "\\":
+            text += "\\\\"
+        else:
+            text += piece
+    return text
 
 
 def check_names(app):
@@ -86,13 +97,15 @@ def main(program):
             wait_for(lambda: pyatspi.STATE_ENABLED in states(process), "the end of the scan")
 
             headers = column_headers(table)
-            if headers != ["Group", "Size", "File Name"]:
+            named = [h for h in headers if h]
+            if named != ["Group", "Size", "File Name"]:
                 raise Failure("column headers %r" % headers)
+            group, size, name = (headers.index(h) for h in named)
             rows = table_rows(table)
             first, second = rows
-            if first[0] != "1" or first[1] != "12 bytes" or second[0] or second[1]:
+            if first[group] != "1" or first[size] != "12 bytes" or second[group] or second[size]:
                 raise Failure("group and size cells %r" % rows)
-            paths = sorted(row[2] for row in rows)
+            paths = sorted(row[name] for row in rows)
             expected = sorted(shown(path) for path in copies)
             if paths != expected:
                 raise Failure("paths %r, expected %r" % (paths, expected))

@@ -55,7 +55,7 @@ TEST_F(AboutBox, VersionInfoListsExactlyTheNonEmptyItemsInOrder) {
   EXPECT_FALSE(FBox->ButtonStatistics->Down());
 }
 
-TEST_F(AboutBox, StatisticsShowNowRunTimeRoundedAndTotalRunTimeInMilliseconds) {
+TEST_F(AboutBox, StatisticsShowNowRunTimeRoundedAndTotalRunTimeWithThisRunInMilliseconds) {
   test::LocaleScope locale(TLocaleFormats{});
   const std::uint64_t savedTotal = RunTimeAtStart;
   RunTimeAtStart = 90'061'234; // 1 day, 1:01:01.234
@@ -73,8 +73,12 @@ TEST_F(AboutBox, StatisticsShowNowRunTimeRoundedAndTotalRunTimeInMilliseconds) {
   EXPECT_EQ(FBox->CellText(1, 1), QStringLiteral("1:02:04"));
 
   EXPECT_EQ(FBox->CellText(0, 2), QStringLiteral("Total Run Time"));
-  EXPECT_EQ(FBox->CellText(1, 2), MsToText(90'061'234, tdDays, 3, ofDisplay));
-  EXPECT_TRUE(FBox->CellText(1, 2).endsWith(QStringLiteral("1:01:01.234")))
+  // The earlier runs and this one so far.
+  EXPECT_EQ(FBox->CellText(1, 2), MsToText(90'061'234 + 3'723'500, tdDays, 3, ofDisplay));
+  EXPECT_TRUE(FBox->CellText(1, 2).endsWith(QStringLiteral("2:03:04.734")))
+      << FBox->CellText(1, 2).toStdString();
+  FRunTime = 3'724'500;
+  EXPECT_TRUE(FBox->CellText(1, 2).endsWith(QStringLiteral("2:03:05.734")))
       << FBox->CellText(1, 2).toStdString();
 
   const std::vector<QString> names = {QStringLiteral("Run Count"), QStringLiteral("I/O Read Count"),

@@ -10,6 +10,7 @@
 #include "support/Reporting.h"
 #include "support/TempTree.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -48,6 +49,14 @@ TEST(OptionsText, SpacedNamesAndColourTexts) {
   EXPECT_EQ(TextToColorValue(QStringLiteral("0xFF")), 0xFF);
   EXPECT_EQ(TextToColorValue(QStringLiteral("-16777201")), -16777201);
   EXPECT_FALSE(TextToColorValue(QStringLiteral("pink-ish")));
+  // The readable forms the dialog shows, and back.
+  EXPECT_EQ(ReadableColorText(-16777201), QStringLiteral("Button Face (System)"));
+  EXPECT_EQ(ReadableColorText(0x7FFFFF), QStringLiteral("#FFFF7F")); // stored blue-green-red
+  EXPECT_EQ(ReadableColorText(0xFFFFFF), QStringLiteral("White"));
+  for (const std::int32_t value : {-16777201, 0x7FFFFF, 0xFFFFFF, 0x123456, 0})
+    EXPECT_EQ(TextToColorValue(ReadableColorText(value)), value) << value;
+  EXPECT_EQ(TextToColorValue(QStringLiteral("white")), 0xFFFFFF);
+  EXPECT_FALSE(TextToColorValue(QStringLiteral("#12345")));
   EXPECT_FALSE(TextToColorValue(QStringLiteral("$1FFFFFFFF")));
 }
 
@@ -86,7 +95,12 @@ TEST_F(OptionsDialogTest, EveryRowHasItsControlsAndShowsTheValues) {
   EXPECT_EQ(d.Row(1).Editor->objectName(), QStringLiteral("DaysPeriod"));
   EXPECT_EQ(Edit(1)->text(), QStringLiteral("30"));
   EXPECT_TRUE(qobject_cast<QCheckBox*>(d.Row(0).Editor)->isChecked());
-  EXPECT_EQ(Edit(4)->text(), QStringLiteral("clBtnFace"));
+  // A colour reads as its name, beside a swatch; the stored value is unchanged.
+  EXPECT_EQ(Edit(4)->text(), QStringLiteral("Button Face (System)"));
+  const auto* swatch = Edit(4)->findChild<QAction*>(QStringLiteral("ColorSwatch"));
+  ASSERT_NE(swatch, nullptr);
+  EXPECT_EQ(swatch->data().toInt(), -16777201);
+  EXPECT_FALSE(swatch->icon().isNull());
   EXPECT_EQ(d.Row(0).Value, nullptr); // a check box has no value dialog
   ASSERT_NE(d.Row(1).Value, nullptr);
   EXPECT_EQ(d.Row(1).Default->objectName(), QStringLiteral("Default1"));

@@ -1,4 +1,4 @@
-#include "cli/uScanReport.h"
+#include "scan/uScanReport.h"
 
 #include "cli/uTerminalView.h"
 #include "support/QtPrinters.h"

@@ -297,6 +297,37 @@ TEST_F(DViewTest, TextFilterShowsMatchingRowsAndClearingShowsAll) {
   EXPECT_EQ(Shown(), (std::vector<int>{0, 1, 2}));
 }
 
+// The owner's filter and its hook on the shown order, beside the text filter.
+TEST_F(DViewTest, TheOwnersFilterHidesRowsWithTheTextFilterAndTheOwnerSeesTheFinalOrder) {
+  Fill(1, {{"apple"}, {"avocado"}, {"banana"}, {"apricot"}});
+  std::vector<int> seen;
+  View.SetOnShowRow([](int Row) { return Row != 1; });
+  View.SetOnOrdered([&](TDView& Sender) {
+    seen.assign(Sender.RowOrder().begin(), Sender.RowOrder().begin() + Sender.FilteredRowCount());
+  });
+  View.DataChanged();
+  EXPECT_EQ(Shown(), (std::vector<int>{0, 2, 3}));
+  EXPECT_EQ(seen, Shown());
+  EXPECT_FALSE(View.TextFilterApplied());
+  View.TextFilter().SetPattern(QStringLiteral("a"));
+  EXPECT_TRUE(View.TextFilterApplied());
+  EXPECT_EQ(Shown(), (std::vector<int>{0, 3}));
+  EXPECT_EQ(seen, Shown());
+  View.SetSortKeys({0}, {1});
+  EXPECT_EQ(Shown(), (std::vector<int>{3, 0}));
+  EXPECT_EQ(seen, Shown());
+}
+
+// The last column shown takes the width left, also when it was not the last one added.
+TEST_F(DViewTest, TheLastShownColumnStretchesWhateverItsIndex) {
+  View.SetStretchLastColumn(true);
+  Fill(3, {{"a", "b", "c"}});
+  View.MoveColumn(2, 0);
+  View.UpdateColumnWidths();
+  EXPECT_EQ(View.Columns()[2].RealWidth, 60);
+  EXPECT_GT(View.Columns()[1].RealWidth, 60);
+}
+
 TEST_F(DViewTest, PaintAsksOnlyForVisibleCellsAndNeverOutsideTheCounts) {
   Fill(3, {});
   Table.assign(10, QStringList{"a", "b", "c"});
@@ -689,7 +720,7 @@ TEST_F(DViewTest, PaintShowsOddRowsGridLinesSelectionAndTheWorkspaceBeyond) {
   EXPECT_EQ(image.pixel(20, 3 * h + h / 2), unfocused.rgb());
   EXPECT_NE(unfocused.rgb(), base.rgb());
   EXPECT_NE(unfocused.rgb(), colours.color(QPalette::Button).rgb());
-  EXPECT_EQ(image.pixel(59, h + h / 2), colours.color(QPalette::Button).rgb());     // grid line
+  EXPECT_EQ(image.pixel(59, h + h / 2), colours.color(QPalette::Button).rgb()); // grid line
   EXPECT_EQ(image.pixel(20, 2 * h - 1), colours.color(QPalette::Button).rgb());
   EXPECT_EQ(image.pixel(300, h + h / 2), View.Color().rgb());
   EXPECT_EQ(image.pixel(20, 5 * h), View.Color().rgb());

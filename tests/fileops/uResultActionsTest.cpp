@@ -542,8 +542,10 @@ TEST_F(GuidedRenameTest, SkipThenEditedRenameThenSkipAllRenamesOnlyTheSecond) {
   EXPECT_EQ(ui.Shown[1].first, PathToText(ExtractFileName(Old[1])));
   EXPECT_EQ(ui.Shown[1].second, PathToText(ExtractFileName(Engine.ProposeName(Old[1]))));
   ExpectEndedIdle(ui);
-  // The list of bad names keeps the old paths until the next scan.
-  EXPECT_EQ(Engine.BadNames[1], Old[1]);
+  // The renamed file leaves the bad names; the others keep their order.
+  ASSERT_EQ(Engine.BadNameCount, 2);
+  EXPECT_EQ(Engine.BadNames[0], Old[0]);
+  EXPECT_EQ(Engine.BadNames[1], Old[2]);
 }
 
 TEST_F(GuidedRenameTest, RenameAllGivesEveryRemainingFileItsProposalWithoutWaiting) {
@@ -555,6 +557,7 @@ TEST_F(GuidedRenameTest, RenameAllGivesEveryRemainingFileItsProposalWithoutWaiti
     proposals.insert(ExtractFileName(Engine.ProposeName(old)));
   EXPECT_EQ(NamesNow(), proposals);
   ExpectEndedIdle(ui);
+  EXPECT_EQ(Engine.BadNameCount, 0);
 }
 
 TEST_F(GuidedRenameTest, OnlySelectedNamesAreOffered) {

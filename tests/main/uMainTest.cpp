@@ -34,6 +34,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
 #include <QStandardPaths>
@@ -138,13 +139,14 @@ TEST_F(MainWindowTest, ScanFillsEveryPageAndTheStatCaptions) {
   // Same Files: one group of two; the group number and size on its first row only.
   const QStringList same = Rows(*w.DViewS);
   ASSERT_EQ(same.size(), 2);
-  EXPECT_TRUE(same[0].startsWith(QStringLiteral("1\t") + SizeToText(5, ofDisplay) + u'\t'));
-  EXPECT_TRUE(same[1].startsWith(QStringLiteral("\t\t")));
-  const std::set<QString> paths{same[0].section(u'\t', 2), same[1].section(u'\t', 2)};
+  // (After the tick column, a blank for a row not ticked.)
+  EXPECT_TRUE(same[0].startsWith(QStringLiteral(" \t1\t") + SizeToText(5, ofDisplay) + u'\t'));
+  EXPECT_TRUE(same[1].startsWith(QStringLiteral(" \t\t\t")));
+  const std::set<QString> paths{same[0].section(u'\t', 3), same[1].section(u'\t', 3)};
   EXPECT_EQ(paths, (std::set<QString>{root + "/a/x.txt", root + "/a/y.txt"}));
 
-  EXPECT_EQ(w.ListBoxEF->toPlainText(), root + "/b/empty.txt");
-  EXPECT_EQ(w.ListBoxED->toPlainText(), root + "/b/sub/");
+  EXPECT_EQ(Rows(*w.ListBoxEF), QStringList{root + "/b/empty.txt"});
+  EXPECT_EQ(Rows(*w.ListBoxED), QStringList{root + "/b/sub/"});
 
   // Sort Folders: the two direct subfolders; a holds 2 clusters, b one empty folder.
   QStringList folders = Rows(*w.DViewSortFolders);
@@ -200,7 +202,7 @@ TEST_F(MainWindowTest, ScanFillsEveryPageAndTheStatCaptions) {
   w.ButtonClear->Click();
   for (TResultView* view : {w.DViewS, w.DViewSortFolders, w.DViewBadNames, w.DViewLogs})
     EXPECT_EQ(view->RowCount(), 0) << view->objectName().toStdString();
-  EXPECT_TRUE(w.ListBoxEF->toPlainText().isEmpty() && w.ListBoxED->toPlainText().isEmpty());
+  EXPECT_TRUE(w.ListBoxEF->RowCount() == 0 && w.ListBoxED->RowCount() == 0);
   EXPECT_EQ(colour(TScanLabel::PanelNEF), w.palette().color(QPalette::Button));
   EXPECT_TRUE(Caption(w, TScanLabel::PanelPF).isEmpty());
 }
@@ -335,7 +337,9 @@ TEST_F(MainWindowTest, AScanOutOfMemoryKeepsTheWindowWithItsResultsMarkedPartial
   // walk, which the failure cut short, so there are none.
   EXPECT_GE(w.Engine().EmptyFileCount, 10);
   EXPECT_LT(w.Engine().EmptyFileCount, 30);
-  EXPECT_EQ(w.ListBoxEF->toPlainText().split(u'\n').size(), 10);
+  EXPECT_EQ(w.ListBoxEF->RowCount(), w.Engine().EmptyFileCount);
+  // And every page says the results are partial.
+  EXPECT_TRUE(w.LabelPartial->isVisible());
   EXPECT_EQ(w.Engine().SameFileTotal, 0);
   const QStringList logs = Rows(*w.DViewLogs);
   ASSERT_FALSE(logs.isEmpty());
@@ -745,19 +749,16 @@ TEST_F(MainWindowTest, DeleteKeyOnTheEmptyFilesListDeletesTheSelectedLine) {
   TfMain& w = Start();
   Scan(w, tree.Root());
   ASSERT_EQ(w.Engine().EmptyFileCount, 2);
-  // Select the first line only.
-  const QString first = w.ListBoxEF->toPlainText().section(u'\n', 0, 0);
-  QTextCursor cursor = w.ListBoxEF->textCursor();
-  cursor.movePosition(QTextCursor::Start);
-  cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-  w.ListBoxEF->setTextCursor(cursor);
+  // Select the first row only.
+  const QString first = Rows(*w.ListBoxEF).value(0);
+  w.ListBoxEF->ClickCell(0, 0, Qt::NoModifier);
   test::ScriptedResponder responder{"&Yes"};
   PressDelete(*w.ListBoxEF);
   const std::string gone = first == PathToText(e1) ? e1 : e2;
   const std::string kept = gone == e1 ? e2 : e1;
   EXPECT_FALSE(Exists(gone));
   EXPECT_TRUE(Exists(kept));
-  EXPECT_EQ(w.ListBoxEF->toPlainText(), PathToText(kept));
+  EXPECT_EQ(Rows(*w.ListBoxEF), QStringList{PathToText(kept)});
   EXPECT_EQ(w.Engine().EmptyFilesDeleted, 1U);
   EXPECT_EQ(w.PanelNEFD->Caption(), Count(1));
 }
@@ -866,39 +867,32 @@ TEST_F(MainWindowTest, EnterPressesTheFocusedButtonElseStart) {
   EXPECT_EQ(w.Engine().FileCount, 1);
 }
 
-// The picture of a rectangle of a view as it paints now.
-QImage Picture(TResultView& View, const QRect& Area) {
-  View.Invalidate();
-  return View.grab(Area).toImage();
-}
-
-TEST_F(MainWindowTest, DeletedCopyStaysInTheListStruckThrough) {
+// A copy that is gone leaves the list; the rest of its group keeps the group's number on its
+// first row shown, and a group left with one file leaves too.
+TEST_F(MainWindowTest, DeletedCopyLeavesTheListAndAGroupOfOneLeavesWithIt) {
   TempTree tree;
   tree.WriteFile("a.bin", "same bytes");
   tree.WriteFile("b.bin", "same bytes");
+  tree.WriteFile("c.bin", "same bytes");
   TfMain& w = Start();
   Scan(w, tree.Root());
   w.PageControl1->setCurrentIndex(0);
-  QApplication::processEvents();
   TResultView& view = *w.DViewS;
+  ASSERT_EQ(view.FilteredRowCount(), 3);
+  TEngine& e = w.Engine();
+  CountCopyGone(e, e.SameRows[0], true);
+  w.ResultsChanged();
+  EXPECT_EQ(view.RowCount(), 3);
   ASSERT_EQ(view.FilteredRowCount(), 2);
-  const int h = view.RowHeight();
-  const int nameLeft = view.Columns()[0].RealWidth + view.Columns()[1].RealWidth;
-  const int nameWidth = view.Columns()[2].RealWidth;
-  // The second row (the copy): its number and size cells, and its name cell.
-  const QRect numbers(0, 2 * h, nameLeft, h);
-  const QRect name(nameLeft, 2 * h, nameWidth, h);
-  const QRect firstName(nameLeft, h, nameWidth, h);
-
-  const QImage plainNumbers = Picture(view, numbers);
-  const QImage plainName = Picture(view, name);
-  const QImage plainFirst = Picture(view, firstName);
-  w.Engine().SameRows[view.RowOrder()[1]].Deleted = true;
-  EXPECT_NE(Picture(view, name), plainName);
-  EXPECT_EQ(Picture(view, numbers), plainNumbers);
-  EXPECT_EQ(Picture(view, firstName), plainFirst);
-  // The row keeps its text: only the style changed.
-  EXPECT_EQ(Rows(view).size(), 2);
+  QStringList rows = Rows(view);
+  ASSERT_EQ(rows.size(), 2);
+  EXPECT_TRUE(rows[0].startsWith(QStringLiteral(" \t1\t") + SizeToText(10, ofDisplay)));
+  EXPECT_TRUE(rows[1].startsWith(QStringLiteral(" \t\t\t")));
+  EXPECT_EQ(rows[0].section(u'\t', 3), Text(e.SameRows[1].FileName));
+  CountCopyGone(e, e.SameRows[2], true);
+  w.ResultsChanged();
+  EXPECT_EQ(view.FilteredRowCount(), 0);
+  EXPECT_TRUE(Rows(view).isEmpty());
 }
 
 // A name may hold a line break; the list still shows one line per entry, so the line the
@@ -910,36 +904,44 @@ TEST_F(MainWindowTest, EmptyListKeepsOneLinePerEntryWhateverTheNames) {
   TfMain& w = Start();
   Scan(w, tree.Root());
   ASSERT_EQ(w.Engine().EmptyFileCount, 2);
-  ASSERT_EQ(w.ListBoxEF->blockCount(), 2);
+  ASSERT_EQ(w.ListBoxEF->RowCount(), 2);
+  ASSERT_EQ(Rows(*w.ListBoxEF).size(), 2);
   for (int line = 0; line < 2; ++line) {
-    QTextCursor cursor(w.ListBoxEF->document()->findBlockByNumber(line));
-    w.ListBoxEF->setTextCursor(cursor);
+    w.ListBoxEF->ClickCell(0, w.ListBoxEF->RowPosition(line), Qt::NoModifier);
     test::ScriptedResponder responder{"&No"};
     PressDelete(*w.ListBoxEF);
     ASSERT_EQ(responder.Requests.size(), 1U);
     EXPECT_TRUE(responder.Requests[0].Params.contains(
-        PathToText(w.Engine().EmptyFiles[static_cast<std::size_t>(line)])))
+        PathToEditText(w.Engine().EmptyFiles[static_cast<std::size_t>(line)])))
         << line;
   }
   EXPECT_EQ(w.Engine().EmptyFilesDeleted, 0U);
 }
 
-// Lines selected by dragging down to the start of the next line: that next line is not
-// part of the selection, so it gets no question.
-TEST_F(MainWindowTest, EmptyListSelectionEndingAtALineStartLeavesThatLine) {
+// Several marked rows of an empty list are asked about once; No leaves them all, Yes takes
+// them all and no other row.
+TEST_F(MainWindowTest, EmptyListAsksOnceForTheMarkedRows) {
   TempTree tree;
   for (const char* name : {"e1", "e2", "e3"})
     tree.WriteFile(name, "");
   TfMain& w = Start();
+  ReclaimParams[roReclaimBy].Num = 1; // deleted for good
   Scan(w, tree.Root());
-  ASSERT_EQ(w.ListBoxEF->blockCount(), 3);
-  QTextCursor cursor(w.ListBoxEF->document());
-  cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, 2);
-  w.ListBoxEF->setTextCursor(cursor);
-  test::ScriptedResponder responder{"&No", "&No", "&No"};
-  PressDelete(*w.ListBoxEF);
-  ASSERT_EQ(responder.Requests.size(), 2U);
-  EXPECT_TRUE(responder.Requests[1].Params.contains(PathToText(w.Engine().EmptyFiles[1])));
+  ASSERT_EQ(w.ListBoxEF->RowCount(), 3);
+  const std::string last = w.Engine().EmptyFiles[2];
+  for (const QString& answer : {QStringLiteral("&No"), QStringLiteral("&Yes")}) {
+    w.ListBoxEF->ClickCell(0, w.ListBoxEF->RowPosition(0), Qt::NoModifier);
+    w.ListBoxEF->ClickCell(0, w.ListBoxEF->RowPosition(1), Qt::ControlModifier);
+    test::ScriptedResponder responder{answer};
+    PressDelete(*w.ListBoxEF);
+    ASSERT_EQ(responder.Requests.size(), 1U);
+    EXPECT_EQ(responder.Requests[0].Text, QStringLiteral("Delete these %1 empty files."));
+    EXPECT_EQ(responder.Requests[0].Params, QStringList{QStringLiteral("2")});
+  }
+  EXPECT_EQ(w.Engine().EmptyFilesDeleted, 2U);
+  EXPECT_EQ(Rows(*w.ListBoxEF), QStringList{PathToText(last)});
+  EXPECT_TRUE(Exists(last));
+  EXPECT_EQ(w.ListBoxEF->SelCount(), 0);
 }
 
 // Acts once the rename loop waits with Old shown in its old-name edit; re-checks at every
@@ -968,8 +970,9 @@ TEST_F(MainWindowTest, GuidedRenameSkipEditedRenameSkipAll) {
   ASSERT_TRUE(w.ButtonStartRename->Enabled());
   std::fill(w.DViewBadNames->SelectedRows().begin(), w.DViewBadNames->SelectedRows().end(), 1);
 
-  // The order of the bad names follows the walk; answer by the name shown.
-  const auto& names = w.Engine().BadNames;
+  // The order of the bad names follows the walk; answer by the name shown. (A renamed file
+  // leaves the list, so the names are kept here.)
+  const TFileNames names = w.Engine().BadNames;
   std::vector<QString> shown;
   for (std::int32_t i = 0; i < 3; ++i)
     shown.push_back(PathToText(names[static_cast<std::size_t>(i)]).section(QLatin1Char('/'), -1));
@@ -1077,13 +1080,14 @@ TEST_F(MainWindowTest, DefaultSortKeepsGroupsTogetherAndLogsInNumberOrder) {
   for (int i = 0; i < numbers.size(); ++i)
     EXPECT_EQ(numbers[i], Count(i + 1));
 
-  // Two groups of two: each group's number row is followed by its copy.
+  // Two groups of two: each group's number row is followed by its copy (after the tick
+  // column, which copies as a blank for a row not ticked).
   const QStringList same = Rows(*w.DViewS);
   ASSERT_EQ(same.size(), 4);
-  EXPECT_TRUE(same[0].startsWith(QStringLiteral("1\t")));
-  EXPECT_TRUE(same[1].startsWith(QStringLiteral("\t\t")));
-  EXPECT_TRUE(same[2].startsWith(QStringLiteral("2\t")));
-  EXPECT_TRUE(same[3].startsWith(QStringLiteral("\t\t")));
+  EXPECT_TRUE(same[0].startsWith(QStringLiteral(" \t1\t")));
+  EXPECT_TRUE(same[1].startsWith(QStringLiteral(" \t\t\t")));
+  EXPECT_TRUE(same[2].startsWith(QStringLiteral(" \t2\t")));
+  EXPECT_TRUE(same[3].startsWith(QStringLiteral(" \t\t\t")));
 }
 
 // A report chosen inside the program's folder is stored in its short form and written
@@ -1183,9 +1187,9 @@ TEST_F(MainWindowTest, DeleteToTheTrashAsksOnceForAllMarkedCopiesAndKeepsOnePerG
   EXPECT_EQ(w.Engine().SameFileTotal, 0);
 }
 
-// Select by Rule marks every copy the rule lets go; No leaves the marks for a later Delete,
-// Yes reclaims them.
-TEST_F(MainWindowTest, SelectByRuleMarksTheCopiesAndReclaimsThemAfterOneConfirmation) {
+// Select by Rule ticks every copy the rule lets go and asks nothing; the Delete key then
+// takes the ticks, whatever the selection, after one question.
+TEST_F(MainWindowTest, SelectByRuleTicksTheCopiesAndDeleteReclaimsThemAfterOneConfirmation) {
   TempTree tree;
   const test::EnvScope trash("XDG_DATA_HOME", tree.Path("data"));
   const std::string older = tree.WriteFile("r/older", "rule content");
@@ -1207,13 +1211,16 @@ TEST_F(MainWindowTest, SelectByRuleMarksTheCopiesAndReclaimsThemAfterOneConfirma
   for (const QString& answer : {QStringLiteral("&No"), QStringLiteral("&Yes")}) {
     test::ScriptedResponder responder{answer};
     w.ButtonSelectByRule->Click();
+    EXPECT_TRUE(responder.Requests.empty());
+    for (std::int32_t row = 0; row < 2; ++row)
+      EXPECT_EQ(w.SameTicked(row), w.Engine().SameRows[row].FileName == newer);
+    // The selection is the older file's row: the ticks decide.
+    std::fill(w.DViewS->SelectedRows().begin(), w.DViewS->SelectedRows().end(), 0);
+    w.DViewS->SelectedRows()[w.Engine().SameRows[0].FileName == older ? 0 : 1] = 1;
+    PressDelete(*w.DViewS);
     ASSERT_EQ(responder.Requests.size(), 1u);
     EXPECT_EQ(responder.Requests[0].Text, QStringLiteral("Move %1 to the trash."));
     EXPECT_EQ(responder.Requests[0].Params, QStringList{PathToText(newer)});
-    const std::vector<std::uint8_t> marks = w.DViewS->ShownSelection();
-    for (std::int32_t row = 0; row < 2; ++row)
-      EXPECT_EQ(marks[static_cast<std::size_t>(row)] != 0,
-                w.Engine().SameRows[row].FileName == newer);
     EXPECT_EQ(Exists(newer), answer == QStringLiteral("&No"));
     EXPECT_TRUE(Exists(older));
   }

@@ -9,11 +9,11 @@
 // that scan (each also echoed on standard error), which a scan of a changing tree should
 // never need. Ends with exit code 0 at the end of its input.
 
-#include "cli/uScanReport.h"
 #include "controls/uDButton.h"
 #include "controls/uDMemo.h"
 #include "log/uMsg.h"
 #include "main/uMain.h"
+#include "scan/uScanReport.h"
 #include "storage/uDIniFile.h"
 #include "storage/uFiles.h"
 

@@ -3,6 +3,8 @@
 #include "support/LocaleScope.h"
 #include "support/QtPrinters.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -257,6 +259,21 @@ TEST(MsToText, DisplayFormUsesLocaleSeparatorsAndTranslatedWords) {
   EXPECT_EQ(MsToText(172800000, tdDays, 0, ofIO), QStringLiteral("2 days; 0:00:00"));
 }
 
+TEST(SizeToText, TheByteUnitIsTranslatedForTheUserOnly) {
+  SetOutputTranslation([](const QString& word) {
+    return word == QStringLiteral("bytes")  ? QStringLiteral("Bytes")
+           : word == QStringLiteral("byte") ? QStringLiteral("Byte")
+                                            : word;
+  });
+  EXPECT_EQ(SizeToText(5, ofDisplay), QStringLiteral("5 Bytes"));
+  EXPECT_EQ(SizeToText(1, ofDisplay), QStringLiteral("1 Byte"));
+  // Files and scripts keep the English word.
+  EXPECT_EQ(SizeToText(5, ofIO), QStringLiteral("5 bytes"));
+  EXPECT_EQ(SizeToText(5, ofPlain), QStringLiteral("5 bytes"));
+  SetOutputTranslation(nullptr);
+  EXPECT_EQ(SizeToText(5, ofDisplay), QStringLiteral("5 bytes"));
+}
+
 TEST(FormatMasked, FillsTheMaskFromTheRight) {
   const std::tuple<const char*, std::int64_t, const char*> cases[] = {
       {"00", 5, "05"},
@@ -368,6 +385,28 @@ TEST(LocaleFormats, ItemsAreReadFromAQLocale) {
   EXPECT_EQ(c.ThousandGroup, 0);
   EXPECT_EQ(c.NegativeSign, QStringLiteral("-"));
   EXPECT_EQ(c.ListSep, QStringLiteral(";"));
+}
+
+// The separator and the long time format are read by hand; every locale Qt knows must give
+// what the plain regular expressions give.
+TEST(LocaleFormats, TimeItemsOfEveryLocaleMatchTheirPatterns) {
+  const QRegularExpression hoursThenSeparator(QStringLiteral("[hH]+([^hHmMsSaApPt' ]+)"));
+  const QRegularExpression zone(QStringLiteral("\\s*\\bt+\\b"));
+  const QList<QLocale> locales =
+      QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+  ASSERT_GT(locales.size(), 100);
+  for (const QLocale& locale : locales) {
+    const TLocaleFormats f = LocaleFormatsFrom(locale, "\3");
+    const QRegularExpressionMatch separator =
+        hoursThenSeparator.match(locale.timeFormat(QLocale::ShortFormat));
+    EXPECT_EQ(f.TimeSep, separator.hasMatch() && !separator.captured(1).isEmpty()
+                             ? separator.captured(1)
+                             : TLocaleFormats().TimeSep)
+        << qPrintable(locale.name());
+    const QString longTime = locale.timeFormat(QLocale::LongFormat).remove(zone).trimmed();
+    EXPECT_EQ(f.LongTimeFormat, longTime.isEmpty() ? TLocaleFormats().LongTimeFormat : longTime)
+        << qPrintable(locale.name());
+  }
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "cli/uScanReport.h"
+#include "scan/uScanReport.h"
 
 #include "text/uOutputFormat.h"
 
@@ -114,19 +114,26 @@ std::vector<TStatRow> StatRows(const TEngine& e) {
   };
 }
 
-// Calls Row(groupNumber, size, path) for every row of the Same Files list.
+// Calls Visit(groupNumber, size, path, first) for every row of the Same Files list that is
+// still a copy: not gone, in a group that still has two files; first on a group's first row.
 template <class Visit>
 void ForEachSameRow(const TEngine& e, Visit visit) {
   std::int64_t size = 0;
+  std::int32_t lastGroup = -1;
   for (std::int32_t row = 0; row < e.SameRows.Count(); ++row) {
     const TSame& same = e.SameRows[row];
     if (same.FileSize >= 0)
       size = same.FileSize;
-    visit(same.Group, size, same.FileName, same.FileSize >= 0);
+    const auto group = static_cast<std::size_t>(same.Group);
+    if (same.Deleted || (group < e.GroupSizes.size() && e.GroupSizes[group] < 2))
+      continue;
+    visit(same.Group, size, same.FileName, same.Group != lastGroup);
+    lastGroup = same.Group;
   }
 }
 
-std::string TextReport(const TEngine& e) {
+// The Same Files section of a text report.
+QString TextSameRows(const TEngine& e) {
   QString out;
   const auto line = [&out](const QString& text) { out += text + QLatin1Char('\n'); };
   line(QStringLiteral("Same Files: %1 groups, %2 copies")
@@ -138,6 +145,12 @@ std::string TextReport(const TEngine& e) {
       line(QStringLiteral("  Group %1, %2 each:").arg(group + 1).arg(SizeToText(size, ofPlain)));
     line(QStringLiteral("    ") + EscapePathText(path));
   });
+  return out;
+}
+
+std::string TextReport(const TEngine& e) {
+  QString out = TextSameRows(e);
+  const auto line = [&out](const QString& text) { out += text + QLatin1Char('\n'); };
   line(QStringLiteral("Empty Files: %1").arg(e.EmptyFileCount));
   for (std::int32_t i = 0; i < e.EmptyFileCount; ++i)
     line(QStringLiteral("  ") + EscapePathText(e.EmptyFiles[static_cast<std::size_t>(i)]));
@@ -168,7 +181,7 @@ std::string TextReport(const TEngine& e) {
   return out.toStdString();
 }
 
-std::string JsonReport(const TEngine& e) {
+QJsonArray SameGroupsJson(const TEngine& e) {
   QJsonArray groups;
   QJsonObject group;
   QJsonArray files;
@@ -189,6 +202,11 @@ std::string JsonReport(const TEngine& e) {
     group[QStringLiteral("files")] = files;
     groups.append(group);
   }
+  return groups;
+}
+
+std::string JsonReport(const TEngine& e) {
+  const QJsonArray groups = SameGroupsJson(e);
   const auto paths = [](const TFileNames& names, std::int32_t count) {
     QJsonArray array;
     for (std::int32_t i = 0; i < count; ++i)
@@ -236,17 +254,27 @@ QString CsvField(const QString& text) {
   return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-std::string CsvReport(const TEngine& e) {
+void CsvRow(QString& out, const char* kind, const QString& group, const QString& size,
+            const QString& path, const QString& detail) {
+  out += QString::fromLatin1(kind) + QLatin1Char(',') + CsvField(group) + QLatin1Char(',') +
+         CsvField(size) + QLatin1Char(',') + CsvField(path) + QLatin1Char(',') + CsvField(detail) +
+         QStringLiteral("\r\n");
+}
+
+// The header line and the rows of the Same Files list: how a CSV report begins.
+QString CsvSameRows(const TEngine& e) {
   QString out = QStringLiteral("kind,group,size,path,detail\r\n");
-  const auto row = [&out](const char* kind, const QString& group, const QString& size,
-                          const QString& path, const QString& detail) {
-    out += QString::fromLatin1(kind) + QLatin1Char(',') + CsvField(group) + QLatin1Char(',') +
-           CsvField(size) + QLatin1Char(',') + CsvField(path) + QLatin1Char(',') +
-           CsvField(detail) + QStringLiteral("\r\n");
-  };
   ForEachSameRow(e, [&](std::int32_t group, std::int64_t size, const std::string& path, bool) {
-    row("same", QString::number(group + 1), Number(size), EscapePathText(path), QString());
+    CsvRow(out, "same", QString::number(group + 1), Number(size), EscapePathText(path), QString());
   });
+  return out;
+}
+
+std::string CsvReport(const TEngine& e) {
+  QString out = CsvSameRows(e);
+  const auto row = [&out](const char* kind, const QString& group, const QString& size,
+                          const QString& path,
+                          const QString& detail) { CsvRow(out, kind, group, size, path, detail); };
   for (std::int32_t i = 0; i < e.EmptyFileCount; ++i)
     row("emptyfile", {}, {}, EscapePathText(e.EmptyFiles[static_cast<std::size_t>(i)]), {});
   for (std::int32_t i = 0; i < e.EmptyDirCount; ++i)
@@ -334,6 +362,22 @@ QStringList ErrorLines(const TEngine& Engine) {
 bool WriteReport(std::FILE* Out, const std::string& Report) {
   const std::size_t written = std::fwrite(Report.data(), 1, Report.size(), Out);
   return std::fflush(Out) == 0 && written == Report.size() && std::ferror(Out) == 0;
+}
+
+std::string SameFilesReport(const TEngine& Engine, TOutputKind Kind) {
+  switch (Kind) {
+  case TOutputKind::Json:
+    return QJsonDocument(QJsonObject{{QStringLiteral("sameFiles"), SameGroupsJson(Engine)}})
+        .toJson(QJsonDocument::Indented)
+        .toStdString();
+  case TOutputKind::Csv:
+    return CsvSameRows(Engine).toStdString();
+  case TOutputKind::Fdupes:
+    return FdupesReport(Engine);
+  case TOutputKind::Text:
+    break;
+  }
+  return TextSameRows(Engine).toStdString();
 }
 
 std::string ScanReport(const TEngine& Engine, TOutputKind Kind) {
