@@ -1,6 +1,7 @@
 #include "main/uMainAccess.h"
 
 #include "controls/uAccessible.h"
+#include "controls/uDButton.h"
 #include "controls/uDEdit.h"
 #include "controls/uDMemo.h"
 #include "i18n/uDictionary.h"
@@ -105,9 +106,10 @@ void MakeMainWindowAccessible(TfMain& Window) {
   if (auto* paths = Window.BottomPanel->findChild<QLabel*>(QStringLiteral("LabelPath")))
     paths->setBuddy(Window.MemoAD);
   Window.EditSD->setAccessibleName(Translate(QStringLiteral("Folder Being Read")));
-  // The text of the preview pane shows a file's first lines.
+  // The text of the preview pane is named as the toggle that shows it (its caption without the
+  // access key, translated as the window will translate the toggle).
   if (auto* preview = Window.findChild<QPlainTextEdit*>(QStringLiteral("PreviewText")))
-    preview->setAccessibleName(Translate(QStringLiteral("File Preview")));
+    preview->setAccessibleName(AccessibleCaption(Translate(Window.ButtonPreview->text())));
   for (QLineEdit* edit : Window.findChildren<QLineEdit*>())
     if (edit->accessibleName().isEmpty())
       if (QLabel* label = edit->parentWidget() ? LabelLeftOf(*edit) : nullptr)
