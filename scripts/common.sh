@@ -9,6 +9,8 @@ TALLYRA_PACKAGES=(
   fonts-dejavu-core fonts-liberation2
   # The install test validates the desktop entry and the metainfo with these.
   appstream desktop-file-utils
+  # The screen-reader tests read the window over AT-SPI on a private X server.
+  xvfb dbus-daemon at-spi2-core python3-pyatspi
 )
 
 tallyra_install_packages() {

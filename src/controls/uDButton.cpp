@@ -1,5 +1,6 @@
 #include "controls/uDButton.h"
 
+#include "controls/uAccessible.h"
 #include "controls/uDWinControl.h"
 #include "graphics/uDBitmap.h"
 #include "storage/uFiles.h"
@@ -101,6 +102,7 @@ void SetButtonSoundHook(TButtonSoundHook Hook) {
 }
 
 TDButton::TDButton(QWidget* Parent) : QPushButton(Parent) {
+  InstallControlsAccessibility();
   FColor = palette().color(QPalette::Button);
   resize(75, 25);
   setFocusPolicy(Qt::StrongFocus);
@@ -123,6 +125,12 @@ void TDButton::SetDown(bool Value) {
   FDown = Value;
   FLastDown = Value != isDown();
   update();
+  if (FAutoChange) {
+    QAccessible::State changed;
+    changed.checked = true;
+    changed.pressed = true;
+    NotifyAccessibleState(this, changed);
+  }
 }
 
 void TDButton::SetAutoChange(bool Value) {
@@ -135,6 +143,9 @@ void TDButton::SetEnabled(bool Value) {
     return;
   FEnabled = Value;
   update();
+  QAccessible::State changed;
+  changed.disabled = true;
+  NotifyAccessibleState(this, changed);
 }
 
 void TDButton::SetColor(const QColor& Value) {
@@ -184,6 +195,9 @@ bool TDButton::event(QEvent* Event) {
     FCaptionDone = true;
     setText(ButtonCaption(text(), objectName()));
   }
+  // The tool tip is the button's description for a screen reader (Pause becomes Continue).
+  if (Event->type() == QEvent::ToolTipChange)
+    NotifyAccessible(this, QAccessible::DescriptionChanged);
   return QPushButton::event(Event);
 }
 

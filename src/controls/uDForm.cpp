@@ -1,6 +1,7 @@
 #include "controls/uDForm.h"
 
 #include "app/uProjectInfo.h"
+#include "controls/uAccessible.h"
 #include "controls/uDButton.h"
 #include "graphics/uDBitmap.h"
 #include "storage/uFiles.h"
@@ -52,6 +53,7 @@ std::string FormIconFileName(const QString& FormName) {
 }
 
 TDForm::TDForm(QWidget* Parent) : QWidget(Parent, Parent != nullptr ? Qt::Dialog : Qt::Window) {
+  InstallControlsAccessibility();
   QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
   font.setPixelSize(11);
   setFont(font);

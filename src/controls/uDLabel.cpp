@@ -1,5 +1,6 @@
 #include "controls/uDLabel.h"
 
+#include "controls/uAccessible.h"
 #include "graphics/uDBitmap.h"
 
 #include <QKeySequence>
@@ -111,6 +112,7 @@ void DrawSevenSegment(QPainter& Canvas, const QRect& Rect, const TDispl& Displ, 
 }
 
 TDLabel::TDLabel(QWidget* Parent) : TDWinControl(Parent) {
+  InstallControlsAccessibility();
   resize(64, 64);
 }
 
@@ -118,6 +120,7 @@ void TDLabel::SetCaption(const QString& Value) {
   if (Change(FCaption, Value)) {
     RegisterAccessKey();
     Invalidate();
+    NotifyAccessible(this, QAccessible::NameChanged);
   }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// TDMemo, the program's multi-line edit: Ctrl+A (Ctrl alone) selects all text; every other
-// key goes to the editor's own handling.
+// TDMemo, the program's multi-line edit: Ctrl+A (Ctrl alone) selects all text; Tab and
+// Shift+Tab move the focus on (no memo keeps the keyboard); every other key goes to the
+// editor's own handling.
 
 #include <QPlainTextEdit>
 

@@ -2,6 +2,8 @@
 
 #include "common/uSorts.h"
 #include "controls/fFind.h"
+#include "controls/uAccessible.h"
+#include "controls/uDViewAccessible.h"
 #include "log/uMsg.h"
 #include "storage/uDIniFile.h"
 
@@ -54,6 +56,7 @@ int Unzoomed(int Value, double Zoom) {
 } // namespace
 
 TDView::TDView(QWidget* Parent) : TDImage(Parent) {
+  InstallControlsAccessibility();
   SetEnableZoom(true);
   SetDisplayMode(dmCustom);
   setFocusPolicy(Qt::StrongFocus);
@@ -158,6 +161,7 @@ void TDView::SetActualRow(int Value) {
   FActualRow = Value;
   ShowActualCell();
   Invalidate();
+  AccessibleCurrentChanged(*this);
 }
 
 void TDView::DataChanged() {
@@ -218,6 +222,7 @@ void TDView::SelectRow(int Index) {
   FSelectedRows[static_cast<std::size_t>(row)] = 1;
   FActualRow = row;
   CellClick(-1, Index, Qt::NoModifier);
+  AccessibleCurrentChanged(*this);
 }
 
 std::vector<std::uint8_t> TDView::ShownSelection() {
@@ -236,12 +241,14 @@ void TDView::SelectAll() {
     FSelectedRows[static_cast<std::size_t>(FRowOrder[static_cast<std::size_t>(p)])] = 1;
   CellClick(-1, -1, Qt::NoModifier);
   Invalidate();
+  AccessibleCurrentChanged(*this);
 }
 
 void TDView::DeselectAll() {
   std::fill_n(FSelectedRows.begin(), FAllRowCount, std::uint8_t{0});
   CellClick(-1, -1, Qt::NoModifier);
   Invalidate();
+  AccessibleCurrentChanged(*this);
 }
 
 void TDView::SelectInvert() {
@@ -253,6 +260,7 @@ void TDView::SelectInvert() {
   }
   CellClick(-1, -1, Qt::NoModifier);
   Invalidate();
+  AccessibleCurrentChanged(*this);
 }
 
 QString TDView::SelectionText() {
@@ -329,6 +337,7 @@ void TDView::SortByTexts(int ColIndex) {
 }
 
 void TDView::FilterAndSort() {
+  const TAccessibleRowsChange notify(*this);
   FFilterApplied = FTextFilter && !FTextFilter->IsEmpty();
   if (FAllRowCount == 0) {
     FFilteredRowCount = 0;
@@ -388,6 +397,7 @@ void TDView::SortShownRows() {
 }
 
 void TDView::HideEmptyColumns() {
+  const TAccessibleRowsChange notify(*this);
   FollowOwnerRowCount();
   if (!FOnGetData || FAllRowCount == 0) {
     for (TColumn& column : FColumns)

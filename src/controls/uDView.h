@@ -139,6 +139,8 @@ public:
   void SetActualRow(int Value);
   // The current column as a column position, -1 for none (set by mouse clicks only).
   [[nodiscard]] int ActualColumn() const { return FActualColumn; }
+  // The text of a cell as the grid draws it, asked from the owner; empty outside the counts.
+  [[nodiscard]] QString CellText(int ColIndex, int RowIndex) { return GetData(ColIndex, RowIndex); }
   // The row position of a row index among the shown rows, -1 when it is not shown.
   [[nodiscard]] int RowPosition(int RowIndex) const;
   // Scrolls by the least amount that shows the current cell below the header.
@@ -305,6 +307,15 @@ private:
   [[nodiscard]] QString ShortenedTextAtHit();
   // Width of the sort mark ("▲", "▼2" ...) drawn before a column's caption, 0 for none.
   [[nodiscard]] int SortMarkWidth(int ColIndex) const;
+  // The keys that reach the columns and the row menu without a mouse (uDViewKeys.cpp):
+  // true when Event was one of them.
+  bool ColumnKey(QKeyEvent* Event);
+  // Opens the context menu at the current row (the first row when there is none), as a right
+  // click on it would.
+  void KeyboardContextMenu();
+  // The middle of the current cell (of the first visible column without a current column),
+  // in widget pixels.
+  [[nodiscard]] QPoint CurrentCellCentre() const;
 
   TColumns FColumns;
   bool FStretchLastColumn = false;

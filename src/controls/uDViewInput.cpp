@@ -4,8 +4,10 @@
 
 #include "controls/fFind.h"
 #include "controls/uDView.h"
+#include "controls/uDViewAccessible.h"
 #include "i18n/uFormTranslation.h"
 
+#include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -175,6 +177,7 @@ void TDView::ClickCell(int Column, int Position, Qt::KeyboardModifiers Shift) {
   CellClick(Column, Position, Shift);
   ShowActualCell();
   Invalidate();
+  AccessibleCurrentChanged(*this);
 }
 
 void TDView::MoveToPosition(int Position, Qt::KeyboardModifiers Shift) {
@@ -319,6 +322,7 @@ void TDView::MoveColumn(int From, int To) {
   else if (To <= FActualColumn && FActualColumn < From)
     ++FActualColumn;
   Invalidate();
+  AccessibleRowsChanged(*this);
 }
 
 // --- Mouse ---
@@ -465,10 +469,24 @@ bool TDView::event(QEvent* Event) {
     Event->accept();
     return true;
   }
-  return TDImage::event(Event);
+  // The menu key asks for the menu where the current row is, not in the grid's middle.
+  if (Event->type() == QEvent::ContextMenu) {
+    const auto* menu = static_cast<QContextMenuEvent*>(Event);
+    if (menu->reason() == QContextMenuEvent::Keyboard && menu->pos() != CurrentCellCentre()) {
+      KeyboardContextMenu();
+      return true;
+    }
+  }
+  const bool handled = TDImage::event(Event);
+  // The current cell is what a screen reader takes as focused inside the grid.
+  if (Event->type() == QEvent::FocusIn)
+    AccessibleCurrentChanged(*this);
+  return handled;
 }
 
 void TDView::keyPressEvent(QKeyEvent* Event) {
+  if (ColumnKey(Event))
+    return;
   const Qt::KeyboardModifiers shift = Event->modifiers() & ~Qt::KeypadModifier;
   const int key = Event->key();
   // A held key toggles the lock once, as the keyboard light does.

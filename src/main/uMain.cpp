@@ -16,6 +16,7 @@
 #include "main/uDesktopActions.h"
 #include "main/uFilterBar.h"
 #include "main/uFolderReport.h"
+#include "main/uMainAccess.h"
 #include "main/uMainViews.h"
 #include "main/uPreviewPane.h"
 #include "main/uReclaimOptions.h"
@@ -161,6 +162,7 @@ TfMain::TfMain(QWidget* Parent) : TDForm(Parent) {
   BuildRowActions();
   BuildFilterBars();
   SetHints();
+  MakeMainWindowAccessible(*this);
   FormCreate();
   // The run statistics of the Options page are current whenever it is shown.
   connect(PageControl1, &QTabWidget::currentChanged, this, [this] {

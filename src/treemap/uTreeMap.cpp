@@ -3,6 +3,7 @@
 #include "i18n/uDictionary.h"
 #include "storage/uFiles.h"
 #include "text/uOutputFormat.h"
+#include "treemap/uTreeMapAccessible.h"
 
 #include <QBuffer>
 #include <QContextMenuEvent>
@@ -109,6 +110,7 @@ QString ExtClassName(TExtClass Class) {
 }
 
 TTreeMap::TTreeMap(QWidget* Parent) : TDWinControl(Parent) {
+  InstallTreeMapAccessibility();
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -120,6 +122,7 @@ void TTreeMap::SetTree(const TFolderTree* Tree) {
   FCopiesSummed = false;
   ++FDataVersion;
   Invalidate();
+  AccessibleMapChanged(*this);
 }
 
 void TTreeMap::SetCopies(std::unordered_map<std::uint32_t, std::int64_t> Copies) {
@@ -146,6 +149,7 @@ void TTreeMap::ZoomInto(std::uint32_t Folder) {
     return;
   FRoot = Folder;
   Invalidate();
+  AccessibleMapChanged(*this);
   emit RootChanged(FRoot);
 }
 
@@ -154,6 +158,7 @@ bool TTreeMap::ZoomOut() {
     return false;
   FRoot = FTree->Node(FRoot).Parent;
   Invalidate();
+  AccessibleMapChanged(*this);
   emit RootChanged(FRoot);
   return true;
 }
@@ -172,6 +177,7 @@ void TTreeMap::Select(std::uint32_t Folder) {
     return;
   FSelected = Folder;
   Invalidate();
+  AccessibleFolderSelected(*this);
   emit FolderSelected(Folder);
 }
 
@@ -511,12 +517,27 @@ QString TTreeMap::ToolTipText(QPoint Point) {
   if (t == NoTile || FTiles[t].Folder == NoFolder)
     return {};
   const TMapTile& tile = FTiles[t];
-  const TFolderNode& node = FTree->Node(tile.Folder);
-  QStringList lines{PathToText(FTree->Path(tile.Folder))};
-  if (tile.Kind == tkFiles) {
-    const std::int64_t bytes = FTree->OwnClassBytes(tile.Folder)[tile.Class];
+  if (tile.Kind == tkFolder)
+    return FolderTip(tile.Folder);
+  return TileTip(tile);
+}
+
+QString TTreeMap::FolderTip(std::uint32_t Folder) const {
+  if (FTree == nullptr || Folder >= FTree->Count())
+    return {};
+  TMapTile tile;
+  tile.Folder = Folder;
+  tile.Kind = tkFolder;
+  return TileTip(tile);
+}
+
+QString TTreeMap::TileTip(const TMapTile& Tile) const {
+  const TFolderNode& node = FTree->Node(Tile.Folder);
+  QStringList lines{PathToText(FTree->Path(Tile.Folder))};
+  if (Tile.Kind == tkFiles) {
+    const std::int64_t bytes = FTree->OwnClassBytes(Tile.Folder)[Tile.Class];
     lines << Translate(QStringLiteral("Files in This Folder")) + QStringLiteral(": ") +
-                 ExtClassName(tile.Class)
+                 ExtClassName(Tile.Class)
           << Line(QStringLiteral("Size"), SizeText(bytes))
           << Line(QStringLiteral("Occupied"),
                   SizeText(node.OwnAllocated) + QStringLiteral(" (") +
@@ -527,11 +548,11 @@ QString TTreeMap::ToolTipText(QPoint Point) {
           << Line(QStringLiteral("Occupied"), SizeText(node.TotalAllocated))
           << Line(QStringLiteral("Files"), NumToText(std::int64_t{node.TotalFiles}, 0, ofDisplay));
   }
-  const bool own = tile.Kind == tkFiles;
+  const bool own = Tile.Kind == tkFiles;
   if ((FOverlays & moCopies) && !FSubtreeCopies.empty()) {
-    const auto found = FCopies.find(tile.Folder);
+    const auto found = FCopies.find(Tile.Folder);
     const std::int64_t copies =
-        own ? (found == FCopies.end() ? 0 : found->second) : FSubtreeCopies[tile.Folder];
+        own ? (found == FCopies.end() ? 0 : found->second) : FSubtreeCopies[Tile.Folder];
     if (copies > 0)
       lines << Line(QStringLiteral("Copies"), SizeText(copies));
   }
@@ -541,7 +562,7 @@ QString TTreeMap::ToolTipText(QPoint Point) {
     lines << Line(QStringLiteral("Cluster Waste"), SizeText(waste));
   }
   if (FOverlays & moEmpty) {
-    const TEmptyCounts empty = FTree->EmptyCounts(tile.Folder);
+    const TEmptyCounts empty = FTree->EmptyCounts(Tile.Folder);
     if (empty.Files > 0)
       lines << Line(QStringLiteral("Empty Files"),
                     NumToText(std::int64_t{empty.Files}, 0, ofDisplay));
@@ -568,6 +589,13 @@ void TTreeMap::Fill() {
     return;
   QPainter painter(&FBitmap);
   painter.drawImage(0, 0, MapImage());
+  if (IsFocused()) {
+    // The focus: two pixels of the highlight colour round the map, as the grids have.
+    const QColor frame = palette().color(QPalette::Highlight);
+    painter.setPen(QPen(frame, 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+  }
   const std::uint32_t t = FSelected == NoFolder ? NoTile : TileOfFolder(FSelected);
   if (t == NoTile)
     return;
@@ -601,8 +629,10 @@ void TTreeMap::contextMenuEvent(QContextMenuEvent* Event) {
     return;
   }
   const std::uint32_t folder = keyboard ? FSelected : FolderAt(Event->pos());
+  // From the keyboard the menu opens on the folder, not where the mouse happens to be.
   if (folder != NoFolder)
-    emit MenuRequested(folder, Event->globalPos());
+    emit MenuRequested(folder,
+                       keyboard ? mapToGlobal(FolderRect(folder).center()) : Event->globalPos());
   Event->accept();
 }
 
@@ -618,12 +648,21 @@ void TTreeMap::mouseDoubleClickEvent(QMouseEvent* Event) {
 }
 
 void TTreeMap::keyPressEvent(QKeyEvent* Event) {
+  if (NavigationKey(Event)) {
+    Event->accept();
+    return;
+  }
   if (Event->key() == Qt::Key_Backspace) {
     ZoomOut();
     Event->accept();
     return;
   }
   TDWinControl::keyPressEvent(Event);
+}
+
+void TTreeMap::focusInEvent(QFocusEvent* Event) {
+  TDWinControl::focusInEvent(Event);
+  AccessibleFolderSelected(*this);
 }
 
 bool TTreeMap::event(QEvent* Event) {

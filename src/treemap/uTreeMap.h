@@ -11,7 +11,12 @@
 // colours and overlays. Overlays, switched by flags: the bytes held by copies, hatched;
 // cluster waste (occupied minus size), a pale band; marks with the count of empty files and
 // empty subfolders. Click selects a folder, double-click zooms into it, Backspace or the
-// right button zooms out by one level.
+// right button zooms out by one level. From the keyboard the selection moves through the
+// tree (MoveSelection): Left and Right to the folder before or after it at its level, Down
+// into its largest subfolder, Up out to the folder holding it, Home and End to the first and
+// last folder of its level; Enter zooms into it; the menu key or Shift+F10 opens its menu.
+// A move to a folder the map does not draw zooms so that it is drawn. Screen readers see the
+// folders of the selection's level as items, the selected one focused (uTreeMapAccessible).
 //
 // Callers may rely on: the map keeps no copy of the tree and reads it only while painting,
 // hit testing and exporting; the picture is rendered into a cached image, again only when
@@ -32,6 +37,16 @@
 #include <vector>
 
 namespace tallyra {
+
+// Where a keyboard move takes the selection.
+enum TMapMove : std::uint8_t {
+  mvNext,     // the next folder of its level (the next smaller one)
+  mvPrevious, // the folder before it at its level
+  mvFirst,    // the largest folder of its level
+  mvLast,     // the smallest folder of its level
+  mvInto,     // its largest subfolder
+  mvOut       // the folder holding it
+};
 
 enum TMapOverlay : unsigned {
   moNone = 0,
@@ -72,6 +87,22 @@ public:
   [[nodiscard]] std::uint32_t Selected() const { return FSelected; }
   // Selects and outlines a folder (NoFolder: none); emits FolderSelected when it changes.
   void Select(std::uint32_t Folder);
+  // Moves the selection as a key does (without one: to the largest folder the map shows
+  // first, whatever the move); false when it stays where it is. A folder out of the shown
+  // part of the tree, or too small to be drawn, is zoomed to: the map shows its parent.
+  bool MoveSelection(TMapMove Move);
+  // The folders at the level of Folder, as the map orders them (largest first, equal ones in
+  // the order found): its parent's subfolders, or the roots. Only folders the map draws
+  // (with occupied bytes) count. NoFolder gives the shown folder's subfolders.
+  [[nodiscard]] std::vector<std::uint32_t> Level(std::uint32_t Folder) const;
+  // What a screen reader says of a folder: "name, occupied bytes, share of the folder holding
+  // it" ("doc, 1.21 MiB, 34 %").
+  [[nodiscard]] QString FolderSummary(std::uint32_t Folder) const;
+  // The tip of a folder as a whole (path, size, occupied bytes, files and the overlays).
+  [[nodiscard]] QString FolderTip(std::uint32_t Folder) const;
+  // The rectangle of the tile that shows Folder or its nearest ancestor on the map, in widget
+  // pixels (empty when none does).
+  [[nodiscard]] QRect FolderRect(std::uint32_t Folder);
 
   // The deepest tile under a point of the widget (an index into Tiles), NoTile when none.
   [[nodiscard]] std::uint32_t TileAt(QPoint Point);
@@ -105,6 +136,7 @@ protected:
   void contextMenuEvent(QContextMenuEvent* Event) override;
   void keyPressEvent(QKeyEvent* Event) override;
   bool event(QEvent* Event) override;
+  void focusInEvent(QFocusEvent* Event) override;
 
 private:
   struct TRenderKey {
@@ -137,6 +169,12 @@ private:
   [[nodiscard]] std::uint32_t TopRoot() const;
   // The tile that shows Folder, or that of its nearest ancestor on the map.
   [[nodiscard]] std::uint32_t TileOfFolder(std::uint32_t Folder) const;
+  // The tip of a tile: a folder as a whole, or a folder's own files of one class.
+  [[nodiscard]] QString TileTip(const TMapTile& Tile) const;
+  // Zooms so that the map draws Folder (see MoveSelection).
+  void ShowFolder(std::uint32_t Folder);
+  // The keys of MoveSelection, Enter and Shift+F10; true when Event was one of them.
+  bool NavigationKey(QKeyEvent* Event);
 
   const TFolderTree* FTree = nullptr;
   std::unordered_map<std::uint32_t, std::int64_t> FCopies;
