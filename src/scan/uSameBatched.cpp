@@ -52,6 +52,8 @@ constexpr std::size_t ClassWholeBytes = std::size_t{16} << 20;
 // The blocks of one class read side by side: their number times the block length stays
 // within LockstepBytes, the block between MinBlock and MaxBlock.
 constexpr std::size_t LockstepBytes = std::size_t{4} << 20;
+// The most files of one class read side by side; a larger class is first split by its ends.
+constexpr std::size_t SideBySideFiles = 256;
 constexpr std::size_t MinBlock = std::size_t{64} << 10;
 constexpr std::size_t MaxBlock = std::size_t{256} << 10;
 constexpr std::int64_t FirstStep = 4096;
@@ -408,7 +410,7 @@ struct TEngine::TSettle {
 
   // Whether a class of Files long files is read side by side (else by SettleLarge).
   [[nodiscard]] bool FitsSideBySide(std::size_t Files) const {
-    return Files <= HandleBudget && Files <= LockstepBytes / MinBlock;
+    return Files <= HandleBudget && Files <= SideBySideFiles;
   }
 
   // One class of long files, Of (ascending rows), held open and read side by side, block by
@@ -562,7 +564,7 @@ struct TEngine::TSettle {
     if (!ran)
       return false;
     std::sort(byEnds.begin(), byEnds.end());
-    const std::uint64_t fits = std::min<std::uint64_t>(HandleBudget, LockstepBytes / MinBlock);
+    const std::uint64_t fits = std::min<std::uint64_t>(HandleBudget, SideBySideFiles);
     for (std::size_t i = 0; i < byEnds.size();) {
       std::size_t j = i;
       std::vector<std::uint32_t> rows;
@@ -622,7 +624,7 @@ struct TEngine::TSettle {
       return false;
     std::sort(byHash.begin(), byHash.end());
     const std::size_t part =
-        static_cast<std::size_t>(std::min<std::uint64_t>(HandleBudget, LockstepBytes / MinBlock));
+        static_cast<std::size_t>(std::min<std::uint64_t>(HandleBudget, SideBySideFiles));
     for (std::size_t i = 0; i < byHash.size();) {
       std::size_t j = i;
       std::vector<std::uint32_t> rows;
