@@ -21,6 +21,7 @@
 #include "storage/uFileDialog.h"
 #include "storage/uFiles.h"
 #include "support/EnvScope.h"
+#include "support/KeepRulePick.h"
 #include "support/LocaleScope.h"
 #include "support/Reporting.h"
 #include "support/TempTree.h"
@@ -1199,15 +1200,7 @@ TEST_F(MainWindowTest, SelectByRuleTicksTheCopiesAndDeleteReclaimsThemAfterOneCo
   TfMain& w = Start();
   Scan(w, tree.Path("r"));
   ASSERT_EQ(w.Engine().SameRows.Count(), 2);
-  SetOptionsDialogRunner([](TfOptions& Dialog) {
-    auto* rule = qobject_cast<QComboBox*>(Dialog.Row(0).Editor);
-    if (rule == nullptr)
-      return false;
-    rule->setCurrentIndex(1); // Oldest
-    emit rule->activated(1);
-    Dialog.ButtonOk->Click();
-    return true;
-  });
+  test::PickKeepRule(1); // Oldest
   for (const QString& answer : {QStringLiteral("&No"), QStringLiteral("&Yes")}) {
     test::ScriptedResponder responder{answer};
     w.ButtonSelectByRule->Click();

@@ -24,6 +24,7 @@
 #include "storage/uFiles.h"
 #include "storage/uRWComponents.h"
 #include "support/EnvScope.h"
+#include "support/KeepRulePick.h"
 #include "support/LocaleScope.h"
 #include "support/Reporting.h"
 #include "support/TempTree.h"
@@ -683,15 +684,7 @@ TEST_F(MainWindowUse, SelectByRuleTicksForReviewAndNothingIsDoneUntilDeleteTicke
   TfMain& w = Start();
   Scan(w, tree.Path("r"));
   ASSERT_EQ(w.Engine().SameRows.Count(), 3);
-  SetOptionsDialogRunner([](TfOptions& Dialog) {
-    auto* rule = qobject_cast<QComboBox*>(Dialog.Row(0).Editor);
-    if (rule == nullptr)
-      return false;
-    rule->setCurrentIndex(1); // Oldest
-    emit rule->activated(1);
-    Dialog.ButtonOk->Click();
-    return true;
-  });
+  test::PickKeepRule(1); // Oldest
   test::ScriptedResponder responder{"&Yes"};
   w.ButtonSelectByRule->Click();
   SetOptionsDialogRunner({});
