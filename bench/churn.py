@@ -76,6 +76,26 @@ class Journal:
         self.history = {}  # path -> [(t_start, t_done, kind, stamp, length)]
         self.touched = []  # (t_done, t_start, path), in the order of t_done
         self.lock = threading.Lock()
+        # The start of the change being made and not yet fully recorded, or None: a check
+        # of a scan that ended after a change began waits until that change is recorded
+        # (the churner may be held between its act and its record longer than a scan lasts).
+        self.open_change = None
+        self.recorded = threading.Condition(self.lock)
+
+    def begin(self, t_start):
+        with self.lock:
+            self.open_change = t_start
+
+    def end(self):
+        with self.lock:
+            self.open_change = None
+            self.recorded.notify_all()
+
+    def settle(self, t1, timeout=10.0):
+        """Waits until no change that began before t1 is still being recorded."""
+        with self.lock:
+            self.recorded.wait_for(
+                lambda: self.open_change is None or self.open_change > t1, timeout)
 
     def set(self, path, t_start, t_done, kind, stamp=0, length=0):
         with self.lock:
@@ -429,7 +449,11 @@ class Tree:
                (self.extend, 10), (self.rewrite, 8), (self.swap_names, 8),
                (self.file_to_other, 8), (self.other_to_file, 6), (self.folder_change, 3)]
         op = self.rng.choices([o for o, _ in ops], [w for _, w in ops])[0]
-        op()
+        self.journal.begin(time.monotonic())
+        try:
+            op()
+        finally:
+            self.journal.end()
         self.changes += 1
 
 
@@ -494,6 +518,7 @@ class Checker:
             self.failures.append("run %s: %s" % (run, text))
 
     def check(self, run, report, unreadable, t0, t1, exit_code=None):
+        self.journal.settle(t1)
         f = self.figures
         f["runs"] += 1
         for group in report["sameFiles"]:
