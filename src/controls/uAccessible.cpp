@@ -126,7 +126,7 @@ public:
 };
 
 // One page tab of a tab list; it holds only its place in the list.
-class TPageTabAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+class TPageTabAccessible : public TAccessibleItem, public QAccessibleActionInterface {
 public:
   TPageTabAccessible(QTabBar* Tabs, int Index) : FTabs(Tabs), FIndex(Index) {}
 
@@ -135,19 +135,13 @@ public:
                                                 : nullptr;
   }
   [[nodiscard]] bool isValid() const override { return FTabs && FIndex < FTabs->count(); }
-  [[nodiscard]] QObject* object() const override { return nullptr; }
   [[nodiscard]] QWindow* window() const override {
     return FTabs ? FTabs->window()->windowHandle() : nullptr;
   }
   [[nodiscard]] QAccessibleInterface* parent() const override {
     return FTabs ? QAccessible::queryAccessibleInterface(FTabs) : nullptr;
   }
-  [[nodiscard]] QAccessibleInterface* child(int) const override { return nullptr; }
-  [[nodiscard]] int childCount() const override { return 0; }
-  [[nodiscard]] int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-  [[nodiscard]] QAccessibleInterface* childAt(int, int) const override { return nullptr; }
   [[nodiscard]] QAccessible::Role role() const override { return QAccessible::PageTab; }
-  void setText(QAccessible::Text, const QString&) override {}
   [[nodiscard]] QString text(QAccessible::Text Kind) const override {
     if (!isValid())
       return {};

@@ -38,6 +38,18 @@ void SetAccessibleEventSink(std::function<void(QAccessibleEvent&)> Sink);
 // Hands Event to the sink, or to Qt's accessibility.
 void SendAccessibleEvent(QAccessibleEvent& Event);
 
+// An item drawn by its control, with no widget of its own and no children (a page tab, a grid
+// cell, a map folder): what every such item answers alike. Its text cannot be set.
+class TAccessibleItem : public QAccessibleInterface {
+public:
+  [[nodiscard]] QObject* object() const override { return nullptr; }
+  [[nodiscard]] QAccessibleInterface* child(int) const override { return nullptr; }
+  [[nodiscard]] int childCount() const override { return 0; }
+  [[nodiscard]] int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  [[nodiscard]] QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  void setText(QAccessible::Text, const QString&) override {}
+};
+
 // Tells the assistive tools that listen (nothing is done while none does): an event of Type
 // on Object, or on its child number Child (as the object's interface counts its children).
 void NotifyAccessible(QObject* Object, QAccessible::Event Type, int Child = -1);

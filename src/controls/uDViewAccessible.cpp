@@ -17,7 +17,7 @@ constexpr int NoCell = -2;
 // A cell of the table, or with Row -1 the header of a column, or with Row NoCell no cell at
 // all (what the table answers for a place outside it). It holds only its place and reads
 // everything else from the grid when asked.
-class TDViewCellAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface {
+class TDViewCellAccessible : public TAccessibleItem, public QAccessibleTableCellInterface {
 public:
   TDViewCellAccessible(TDView* View, int Row, int Column)
       : FView(View), FRow(Row), FColumn(Column) {}
@@ -38,20 +38,14 @@ public:
     return table != nullptr && FRow >= -1 && FRow < table->rowCount() && FColumn >= 0 &&
            FColumn < table->columnCount();
   }
-  [[nodiscard]] QObject* object() const override { return nullptr; }
   [[nodiscard]] QWindow* window() const override {
     const TDViewAccessible* table = Table();
     return table ? table->window() : nullptr;
   }
   [[nodiscard]] QAccessibleInterface* parent() const override { return Table(); }
-  [[nodiscard]] QAccessibleInterface* child(int) const override { return nullptr; }
-  [[nodiscard]] int childCount() const override { return 0; }
-  [[nodiscard]] int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-  [[nodiscard]] QAccessibleInterface* childAt(int, int) const override { return nullptr; }
   [[nodiscard]] QAccessible::Role role() const override {
     return FRow < 0 ? QAccessible::ColumnHeader : QAccessible::Cell;
   }
-  void setText(QAccessible::Text, const QString&) override {}
 
   [[nodiscard]] QString text(QAccessible::Text Kind) const override {
     const TDViewAccessible* table = Table();

@@ -564,7 +564,6 @@ struct TEngine::TSettle {
     if (!ran)
       return false;
     std::sort(byEnds.begin(), byEnds.end());
-    const std::uint64_t fits = std::min<std::uint64_t>(HandleBudget, SideBySideFiles);
     for (std::size_t i = 0; i < byEnds.size();) {
       std::size_t j = i;
       std::vector<std::uint32_t> rows;
@@ -578,7 +577,8 @@ struct TEngine::TSettle {
         continue;
       }
       std::sort(rows.begin(), rows.end());
-      if (!(rows.size() <= fits ? SettleBlocks(rows, Size, !whole) : SettleHashed(rows, Size)))
+      if (!(FitsSideBySide(rows.size()) ? SettleBlocks(rows, Size, !whole)
+                                        : SettleHashed(rows, Size)))
         return false;
     }
     return true;

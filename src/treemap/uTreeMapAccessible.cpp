@@ -12,7 +12,7 @@ namespace tallyra {
 namespace {
 
 // One folder as an item of the map's list.
-class TMapFolderAccessible : public QAccessibleInterface {
+class TMapFolderAccessible : public TAccessibleItem {
 public:
   TMapFolderAccessible(TTreeMap* Map, std::uint32_t Folder) : FMap(Map), FFolder(Folder) {}
 
@@ -24,18 +24,12 @@ public:
   [[nodiscard]] bool isValid() const override {
     return FMap && FMap->Tree() != nullptr && FFolder < FMap->Tree()->Count();
   }
-  [[nodiscard]] QObject* object() const override { return nullptr; }
   [[nodiscard]] QWindow* window() const override {
     const TTreeMapAccessible* list = List();
     return list ? list->window() : nullptr;
   }
   [[nodiscard]] QAccessibleInterface* parent() const override { return List(); }
-  [[nodiscard]] QAccessibleInterface* child(int) const override { return nullptr; }
-  [[nodiscard]] int childCount() const override { return 0; }
-  [[nodiscard]] int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-  [[nodiscard]] QAccessibleInterface* childAt(int, int) const override { return nullptr; }
   [[nodiscard]] QAccessible::Role role() const override { return QAccessible::ListItem; }
-  void setText(QAccessible::Text, const QString&) override {}
 
   [[nodiscard]] QString text(QAccessible::Text Kind) const override {
     if (!isValid())
