@@ -446,15 +446,19 @@ struct TEngine::TSettle {
         if (member.Handle >= 0)
           ++sizes[member.Set];
       active.clear();
+      std::vector<int> closing;
       for (const std::uint32_t index : order) {
         TMember& member = Members[index];
         if (member.Handle < 0)
           continue;
-        if (sizes[member.Set] >= 2)
+        if (sizes[member.Set] >= 2) {
           active.push_back(index);
-        else
-          Close(member);
+        } else {
+          closing.push_back(member.Handle);
+          member.Handle = -1;
+        }
       }
+      CloseHandles(closing);
     };
     findActive();
     // Files that differ mostly differ in their first block (a header): the first step reads
@@ -511,10 +515,13 @@ struct TEngine::TSettle {
         for (const std::uint32_t index : active)
           ReadOnward(Members[index].Handle, Size);
     }
+    std::vector<int> closing;
     for (TMember& member : Members) {
-      Close(member);
+      closing.push_back(member.Handle);
+      member.Handle = -1;
       Count(member);
     }
+    CloseHandles(closing);
     if (!ran)
       return false;
     ++E.FByteComparisons;

@@ -6,6 +6,7 @@
 #include "text/uOutputFormat.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <climits>
@@ -207,6 +208,31 @@ int OpenListed(int Base, const char* Relative, const TFileId& Id, std::int64_t S
   }
   Error = 0;
   return handle;
+}
+
+void CloseHandles(std::span<int> Handles) {
+  // Without close_range (a kernel before 5.9, or a sandbox that forbids it) each is closed
+  // by itself; a failing call has closed none of its range.
+  static std::atomic<bool> ranges = true;
+  std::sort(Handles.begin(), Handles.end());
+  std::size_t i = 0;
+  while (i < Handles.size() && Handles[i] < 0)
+    ++i;
+  while (i < Handles.size()) {
+    std::size_t j = i + 1;
+    while (j < Handles.size() && Handles[j] == Handles[j - 1] + 1)
+      ++j;
+    const auto first = static_cast<unsigned>(Handles[i]);
+    const auto last = static_cast<unsigned>(Handles[j - 1]);
+    if (j - i == 1 || !ranges.load(std::memory_order_relaxed) ||
+        syscall(SYS_close_range, first, last, 0U) != 0) {
+      if (j - i > 1)
+        ranges.store(false, std::memory_order_relaxed);
+      for (std::size_t k = i; k < j; ++k)
+        close(Handles[k]);
+    }
+    i = j;
+  }
 }
 
 void ReadOnward(int Handle, std::int64_t Size) {

@@ -114,6 +114,11 @@ inline constexpr int ChangedSinceListed = -1;
 // reader threads may call it.
 [[nodiscard]] int OpenListed(int Base, const char* Relative, const TFileId& Id, std::int64_t Size,
                              int& Error);
+// Closes every one of Handles (distinct handles the caller owns; negative ones are
+// skipped), a run of consecutive numbers in one call: here a call costs more than closing
+// the file it closes, and files opened one after another get consecutive numbers. Handles
+// is sorted.
+void CloseHandles(std::span<int> Handles);
 // Before a file of Size bytes opened by OpenListed is read on past its first block: plain
 // blocking reads, with the kernel reading ahead further than by default.
 void ReadOnward(int Handle, std::int64_t Size);

@@ -351,5 +351,28 @@ TEST_F(TScanFileTest, OpensAPathLongerThanPathMaxComponentByComponent) {
   EXPECT_EQ(std::memcmp(buffer, "deep", 4), 0);
 }
 
+TEST(CloseHandles, ClosesExactlyTheHandlesGivenAndNoNeighbourBetweenThem) {
+  // Twelve handles in a row; every third is the caller's to keep, so the handles to close
+  // come in pairs with a kept one between each pair and the next.
+  std::vector<int> open;
+  for (int i = 0; i < 12; ++i) {
+    open.push_back(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    ASSERT_GE(open.back(), 0);
+  }
+  std::vector<int> given;
+  std::vector<int> kept;
+  for (int i = 0; i < 12; ++i)
+    (i % 3 == 2 ? kept : given).push_back(open[static_cast<std::size_t>(i)]);
+  std::reverse(given.begin(), given.end()); // any order
+  given.push_back(-1);                      // not a handle: left alone
+  CloseHandles(given);
+  for (const int handle : open) {
+    const bool isKept = std::find(kept.begin(), kept.end(), handle) != kept.end();
+    EXPECT_EQ(fcntl(handle, F_GETFD) >= 0, isKept) << "handle " << handle;
+  }
+  for (const int handle : kept)
+    close(handle);
+}
+
 } // namespace
 } // namespace tallyra
