@@ -12,21 +12,20 @@ namespace tallyra {
 
 TReadPool::TReadPool(unsigned Threads) : FThreads(Threads == 0 ? 1 : Threads) {}
 
-void TReadPool::Start() {
-  FStarted = true;
-  if (FThreads == 1)
-    return;
+void TReadPool::Grow(std::size_t Wanted) {
   // Where the process may not start that many threads (a limit on its address space or
   // its tasks), it reads with those it got, or on the calling thread alone.
   try {
-    for (unsigned worker = 0; worker < FThreads; ++worker)
+    while (FWorkers.size() < Wanted) {
+      const auto worker = static_cast<unsigned>(FWorkers.size());
       FWorkers.emplace_back([this, worker] { Work(worker); });
+    }
   } catch (const std::system_error&) {
-  }
-  FThreads = static_cast<unsigned>(FWorkers.size());
-  if (FThreads <= 1) {
-    Stop();
-    FThreads = 1;
+    FThreads = static_cast<unsigned>(FWorkers.size());
+    if (FThreads <= 1) {
+      Stop();
+      FThreads = 1;
+    }
   }
 }
 
@@ -83,10 +82,12 @@ void TReadPool::Work(unsigned Worker) {
 
 bool TReadPool::Run(std::size_t Count, const TJob& Job, const std::function<bool()>& Wait,
                     std::uint32_t IntervalMs) {
-  // The threads start with the first batch of more than one job: a scan whose reads the
-  // page cache serves, or that has nothing to compare, starts none.
-  if (!FStarted && Count > 1)
-    Start();
+  // A thread starts with the first batch that has a job for it (here starting one takes
+  // longer than a few hundred reads from the page cache): a scan whose reads the page cache
+  // serves, or that has nothing to compare, starts none, and one whose few reads wait for
+  // the disk starts few.
+  if (Count > 1 && FThreads > 1 && FWorkers.size() < std::min<std::size_t>(Count, FThreads))
+    Grow(std::min<std::size_t>(Count, FThreads));
   if (FWorkers.empty()) {
     for (std::size_t index = 0; index < Count; ++index) {
       if (!Wait())

@@ -7,9 +7,9 @@
 //
 // Callers may rely on: Run returns only when no job of the batch runs any more, and every
 // job that started ran to its end; with one thread every job runs on the calling thread, in
-// index order; while held, no further job starts. The threads start with the first batch of
-// two or more jobs; those that cannot be started are done without, and Threads() tells how
-// many there are (before that batch, how many there will be at most).
+// index order; while held, no further job starts. A thread starts with the first batch of
+// two or more jobs that has a job for it; those that cannot be started are done without,
+// and Threads() tells how many there will be at most.
 
 #include <atomic>
 #include <condition_variable>
@@ -42,7 +42,7 @@ public:
   void Hold(bool Held);
 
 private:
-  void Start(); // starts the threads
+  void Grow(std::size_t Wanted); // starts threads until Wanted run (fewer where it cannot)
   void Work(unsigned Worker);
   void Stop(); // ends and joins the threads
 
@@ -58,7 +58,6 @@ private:
   std::size_t FRunning = 0; // threads taking jobs of the batch
   std::atomic<bool> FHeld = false;
   bool FEnd = false;
-  bool FStarted = false;
 };
 
 // Readers that suit the device of a file system: one where a rotating disk holds it (reads

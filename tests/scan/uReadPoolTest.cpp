@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -11,7 +12,8 @@
 namespace tallyra {
 namespace {
 
-// Every job runs once, on a worker below Threads(), with one thread and with several.
+// Every job runs once, on a worker below Threads(), with one thread and with several; the
+// batches grow (the threads start as batches need them) and shrink again.
 TEST(ReadPool, RunsEveryJobOnceOnItsWorkers) {
   for (const unsigned threads : {1u, 4u}) {
     SCOPED_TRACE(threads);
@@ -21,9 +23,9 @@ TEST(ReadPool, RunsEveryJobOnceOnItsWorkers) {
     std::atomic<bool> badWorker = false;
     std::vector<std::size_t> order;
     std::mutex lock;
-    for (int batch = 0; batch < 3; ++batch)
+    for (const std::size_t jobs : {std::size_t{2}, std::size_t{3}, runs.size(), std::size_t{2}})
       EXPECT_TRUE(pool.Run(
-          runs.size(),
+          jobs,
           [&](std::size_t Index, unsigned Worker) {
             ++runs[Index];
             if (Worker >= pool.Threads())
@@ -32,12 +34,13 @@ TEST(ReadPool, RunsEveryJobOnceOnItsWorkers) {
             order.push_back(Index);
           },
           [] { return true; }, 1));
-    for (const auto& count : runs)
-      EXPECT_EQ(count, 3);
+    for (std::size_t i = 0; i < runs.size(); ++i)
+      EXPECT_EQ(runs[i], i < 2 ? 4 : i < 3 ? 2 : 1) << i;
     EXPECT_FALSE(badWorker);
     if (threads == 1) { // on the calling thread, in index order
-      for (std::size_t i = 0; i < order.size(); ++i)
-        EXPECT_EQ(order[i], i % runs.size());
+      const std::vector<std::size_t> first = {0, 1, 0, 1, 2, 0, 1, 2, 3};
+      ASSERT_EQ(order.size(), 2 + 3 + runs.size() + 2);
+      EXPECT_TRUE(std::equal(first.begin(), first.end(), order.begin()));
     }
   }
 }
