@@ -275,13 +275,23 @@ bool TScanFile::Open() {
   const int handle = OpenListed(FBase, FRelative, FId, FSize, error);
   if (handle < 0)
     return Fail(error);
-  ReadOnward(handle, FSize >= 0 ? FSize : INT64_MAX); // read to its end, in order
   FHandle = handle;
+  FOnward = false;
   FError = 0;
   return true;
 }
 
+void TScanFile::Onward() {
+  // Before the first read, not at the open: a file opened only to see that it opens (the
+  // access check) is spared the two calls.
+  if (FOnward)
+    return;
+  FOnward = true;
+  ReadOnward(FHandle, FSize >= 0 ? FSize : INT64_MAX); // read to its end, in order
+}
+
 bool TScanFile::ReadSome(std::byte* Buffer, std::uint32_t Count, std::uint32_t& Done) {
+  Onward();
   Done = 0;
   for (;;) {
     const ssize_t n = read(FHandle, Buffer, Count);
@@ -295,6 +305,7 @@ bool TScanFile::ReadSome(std::byte* Buffer, std::uint32_t Count, std::uint32_t& 
 }
 
 bool TScanFile::ReadToNull(int Null, std::byte* Buffer, std::uint32_t Count, std::uint32_t& Done) {
+  Onward();
   if (Null >= 0 && !FNoSendfile) {
     for (;;) {
       const ssize_t n = sendfile(Null, FHandle, nullptr, Count);
@@ -335,6 +346,7 @@ void TScanFile::LogRead(std::uint32_t Count) const {
 }
 
 bool TScanFile::ReadBlockAt(std::byte* Buffer, std::uint32_t Count, std::int64_t Offset) {
+  Onward();
   int error = 0;
   if (!ReadExactAt(FHandle, Buffer, Count, Offset, error))
     return Fail(error);

@@ -172,6 +172,7 @@ public:
 private:
   [[nodiscard]] bool Fail(int Code);
   void LogRead(std::uint32_t Count) const; // at debug level
+  void Onward();                           // ReadOnward, once, before the first read
 
   std::string_view FPath;
   int FBase;
@@ -181,6 +182,7 @@ private:
   int FHandle = -1;
   int FError = 0;
   bool FNoSendfile = false; // the kernel refused sendfile for this file
+  bool FOnward = false;     // ReadOnward was called for this opening
 };
 
 } // namespace tallyra
