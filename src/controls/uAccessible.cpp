@@ -152,21 +152,12 @@ public:
     return {};
   }
   [[nodiscard]] QRect rect() const override {
-    if (!isValid())
-      return {};
-    const QRect local = FTabs->tabRect(FIndex);
-    return QRect(FTabs->mapToGlobal(local.topLeft()), local.size());
+    return isValid() ? ScreenRect(*FTabs, FTabs->tabRect(FIndex)) : QRect();
   }
   [[nodiscard]] QAccessible::State state() const override {
-    QAccessible::State state;
-    if (!isValid()) {
-      state.invalid = true;
-      return state;
-    }
-    state.selectable = true;
-    state.focusable = true;
-    state.selected = FTabs->currentIndex() == FIndex;
-    state.focused = state.selected && FTabs->hasFocus();
+    if (!isValid())
+      return InvalidState();
+    QAccessible::State state = SelectableState(*FTabs, FTabs->currentIndex() == FIndex);
     state.disabled = !FTabs->isTabEnabled(FIndex);
     state.invisible = !FTabs->isTabVisible(FIndex);
     return state;
@@ -252,6 +243,25 @@ std::function<void(QAccessibleEvent&)>& EventSink() {
 }
 
 } // namespace
+
+QAccessible::State TAccessibleItem::InvalidState() {
+  QAccessible::State state;
+  state.invalid = true;
+  return state;
+}
+
+QAccessible::State TAccessibleItem::SelectableState(const QWidget& Owner, bool Selected) {
+  QAccessible::State state;
+  state.selectable = true;
+  state.focusable = true;
+  state.selected = Selected;
+  state.focused = Selected && Owner.hasFocus();
+  return state;
+}
+
+QRect ScreenRect(const QWidget& Owner, const QRect& Local) {
+  return QRect(Owner.mapToGlobal(Local.topLeft()), Local.size());
+}
 
 QString AccessibleCaption(const QString& Caption) {
   QString text = StripAccessKeys(Caption);

@@ -17,6 +17,7 @@
 #include <functional>
 
 class QObject;
+class QWidget;
 
 namespace tallyra {
 
@@ -48,7 +49,17 @@ public:
   [[nodiscard]] int indexOfChild(const QAccessibleInterface*) const override { return -1; }
   [[nodiscard]] QAccessibleInterface* childAt(int, int) const override { return nullptr; }
   void setText(QAccessible::Text, const QString&) override {}
+
+protected:
+  // The state of an item that is gone.
+  [[nodiscard]] static QAccessible::State InvalidState();
+  // An item of Owner that can be selected and focused: selected when Selected, focused when
+  // also Owner has the focus.
+  [[nodiscard]] static QAccessible::State SelectableState(const QWidget& Owner, bool Selected);
 };
+
+// Local, a rectangle in Owner, on the screen (where an item drawn by Owner lies).
+[[nodiscard]] QRect ScreenRect(const QWidget& Owner, const QRect& Local);
 
 // Tells the assistive tools that listen (nothing is done while none does): an event of Type
 // on Object, or on its child number Child (as the object's interface counts its children).

@@ -65,12 +65,10 @@ public:
   }
 
   [[nodiscard]] QAccessible::State state() const override {
-    QAccessible::State state;
     const TDViewAccessible* table = Table();
-    if (table == nullptr || !isValid()) {
-      state.invalid = true;
-      return state;
-    }
+    if (table == nullptr || !isValid())
+      return InvalidState();
+    QAccessible::State state;
     const QRect shown(FView->mapToGlobal(QPoint(0, 0)),
                       QSize(FView->NowMaxWidth(), FView->NowMaxHeight()));
     if (!shown.intersects(rect()))
@@ -248,8 +246,7 @@ QRect TDViewAccessible::CellRect(int Row, int Column) const {
   const int height = view->RowHeight();
   // The header band scrolls only sideways.
   const int top = Row < 0 ? 0 : (Row + 1) * height - view->OfsY();
-  const QRect local(left - view->OfsX(), top, width, height);
-  return QRect(view->mapToGlobal(local.topLeft()), local.size());
+  return ScreenRect(*view, QRect(left - view->OfsX(), top, width, height));
 }
 
 QAccessibleInterface* TDViewAccessible::childAt(int X, int Y) const {

@@ -86,7 +86,7 @@ bool TReadPool::Run(std::size_t Count, const TJob& Job, const std::function<bool
   // longer than a few hundred reads from the page cache): a scan whose reads the page cache
   // serves, or that has nothing to compare, starts none, and one whose few reads wait for
   // the disk starts few.
-  if (Count > 1 && FThreads > 1 && FWorkers.size() < std::min<std::size_t>(Count, FThreads))
+  if (Count > 1 && FThreads > 1)
     Grow(std::min<std::size_t>(Count, FThreads));
   if (FWorkers.empty()) {
     for (std::size_t index = 0; index < Count; ++index) {

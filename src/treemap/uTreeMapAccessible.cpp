@@ -45,19 +45,13 @@ public:
     if (!isValid())
       return {};
     const QRect local = FMap->FolderRect(FFolder);
-    return local.isEmpty() ? QRect() : QRect(FMap->mapToGlobal(local.topLeft()), local.size());
+    return local.isEmpty() ? QRect() : ScreenRect(*FMap, local);
   }
 
   [[nodiscard]] QAccessible::State state() const override {
-    QAccessible::State state;
-    if (!isValid()) {
-      state.invalid = true;
-      return state;
-    }
-    state.selectable = true;
-    state.focusable = true;
-    state.selected = FMap->Selected() == FFolder;
-    state.focused = state.selected && FMap->hasFocus();
+    if (!isValid())
+      return InvalidState();
+    QAccessible::State state = SelectableState(*FMap, FMap->Selected() == FFolder);
     const TFolderTree& tree = *FMap->Tree();
     const auto children = tree.Children(FFolder);
     state.expandable = std::any_of(children.begin(), children.end(), [&tree](std::uint32_t Child) {
